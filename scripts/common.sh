@@ -1,0 +1,26 @@
+# Shared by scripts/test and scripts/run: where things are and how to build them.
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+build_dir="${VORDA_BUILD_DIR:-$root/build}"
+jobs="$(nproc 2>/dev/null || echo 4)"
+
+export XDG_RUNTIME_DIR="${XDG_RUNTIME_DIR:-/tmp/vorda-xdg-$(id -u)}"
+mkdir -p -m700 "$XDG_RUNTIME_DIR"
+export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/ccache}"
+export CCACHE_BASEDIR="$root"
+
+vorda_build() {
+  "$root/scripts/install-deps"
+  if [ ! -f "$build_dir/build.ninja" ]; then
+    cmake -S "$root" -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+  fi
+  cmake --build "$build_dir" -j "$jobs" "$@"
+}
+
+# PIDs of the services this script started; only these are stopped on exit.
+started_pids=()
+stop_started() {
+  for pid in "${started_pids[@]}"; do
+    kill "$pid" 2>/dev/null || true
+  done
+}
+trap stop_started EXIT

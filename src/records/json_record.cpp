@@ -1,0 +1,40 @@
+#include "records/json_record.h"
+
+namespace vorda::records {
+
+namespace {
+std::string describe(const std::string &record, const std::string &key, const std::string &expected,
+                     const std::string &found)
+{
+    std::string where = key.empty() ? record : record + "." + key;
+    return "type error at " + where + ": expected " + expected + ", found " + found;
+}
+} // namespace
+
+RecordTypeError::RecordTypeError(std::string record, std::string key, std::string expected,
+                                 std::string found)
+    : std::runtime_error(describe(record, key, expected, found))
+    , m_record(std::move(record))
+    , m_key(std::move(key))
+{
+}
+
+QString toQString(const std::string &utf8)
+{
+    return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
+}
+
+std::string toStdString(const QString &text)
+{
+    return text.toStdString();
+}
+
+namespace detail {
+
+void typeError(const char *record, const char *key, const char *expected, const Json &found)
+{
+    throw RecordTypeError(record, key, expected, found.type_name());
+}
+
+} // namespace detail
+} // namespace vorda::records
