@@ -23,6 +23,7 @@
 //   bool                   true or false only
 //   vorda::records::Json   any value, kept as it came
 //   std::vector<R>         an array, each element read with R::fromJson
+//   std::vector<T>         an array of one of the plain kinds above, no nulls
 //   R (a record)           an object, read with R::fromJson
 // An absent key or null gives an absent field; keys that are no field are ignored;
 // anything else fails the whole read with a RecordTypeError naming the key.
@@ -123,6 +124,25 @@ void readValue(const Json &v, std::optional<R> &out, const char *rec, const char
     out = R::fromJson(v);
 }
 
+template <typename T>
+    requires(!JsonRecord<T>)
+void readValue(const Json &v, std::optional<std::vector<T>> &out, const char *rec, const char *key)
+{
+    if (!v.is_array())
+        typeError(rec, key, "array", v);
+    std::vector<T> items;
+    items.reserve(v.size());
+    for (const Json &element : v) {
+        std::optional<T> item;
+        if (!element.is_null())
+            readValue(element, item, rec, key);
+        if (!item)
+            typeError(rec, key, "array without nulls", element);
+        items.push_back(std::move(*item));
+    }
+    out = std::move(items);
+}
+
 template <JsonRecord R>
 void readValue(const Json &v, std::optional<std::vector<R>> &out, const char *rec, const char *key)
 {
@@ -150,12 +170,12 @@ Json writeValue(const R &v)
     return v.toJson();
 }
 
-template <JsonRecord R>
-Json writeValue(const std::vector<R> &v)
+template <typename T>
+Json writeValue(const std::vector<T> &v)
 {
     Json list = Json::array();
-    for (const R &item : v)
-        list.push_back(item.toJson());
+    for (const T &item : v)
+        list.push_back(writeValue(item));
     return list;
 }
 

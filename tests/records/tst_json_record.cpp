@@ -5,7 +5,7 @@
 using vorda::records::Json;
 using vorda::records::RecordTypeError;
 
-namespace {
+namespace fixtures {
 
 struct Linha {
 #define LINHA_FIELDS(X) X(numero, qint64, "numero")
@@ -23,13 +23,15 @@ struct Amostra {
     X(extra, Json, "extra")                                                                        \
     X(entregaUf, QString, "entregaUF")                                                             \
     X(linhas, std::vector<Linha>, "linhas")                                                        \
-    X(principal, Linha, "principal")
+    X(principal, Linha, "principal")                                                               \
+    X(codigos, std::vector<QString>, "codigos")
     AMOSTRA_FIELDS(VORDA_RECORD_FIELD)
     VORDA_RECORD_JSON(Amostra)
 };
 VORDA_DEFINE_RECORD_JSON(Amostra, AMOSTRA_FIELDS)
 
-} // namespace
+} // namespace fixtures
+using namespace fixtures;
 
 class TestJsonRecord : public QObject {
     Q_OBJECT
@@ -39,7 +41,8 @@ private Q_SLOTS:
         const auto a = Amostra::fromJson(Json::parse(R"({
             "id": 7.9, "valor": 3, "nome": "Pão de queijo", "ativo": false,
             "extra": {"b": 1, "a": [2]}, "entregaUf": "XX", "entregaUF": "MG",
-            "linhas": [{"numero": -2.7}, {}], "principal": {"numero": 1}, "outro": true})"));
+            "linhas": [{"numero": -2.7}, {}], "principal": {"numero": 1}, "outro": true, "codigos": ["A", "B"]})"));
+        QCOMPARE(*a.codigos, (std::vector<QString>{"A", "B"}));
         QCOMPARE(*a.id, 7);
         QCOMPARE(*a.valor, 3.0);
         QCOMPARE(*a.nome, QStringLiteral("Pão de queijo"));
@@ -60,8 +63,8 @@ private Q_SLOTS:
         const Json json = a.toJson();
         QCOMPARE(json.dump(),
                  std::string(R"({"id":null,"valor":null,"nome":"X","ativo":null,"extra":null,)"
-                             R"("entregaUF":null,"linhas":[{"numero":3}],"principal":null})"));
-        QCOMPARE(Amostra::jsonKeys().size(), size_t(8));
+                             R"("entregaUF":null,"linhas":[{"numero":3}],"principal":null,"codigos":null})"));
+        QCOMPARE(Amostra::jsonKeys().size(), size_t(9));
     }
 
     void nullAndAbsentGiveAbsent()
@@ -81,6 +84,7 @@ private Q_SLOTS:
         QTest::newRow("number in flag") << R"({"ativo": 1})" << "ativo";
         QTest::newRow("object in list") << R"({"linhas": {}})" << "linhas";
         QTest::newRow("nested wrong") << R"({"linhas": [{"numero": "x"}]})" << "numero";
+        QTest::newRow("null in text list") << R"({"codigos": ["a", null]})" << "codigos";
         QTest::newRow("huge integer") << R"({"id": 1e300})" << "id";
     }
     void wrongTypesFailNamingTheKey()
