@@ -1,0 +1,15 @@
+#include "records/produto.h"
+
+namespace vorda {
+
+VORDA_DEFINE_RECORD_JSON(Produto, VORDA_PRODUTO_FIELDS)
+
+Produto Produto::copyWith(std::optional<double> valorVenda) const
+{
+    Produto copy = *this;
+    if (valorVenda)
+        copy.valorVenda = valorVenda;
+    return copy;
+}
+
+} // namespace vorda
