@@ -1,0 +1,188 @@
+#include "design/atoms/app_control.h"
+
+#include <QFontMetricsF>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+
+namespace vorda {
+
+AppControl::AppControl(QWidget *parent) : QWidget(parent)
+{
+    setAttribute(Qt::WA_Hover);
+    followThemeChanges(this);
+    refreshInteraction();
+}
+
+void AppControl::setOnPressed(Action action)
+{
+    m_onPressed = std::move(action);
+    refreshInteraction();
+    update();
+}
+
+bool AppControl::isActive() const
+{
+    return hasAction() && isEnabled();
+}
+
+QRectF AppControl::boxRect() const
+{
+    return QRectF(rect()).marginsRemoved(m_shadowMargins);
+}
+
+void AppControl::setShadowMargins(const QMarginsF &margins)
+{
+    m_shadowMargins = margins;
+    updateGeometry();
+}
+
+void AppControl::refreshInteraction()
+{
+    const bool active = isActive();
+    setCursor(active ? Qt::PointingHandCursor : Qt::ArrowCursor);
+    // Clicking a control never takes the focus from the field being typed in.
+    setFocusPolicy(active ? Qt::TabFocus : Qt::NoFocus);
+    if (!active)
+        m_pressed = false;
+}
+
+void AppControl::runAction()
+{
+    if (!isActive())
+        return;
+    // The action may destroy this control; keep a copy.
+    Action action = m_onPressed;
+    Q_EMIT activated();
+    action();
+}
+
+void AppControl::paintFocusRing(QPainter &painter, qreal radius) const
+{
+    if (!hasFocus())
+        return;
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setBrush(Qt::NoBrush);
+    painter.setPen(QPen(withOpacity(theme().colors().primary, 0.7), 2));
+    painter.drawRoundedRect(boxRect().adjusted(1, 1, -1, -1), radius, radius);
+    painter.restore();
+}
+
+bool AppControl::event(QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::HoverEnter:
+        m_hovered = true;
+        update();
+        break;
+    case QEvent::HoverLeave:
+        m_hovered = false;
+        m_pressed = false;
+        update();
+        break;
+    default:
+        break;
+    }
+    return QWidget::event(event);
+}
+
+void AppControl::mousePressEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::LeftButton && isActive()) {
+        m_pressed = true;
+        update();
+        event->accept();
+        return;
+    }
+    QWidget::mousePressEvent(event);
+}
+
+void AppControl::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::LeftButton && m_pressed) {
+        m_pressed = false;
+        update();
+        if (rect().contains(event->position().toPoint()))
+            runAction();
+        event->accept();
+        return;
+    }
+    QWidget::mouseReleaseEvent(event);
+}
+
+void AppControl::keyPressEvent(QKeyEvent *event)
+{
+    switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Space:
+        if (isActive() && event->modifiers() == Qt::NoModifier) {
+            runAction();
+            event->accept();
+            return;
+        }
+        break;
+    default:
+        break;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void AppControl::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::EnabledChange)
+        refreshInteraction();
+    QWidget::changeEvent(event);
+}
+
+namespace paint {
+
+void icon(QPainter &painter, const QRectF &rect, const AppIcon &icon, qreal size, const QColor &color)
+{
+    if (icon.isNull())
+        return;
+    painter.save();
+    painter.setFont(iconFont(size));
+    painter.setPen(color);
+    painter.drawText(rect, Qt::AlignCenter, icon.name);
+    painter.restore();
+}
+
+qreal textWidth(const TextStyle &style, const QString &text)
+{
+    return QFontMetricsF(style.font()).horizontalAdvance(text);
+}
+
+void textLine(QPainter &painter, const QRectF &rect, const TextStyle &style, const QString &text,
+              Qt::Alignment alignment)
+{
+    painter.save();
+    const QFont font = style.font();
+    painter.setFont(font);
+    painter.setPen(style.color);
+    const QString shown = QFontMetricsF(font).elidedText(text, Qt::ElideRight, rect.width() + 0.5);
+    painter.drawText(rect, int(alignment | Qt::AlignVCenter) | Qt::TextSingleLine, shown);
+    painter.restore();
+}
+
+void box(QPainter &painter, const QRectF &rect, qreal radius, const QColor &fill,
+         const QColor &border, qreal borderWidth)
+{
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(fill);
+    painter.drawRoundedRect(rect, radius, radius);
+    if (border.isValid() && border.alpha() > 0 && borderWidth > 0) {
+        painter.setBrush(Qt::NoBrush);
+        painter.setPen(QPen(border, borderWidth));
+        const qreal half = borderWidth / 2;
+        painter.drawRoundedRect(rect.adjusted(half, half, -half, -half), radius - half, radius - half);
+    }
+    painter.restore();
+}
+
+} // namespace paint
+
+} // namespace vorda

@@ -1,0 +1,78 @@
+#pragma once
+
+#include "design/theme/app_fonts.h"
+#include "design/theme/app_metrics.h"
+#include "design/theme/tavro_theme_context.h"
+
+#include <QWidget>
+
+#include <functional>
+
+namespace vorda {
+
+using Action = std::function<void()>;
+
+// Base of the design system's painted controls: reads the theme where it sits, repaints
+// when the mode changes, and tracks hover and press. A control with an action is
+// clickable: hand pointer, Tab focus, Enter or Space runs it like a click; without one it
+// shows the arrow and ignores clicks.
+class AppControl : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit AppControl(QWidget *parent = nullptr);
+
+    TavroThemeContext theme() const { return TavroThemeContext::of(this); }
+
+    void setOnPressed(Action action);
+    bool hasAction() const { return static_cast<bool>(m_onPressed); }
+    // Reacts to clicks now (has an action, not busy, not disabled).
+    virtual bool isActive() const;
+
+    bool isHovered() const { return m_hovered; }
+    bool isPressed() const { return m_pressed; }
+
+    // Box the control draws in; the rest of the widget is room for its shadow.
+    QRectF boxRect() const;
+    QMarginsF shadowMargins() const { return m_shadowMargins; }
+
+Q_SIGNALS:
+    // After a click, Enter or Space ran the action.
+    void activated();
+
+protected:
+    void setShadowMargins(const QMarginsF &margins);
+    // Re-reads pointer and focus rules after a change of state.
+    void refreshInteraction();
+    void runAction();
+    // The focus ring keyboard users need to see where they are.
+    void paintFocusRing(QPainter &painter, qreal radius) const;
+
+    bool event(QEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void changeEvent(QEvent *event) override;
+
+private:
+    Action m_onPressed;
+    QMarginsF m_shadowMargins;
+    bool m_hovered = false;
+    bool m_pressed = false;
+};
+
+// Painting helpers shared by the controls.
+namespace paint {
+
+void icon(QPainter &painter, const QRectF &rect, const AppIcon &icon, qreal size, const QColor &color);
+qreal textWidth(const TextStyle &style, const QString &text);
+// One line of text, elided at the right, vertically centred in rect.
+void textLine(QPainter &painter, const QRectF &rect, const TextStyle &style, const QString &text,
+              Qt::Alignment alignment = Qt::AlignLeft);
+void box(QPainter &painter, const QRectF &rect, qreal radius, const QColor &fill,
+         const QColor &border = QColor(), qreal borderWidth = 1);
+
+} // namespace paint
+
+} // namespace vorda

@@ -1,0 +1,139 @@
+#pragma once
+
+#include "design/atoms/app_control.h"
+#include "design/atoms/text_controller.h"
+
+#include <QLineEdit>
+#include <QPointer>
+
+#include <functional>
+#include <optional>
+
+namespace vorda {
+
+namespace detail {
+
+// The editor inside the field: selects its whole text when it gains focus, also when the
+// focus comes from a click, so typing replaces the value.
+class FieldLineEdit : public QLineEdit
+{
+    Q_OBJECT
+
+public:
+    using QLineEdit::QLineEdit;
+
+Q_SIGNALS:
+    void clicked();
+
+protected:
+    void focusInEvent(QFocusEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+
+private:
+    bool m_selectOnPress = false;
+    bool m_holdSelection = false;
+};
+
+} // namespace detail
+
+// The station's text input: a filled, rounded field with an optional floating label,
+// hint, prefix icon or text, and an error line under it. Shares its text with a
+// TextController.
+class AppTextfieldAtom : public QWidget
+{
+    Q_OBJECT
+
+public:
+    enum class LabelBehavior { Auto, Always };
+    enum class KeyboardType { Text, Number, Phone };
+    using Validator = std::function<std::optional<QString>(const QString &)>;
+
+    explicit AppTextfieldAtom(TextController *controller, QWidget *parent = nullptr);
+
+    TextController *controller() const { return m_controller; }
+    QLineEdit *editor() const { return m_editor; }
+    TavroThemeContext theme() const { return TavroThemeContext::of(this); }
+
+    void setLabel(const QString &label);
+    void setHint(const QString &hint);
+    void setFontSize(qreal size);
+    void setFontWeight(int weight);
+    void setOnSubmitted(std::function<void(const QString &)> action);
+    void setOnChanged(std::function<void(const QString &)> action);
+    void setValidator(Validator validator);
+    void setInputFormatters(TextInputFormatters formatters);
+    void setOnTap(Action action);
+    void setOnTapOutside(Action action);
+    void setAutofocus(bool autofocus);
+    void setTextAlign(Qt::Alignment align);
+    void setKeyboardType(KeyboardType type);
+    void setPrefixIcon(const AppIcon &icon);
+    void setPrefixText(const QString &text, std::optional<TextStyle> style = std::nullopt);
+    void setFillColor(std::optional<QColor> color);
+    void setBordered(bool bordered);
+    void setBorderColor(std::optional<QColor> color);
+    void setFloatingLabelBehavior(LabelBehavior behavior);
+    void setFieldEnabled(bool enabled);
+
+    // Runs the validator now (as a form does before saving) and shows its result.
+    bool validate();
+    std::optional<QString> errorText() const { return m_error; }
+    bool hasFieldFocus() const { return m_editor->hasFocus(); }
+
+    // The current border: width and colour (transparent when none is drawn).
+    std::pair<qreal, QColor> border() const;
+    QColor fillColor() const;
+    QColor iconColor() const;
+    bool labelFloated() const;
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void changeEvent(QEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+
+private:
+    void onEdited(const QString &text);
+    void onControllerChanged();
+    void syncSelectionToController();
+    void applyLook();
+    void layoutEditor();
+    qreal boxHeight() const;
+    qreal prefixWidth() const;
+    TextStyle typedStyle() const;
+
+    QPointer<TextController> m_controller;
+    detail::FieldLineEdit *m_editor;
+    QString m_label;
+    QString m_hint;
+    qreal m_fontSize = 16;
+    int m_fontWeight = 500;
+    std::function<void(const QString &)> m_onSubmitted;
+    std::function<void(const QString &)> m_onChanged;
+    Validator m_validator;
+    TextInputFormatters m_formatters;
+    Action m_onTap;
+    Action m_onTapOutside;
+    bool m_autofocus = false;
+    bool m_autofocusDone = false;
+    KeyboardType m_keyboardType = KeyboardType::Text;
+    AppIcon m_prefixIcon;
+    QString m_prefixText;
+    std::optional<TextStyle> m_prefixStyle;
+    std::optional<QColor> m_fillColor;
+    bool m_bordered = true;
+    std::optional<QColor> m_borderColor;
+    LabelBehavior m_labelBehavior = LabelBehavior::Auto;
+    bool m_interacted = false;
+    std::optional<QString> m_error;
+    bool m_syncing = false;
+};
+
+} // namespace vorda

@@ -1,0 +1,88 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+#include <memory>
+#include <vector>
+
+namespace vorda {
+
+// Text with its selection. A start or end below 0 means no valid selection.
+struct TextEditingValue
+{
+    QString text;
+    int selectionStart = -1;
+    int selectionEnd = -1;
+
+    bool selectionIsValid() const { return selectionStart >= 0 && selectionEnd >= 0; }
+    bool selectionIsCollapsed() const { return selectionStart == selectionEnd; }
+    static TextEditingValue collapsedAtEnd(const QString &text)
+    {
+        return {text, int(text.size()), int(text.size())};
+    }
+    bool operator==(const TextEditingValue &) const = default;
+};
+
+// The text a field shows and on-screen keys edit; both read and write it, so keys and a
+// physical keyboard can be mixed.
+class TextController : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit TextController(QObject *parent = nullptr);
+    explicit TextController(const QString &text, QObject *parent = nullptr);
+
+    QString text() const { return m_value.text; }
+    const TextEditingValue &value() const { return m_value; }
+
+    // Replaces the text; the selection becomes invalid, as after a programmatic change.
+    void setText(const QString &text);
+    void setValue(const TextEditingValue &value);
+    // Empties the text with the caret at 0.
+    void clear();
+    void setSelection(int start, int end);
+
+Q_SIGNALS:
+    void changed();
+
+private:
+    TextEditingValue m_value;
+};
+
+// Shapes an edit: given the value before and after, returns the value to keep.
+class TextInputFormatter
+{
+public:
+    virtual ~TextInputFormatter() = default;
+    virtual TextEditingValue formatEditUpdate(const TextEditingValue &oldValue,
+                                              const TextEditingValue &newValue) const = 0;
+};
+using TextInputFormatterPtr = std::shared_ptr<const TextInputFormatter>;
+using TextInputFormatters = std::vector<TextInputFormatterPtr>;
+
+// Keeps only digits.
+class DigitsOnlyFormatter : public TextInputFormatter
+{
+public:
+    TextEditingValue formatEditUpdate(const TextEditingValue &oldValue,
+                                      const TextEditingValue &newValue) const override;
+};
+
+// A fixed pattern mask: "9" takes a digit, any other character is written as it stands
+// once a digit follows it ("999.999.999-99"). Digits beyond the pattern are dropped.
+class TextInputMask : public TextInputFormatter
+{
+public:
+    explicit TextInputMask(QString pattern);
+
+    QString apply(const QString &text) const;
+    TextEditingValue formatEditUpdate(const TextEditingValue &oldValue,
+                                      const TextEditingValue &newValue) const override;
+
+private:
+    QString m_pattern;
+};
+
+} // namespace vorda

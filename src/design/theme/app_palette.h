@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QColor>
+
+namespace vorda {
+
+// Hue, saturation and lightness in double precision, so derived tints are exact and the
+// same on every machine (QColor's HSL keeps 16 bits per channel).
+struct HslColor
+{
+    double alpha = 1;      // 0..1
+    double hue = 0;        // 0..360
+    double saturation = 0; // 0..1
+    double lightness = 0;  // 0..1
+
+    static HslColor fromColor(const QColor &color);
+    QColor toColor() const;
+};
+
+// The status hues and their soft text/background pair.
+class AppPalette
+{
+public:
+    static QColor success() { return QColor::fromRgba(0xFF16A34A); }
+    static QColor danger() { return QColor::fromRgba(0xFFDC2626); }
+    static QColor warning() { return QColor::fromRgba(0xFFD97706); }
+    static QColor info() { return QColor::fromRgba(0xFF2563EB); }
+    static QColor violet() { return QColor::fromRgba(0xFF7C3AED); }
+    static QColor primaryLight() { return QColor::fromRgba(0xFF4F46E5); }
+    static QColor primaryDark() { return QColor::fromRgba(0xFF6366F1); }
+    static QColor primaryDeep() { return QColor::fromRgba(0xFF4338CA); }
+    static QColor neutral() { return QColor::fromRgba(0xFF667085); }
+    static QColor primary(bool dark) { return dark ? primaryDark() : primaryLight(); }
+
+    // A readable text tone of color on its soft background; pass the theme's dark flag.
+    static QColor softText(const QColor &color, bool dark);
+    // A soft background of color; pass the theme's dark flag.
+    static QColor softBg(const QColor &color, bool dark = false);
+};
+
+} // namespace vorda
