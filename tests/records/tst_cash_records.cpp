@@ -1,0 +1,286 @@
+#include "record_field_table.h"
+
+#include "records/configuracao_relatorio_item.h"
+#include "records/grupo_usuario_permissao.h"
+#include "records/movimento.h"
+#include "records/titulo.h"
+#include "records/titulo_tipo_titulo.h"
+
+#include <QTest>
+
+#include <map>
+
+// Records are built with designated initialisers, which leave the other fields absent.
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+
+using namespace vorda;
+using vorda::records::Json;
+using vorda::records::RecordTypeError;
+using vorda::test::FieldKind;
+using vorda::test::RecordTable;
+
+namespace {
+
+constexpr FieldKind I = FieldKind::integer;
+constexpr FieldKind D = FieldKind::decimal;
+constexpr FieldKind T = FieldKind::text;
+constexpr FieldKind F = FieldKind::flag;
+constexpr FieldKind R = FieldKind::raw;
+
+const std::map<QString, RecordTable> &tables()
+{
+    static const std::map<QString, RecordTable> all{
+        {"Movimento",
+         test::recordTable<Movimento>({
+             {"id", I}, {"dataAbertura", T}, {"horaAbertura", T}, {"valorAbertura", D},
+             {"dataFechamento", T}, {"horaFechamento", T}, {"situacao", I},
+             {"codigoRetaguarda", T}, {"totalEntrada", D}, {"totalSaida", D}, {"saldo", D},
+             {"saldoFisico", D}, {"valorConferencia", D}, {"valorDiferenca", D},
+             {"contaCorrenteId", I}, {"empresaId", I}, {"funcionarioAberturaId", I},
+             {"funcionarioFechamentoId", I}, {"valorFechamento", D},
+         })},
+        {"Titulo",
+         test::recordTable<Titulo>({
+             {"id", I}, {"descricao", T}, {"codigoPdv", R}, {"gerenciadorTef", R},
+             {"inativo", F}, {"tipoNfe", I}, {"contaCorrenteId", I}, {"tipoRecebimento", I},
+             {"tipoTitulo", I}, {"exigirEmissaoNFCe", F}, {"gerarParcelas", F},
+         })},
+        {"GrupoUsuarioPermissao",
+         test::recordTable<GrupoUsuarioPermissao>({
+             {"grupoUsuarioId", I}, {"tipo", T}, {"objeto", T}, {"alterar", F},
+             {"incluir", F}, {"excluir", F}, {"liberar", F}, {"confirmar", F},
+         })},
+        {"ConfiguracaoRelatorioItem",
+         test::recordTable<ConfiguracaoRelatorioItem>({
+             {"id", I}, {"codigoRelatorio", T}, {"copias", I}, {"destinoImpressao", I},
+             {"impressoraPadrao", T}, {"configuracaoRelatorioId", I},
+             {"exibirConfigImpressao", F}, {"descricaoRelatorio", T},
+         })},
+    };
+    return all;
+}
+
+QString dumped(const Json &json)
+{
+    return QString::fromStdString(json.dump());
+}
+
+} // namespace
+
+class TestCashRecords : public QObject {
+    Q_OBJECT
+
+    void addRecordRows()
+    {
+        QTest::addColumn<QString>("record");
+        QTest::addColumn<int>("keyCount");
+        QTest::newRow("Movimento") << "Movimento" << 19;
+        QTest::newRow("Titulo") << "Titulo" << 11;
+        QTest::newRow("GrupoUsuarioPermissao") << "GrupoUsuarioPermissao" << 8;
+        QTest::newRow("ConfiguracaoRelatorioItem") << "ConfiguracaoRelatorioItem" << 8;
+    }
+
+private Q_SLOTS:
+    void writerEmitsEveryKeyInTableOrder_data() { addRecordRows(); }
+    void writerEmitsEveryKeyInTableOrder()
+    {
+        QFETCH(QString, record);
+        QFETCH(int, keyCount);
+        test::checkWriterKeys(tables().at(record), keyCount);
+    }
+
+    void everyFieldRoundTrips_data() { addRecordRows(); }
+    void everyFieldRoundTrips()
+    {
+        QFETCH(QString, record);
+        test::checkEveryFieldRoundTrips(tables().at(record));
+    }
+
+    void typeRulesHoldForEveryField_data() { addRecordRows(); }
+    void typeRulesHoldForEveryField()
+    {
+        QFETCH(QString, record);
+        test::checkTypeRules(tables().at(record));
+    }
+
+    void movementWithOnlyAnIdWritesNullsForTheRest()
+    {
+        const Json written = Movimento::fromJson(Json::parse(R"({"id": 1})")).toJson();
+        QCOMPARE(written.size(), size_t(19));
+        QCOMPARE(dumped(written.front()), QStringLiteral("1"));
+        int nulls = 0;
+        for (const auto &value : written)
+            nulls += value.is_null() ? 1 : 0;
+        QCOMPARE(nulls, 18);
+    }
+
+    void readsServerMovement()
+    {
+        const Movimento m = Movimento::fromJson(Json::parse(R"({
+            "id": 311, "dataAbertura": "2024-03-07T00:00:00", "horaAbertura": "08:02:11",
+            "valorAbertura": 150, "dataFechamento": null, "horaFechamento": null, "situacao": 1,
+            "codigoRetaguarda": "CX01", "totalEntrada": 1234.56, "totalSaida": 20.5,
+            "saldo": 1364.06, "saldoFisico": null, "valorConferencia": null,
+            "valorDiferenca": null, "contaCorrenteId": 2, "empresaId": 1,
+            "funcionarioAberturaId": 12, "funcionarioFechamentoId": null,
+            "valorFechamento": null, "contaCorrente": {"id": 2, "descricao": "Caixa"}})"));
+        QCOMPARE(*m.id, 311);
+        QCOMPARE(*m.horaAbertura, QStringLiteral("08:02:11"));
+        QCOMPARE(*m.valorAbertura, 150.0);
+        QCOMPARE(*m.totalEntrada, 1234.56);
+        QCOMPARE(*m.codigoRetaguarda, QStringLiteral("CX01"));
+        QCOMPARE(*m.funcionarioAberturaId, 12);
+        QVERIFY(!m.dataFechamento);
+        QVERIFY(!m.funcionarioFechamentoId);
+        QVERIFY(!m.toJson().contains("contaCorrente"));
+    }
+
+    void titleRawFieldsKeepWhatArrived_data()
+    {
+        QTest::addColumn<QString>("codigoPdv");
+        QTest::addColumn<QString>("gerenciadorTef");
+        QTest::newRow("text with zero") << R"("07")" << R"("SITEF")";
+        QTest::newRow("number") << "7" << "2";
+        QTest::newRow("object and list") << R"({"codigo":7,"ativo":true})" << R"([1,"dois",null])";
+        QTest::newRow("decimal and flag") << "7.50" << "false";
+        QTest::newRow("null") << "null" << "null";
+    }
+    void titleRawFieldsKeepWhatArrived()
+    {
+        QFETCH(QString, codigoPdv);
+        QFETCH(QString, gerenciadorTef);
+        const std::string json = R"({"id": 3, "codigoPdv": )" + codigoPdv.toStdString()
+            + R"(, "gerenciadorTef": )" + gerenciadorTef.toStdString() + "}";
+        const Titulo titulo = Titulo::fromJson(Json::parse(json));
+        const Json written = titulo.toJson();
+        QCOMPARE(dumped(written.at("codigoPdv")), dumped(Json::parse(codigoPdv.toStdString())));
+        QCOMPARE(dumped(written.at("gerenciadorTef")), dumped(Json::parse(gerenciadorTef.toStdString())));
+        if (codigoPdv == "null")
+            QVERIFY(!titulo.codigoPdv);
+        else
+            QVERIFY(titulo.codigoPdv);
+    }
+
+    void titleTypeCodes_data()
+    {
+        QTest::addColumn<QString>("json");
+        QTest::addColumn<bool>("known");
+        QTest::addColumn<int>("member");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("text");
+        const auto row = [](const char *label, const char *json, TituloTipoTitulo member, const char *name) {
+            QTest::newRow(label) << json << true << int(member) << name
+                                 << QStringLiteral("TituloTipoTitulo.") + QLatin1String(name);
+        };
+        row("1 cash", R"({"tipoTitulo": 1})", TituloTipoTitulo::dinheiro, "dinheiro");
+        row("2.0 cheque", R"({"tipoTitulo": 2.0})", TituloTipoTitulo::cheque, "cheque");
+        row("3 credit card", R"({"tipoTitulo": 3})", TituloTipoTitulo::cartaocredito, "cartaocredito");
+        row("12 no payment", R"({"tipoTitulo": 12})", TituloTipoTitulo::sempagamento, "sempagamento");
+        row("15 pix", R"({"tipoTitulo": 15})", TituloTipoTitulo::pagamentoinstantaneopix, "pagamentoinstantaneopix");
+        row("18 credit voucher", R"({"tipoTitulo": 18})", TituloTipoTitulo::valecredito, "valecredito");
+        row("19 pay later", R"({"tipoTitulo": 19.9})", TituloTipoTitulo::pagamentoPosterior, "pagamentoPosterior");
+        for (const char *unknown : {R"({"tipoTitulo": 0})", R"({"tipoTitulo": 20})",
+                                    R"({"tipoTitulo": -1})", R"({"tipoTitulo": null})", "{}"})
+            QTest::newRow(unknown) << unknown << false << 0 << "" << "";
+    }
+    void titleTypeCodes()
+    {
+        QFETCH(QString, json);
+        QFETCH(bool, known);
+        QFETCH(int, member);
+        QFETCH(QString, name);
+        QFETCH(QString, text);
+        const Titulo titulo = Titulo::fromJson(Json::parse(json.toStdString()));
+        const auto tipo = titulo.tipo();
+        QCOMPARE(tipo.has_value(), known);
+        if (!known)
+            return;
+        QCOMPARE(*titulo.tipoTitulo, qint64(member));
+        QCOMPARE(int(*tipo), member);
+        QCOMPARE(tituloTipoTituloCode(*tipo), qint64(member));
+        QCOMPARE(tituloTipoTituloName(*tipo), name);
+        QCOMPARE(toString(*tipo), text);
+    }
+
+    void titleTypeNamesAreAllDistinct()
+    {
+        QSet<QString> names;
+        for (qint64 code = 1; code <= 19; ++code)
+            names.insert(tituloTipoTituloName(*tituloTipoTituloFromCode(code)));
+        QCOMPARE(names.size(), 19);
+    }
+
+    void emptyTitleStandsInForAMissingOne()
+    {
+        const Titulo missing;
+        QVERIFY(!missing.id && !missing.tipo() && !missing.codigoPdv);
+        QCOMPARE(missing.toJson().size(), size_t(11));
+    }
+
+    void ownRightSuffices_data()
+    {
+        QTest::addColumn<QString>("rights");
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<bool>("suffices");
+        QTest::newRow("liberar, confirmar absent")
+            << R"([{"objeto": "FATVENDA", "liberar": true}])" << "FATVENDA" << true;
+        QTest::newRow("liberar, confirmar false")
+            << R"([{"objeto": "FATVENDA", "liberar": true, "confirmar": false}])" << "FATVENDA" << true;
+        QTest::newRow("confirmar true")
+            << R"([{"objeto": "FATVENDA", "liberar": true, "confirmar": true}])" << "FATVENDA" << false;
+        QTest::newRow("liberar false")
+            << R"([{"objeto": "FATVENDA", "liberar": false}])" << "FATVENDA" << false;
+        QTest::newRow("liberar absent") << R"([{"objeto": "FATVENDA"}])" << "FATVENDA" << false;
+        QTest::newRow("no right for the routine")
+            << R"([{"objeto": "ESTVENDA", "liberar": true}])" << "FATVENDA" << false;
+        QTest::newRow("no rights at all") << "[]" << "FATVENDA" << false;
+        QTest::newRow("case-sensitive")
+            << R"([{"objeto": "fatvenda", "liberar": true}])" << "FATVENDA" << false;
+        QTest::newRow("first match decides")
+            << R"([{"objeto": "FATVENDA", "liberar": false}, {"objeto": "FATVENDA", "liberar": true}])"
+            << "FATVENDA" << false;
+        QTest::newRow("other rights before it")
+            << R"([{"objeto": null, "liberar": true}, {"objeto": "CANCITEMVENDA", "liberar": false},
+                   {"grupoUsuarioId": 4, "tipo": "ROTINA", "objeto": "CANCITEMVENDA2"},
+                   {"objeto": "LIBDESCONTOVENDA", "liberar": true, "confirmar": false}])"
+            << "LIBDESCONTOVENDA" << true;
+    }
+    void ownRightSuffices()
+    {
+        QFETCH(QString, rights);
+        QFETCH(QString, code);
+        QFETCH(bool, suffices);
+        std::vector<GrupoUsuarioPermissao> list;
+        for (const Json &element : Json::parse(rights.toStdString()))
+            list.push_back(GrupoUsuarioPermissao::fromJson(element));
+        QCOMPARE(GrupoUsuarioPermissao::ownRightSuffices(list, code), suffices);
+    }
+
+    void readsReportConfiguration()
+    {
+        const auto item = ConfiguracaoRelatorioItem::fromJson(Json::parse(R"({
+            "id": 14, "codigoRelatorio": "NFCE80", "copias": 2.0, "destinoImpressao": 1,
+            "impressoraPadrao": "Caixa Térmica", "configuracaoRelatorioId": 3,
+            "exibirConfigImpressao": true, "descricaoRelatorio": "Cupom NFC-e 80mm",
+            "relatorioArquivo": "nfce80.frx"})"));
+        QCOMPARE(*item.codigoRelatorio, QStringLiteral("NFCE80"));
+        QCOMPARE(*item.copias, 2);
+        QCOMPARE(*item.impressoraPadrao, QStringLiteral("Caixa Térmica"));
+        QCOMPARE(*item.exibirConfigImpressao, true);
+        QCOMPARE(dumped(item.toJson()),
+                 QStringLiteral(R"({"id":14,"codigoRelatorio":"NFCE80","copias":2,"destinoImpressao":1,)"
+                                R"("impressoraPadrao":"Caixa Térmica","configuracaoRelatorioId":3,)"
+                                R"("exibirConfigImpressao":true,"descricaoRelatorio":"Cupom NFC-e 80mm"})"));
+    }
+
+    void readersTakeOnlyObjects()
+    {
+        QVERIFY_THROWS_EXCEPTION(RecordTypeError, GrupoUsuarioPermissao::fromJson(Json::array()));
+        QVERIFY_THROWS_EXCEPTION(RecordTypeError, ConfiguracaoRelatorioItem::fromJson(Json("x")));
+        QVERIFY_THROWS_EXCEPTION(RecordTypeError, Titulo::fromJson(Json(3)));
+        QVERIFY_THROWS_EXCEPTION(RecordTypeError, Movimento::fromJson(Json()));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestCashRecords)
+#include "tst_cash_records.moc"
