@@ -21,20 +21,20 @@ using records::RecordTypeError;
 
 enum class FieldKind { integer, decimal, text, flag, raw };
 
-struct FieldSpec {
+struct FieldRow {
     std::string key;
     FieldKind kind;
 };
 
 struct RecordTable {
-    std::vector<FieldSpec> fields;
+    std::vector<FieldRow> fields;
     std::function<Json(const Json &)> readThenWrite;
     std::function<Json()> writeEmpty;
     std::function<std::vector<std::string>()> jsonKeys;
 };
 
 template <typename R>
-RecordTable recordTable(std::vector<FieldSpec> fields)
+RecordTable recordTable(std::vector<FieldRow> fields)
 {
     return RecordTable{std::move(fields), [](const Json &json) { return R::fromJson(json).toJson(); },
                        [] { return R{}.toJson(); }, [] { return R::jsonKeys(); }};
@@ -56,7 +56,7 @@ inline QStringList keysOf(const std::vector<std::string> &list)
     return keys;
 }
 
-inline QStringList keysOf(const std::vector<FieldSpec> &fields)
+inline QStringList keysOf(const std::vector<FieldRow> &fields)
 {
     QStringList keys;
     for (const auto &f : fields)
