@@ -10,6 +10,11 @@ Pessoa Pessoa::create(std::optional<QString> razaoSocial, Pessoa fields)
     return fields;
 }
 
+Pessoa Pessoa::create(std::optional<QString> razaoSocial)
+{
+    return create(std::move(razaoSocial), Pessoa{});
+}
+
 Pessoa Pessoa::copyWith(const Changes &changes) const
 {
     Pessoa copy = *this;

@@ -81,19 +81,20 @@ struct Pessoa {
 
     // The fields a copy may change; an absent one keeps the current value.
     struct Changes {
-        std::optional<QString> bairro;
-        std::optional<qint64> cidadeId;
-        std::optional<QString> cnpjCpf;
-        std::optional<QString> ieRg;
-        std::optional<QString> logradouro;
-        std::optional<QString> numero;
-        std::optional<QString> razaoSocial;
-        std::optional<QString> uf;
+        std::optional<QString> bairro{};
+        std::optional<qint64> cidadeId{};
+        std::optional<QString> cnpjCpf{};
+        std::optional<QString> ieRg{};
+        std::optional<QString> logradouro{};
+        std::optional<QString> numero{};
+        std::optional<QString> razaoSocial{};
+        std::optional<QString> uf{};
     };
 
     // A person named by its first argument (which may be absent), with the other fields
     // taken from `fields`: Pessoa::create(name, {.logradouro = ..., .telefone = ...}).
-    static Pessoa create(std::optional<QString> razaoSocial, Pessoa fields = {});
+    static Pessoa create(std::optional<QString> razaoSocial, Pessoa fields);
+    static Pessoa create(std::optional<QString> razaoSocial);
 
     Pessoa copyWith(const Changes &changes) const;
 };

@@ -190,6 +190,8 @@ private Q_SLOTS:
         // The name is passed always, and may be absent.
         const Pessoa unnamed = Pessoa::create(std::nullopt, {.razaoSocial = "ignorado"});
         QVERIFY(!unnamed.razaoSocial);
+        QCOMPARE(Pessoa::create(QStringLiteral("Só o nome")).toJson().dump(),
+                 Pessoa::fromJson({{"razaoSocial", "Só o nome"}}).toJson().dump());
     }
 
     void copyWithReplacesOnlyGivenFields_data()
