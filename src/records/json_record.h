@@ -212,7 +212,7 @@ R readRecord(const Json &json, const char *name, const ReaderTable<R> &table)
 } // namespace vorda::records
 
 // Declares one field inside a record's struct.
-#define VORDA_RECORD_FIELD(name, type, key) std::optional<type> name;
+#define VORDA_RECORD_FIELD(name, type, key) std::optional<type> name{};
 
 // Declares the JSON members of a record inside its struct.
 #define VORDA_RECORD_JSON(Record)                                                               \
