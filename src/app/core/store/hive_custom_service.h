@@ -34,8 +34,14 @@ public:
     {
         const auto handle = m_handle;
         std::vector<T> records;
-        for (const auto &entry : handle->open().entries())
-            records.push_back(std::any_cast<const T &>(entry.second));
+        const RecordBox &box = handle->open();
+        for (const auto &[key, stored] : box.entries()) {
+            const T *record = std::any_cast<T>(&stored);
+            if (!record)
+                throw StoreError(box.name(), QString::number(key),
+                                 QStringLiteral("the record is not of the box's type"));
+            records.push_back(*record);
+        }
         co_return records;
     }
 

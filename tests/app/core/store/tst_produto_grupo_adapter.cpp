@@ -120,7 +120,7 @@ private Q_SLOTS:
         StoreByteReader unknownKind(QByteArray("\x09", 1));
         QVERIFY_THROWS_EXCEPTION(StoreError, unknownKind.readValue());
         // A text claiming four gigabytes with five bytes behind it.
-        StoreByteReader hugeText(QByteArray("\x03\xff\xff\xff\xffabcde", 10));
+        StoreByteReader hugeText(QByteArray("\x03\xff\xff\xff\xff" "abcde", 10));
         QVERIFY_THROWS_EXCEPTION(ShortInputError, hugeText.readValue());
         // Nesting deeper than any setting would need.
         QByteArray deep;
