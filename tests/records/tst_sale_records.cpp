@@ -10,9 +10,6 @@
 #include <concepts>
 #include <map>
 
-// Records are built with designated initialisers, which leave the other fields absent.
-#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
-
 using namespace vorda;
 using vorda::records::Json;
 using vorda::records::RecordTypeError;
