@@ -1,0 +1,322 @@
+#include "app/core/keyboard/keyboard.h"
+#include "app/core/keyboard/keyboard_shortcut_storage.h"
+#include "app/core/state/global_notifier.h"
+#include "support/async_wait.h"
+#include "support/scoped_app_data.h"
+
+#include <QtTest>
+
+#include <memory>
+
+#include <unistd.h>
+
+using namespace vorda;
+
+namespace {
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QVERIFY(QDir().mkpath(QFileInfo(path).absolutePath()));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QByteArray();
+    return file.readAll();
+}
+
+QString atalhosUnder(const QString &folder)
+{
+    return folder + QStringLiteral("/config/atalhos.json");
+}
+
+} // namespace
+
+class TestKeyboard : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void init();
+    void cleanup();
+
+    void actionsAndLabels();
+    void defaultMap();
+    void keyTable();
+
+    void storageFindsFile_data();
+    void storageFindsFile();
+    void storageRejectsBadFiles_data();
+    void storageRejectsBadFiles();
+    void storageLegacyAtTargetIsSkipped();
+    void storageWriteKeepsOtherMembers();
+    void storageWriteReplacesFileWhole();
+
+    void keysFromFile_data();
+    void keysFromFile();
+    void keysLabelsBeforeAndAfterSignIn();
+    void badFileLeavesKeysUnchanged_data();
+    void badFileLeavesKeysUnchanged();
+    void legacyFileBesideWorkingFolderIsUsed();
+
+private:
+    std::unique_ptr<test::ScopedAppData> m_appData;
+    std::unique_ptr<QTemporaryDir> m_legacy;
+    std::unique_ptr<KeyboardShortcutStorage> m_storage;
+    QString m_oldCurrent;
+};
+
+void TestKeyboard::init()
+{
+    m_appData = std::make_unique<test::ScopedAppData>();
+    m_legacy = std::make_unique<QTemporaryDir>();
+    const QString appSupport = m_appData->path() + QStringLiteral("/support");
+    const QString legacy = m_legacy->path();
+    m_storage = std::make_unique<KeyboardShortcutStorage>(
+        [appSupport] { return appSupport; },
+        [legacy] { return QStringList{QString(), legacy}; });
+    globalNotifier().clearKeyboardKeys();
+    m_oldCurrent = QDir::currentPath();
+}
+
+void TestKeyboard::cleanup()
+{
+    QDir::setCurrent(m_oldCurrent);
+    globalNotifier().clearKeyboardKeys();
+    m_storage.reset();
+    m_legacy.reset();
+    m_appData.reset();
+}
+
+void TestKeyboard::actionsAndLabels()
+{
+    QCOMPARE(enumCount<Keyboard>(), std::size_t(25));
+    QCOMPARE(keyboardLabel(Keyboard::print), QStringLiteral("Nfce-Imprimir"));
+    QCOMPARE(keyboardLabel(Keyboard::directFinish), QStringLiteral("Orçamento-Finalizar e Faturar"));
+    QCOMPARE(keyboardLabel(Keyboard::balanceWeigth), QStringLiteral("Balanca-Capturar Peso balança"));
+    QCOMPARE(keyboardLabel(Keyboard::createNew), QStringLiteral("Geral-criar ficha/comanda"));
+    QCOMPARE(keyboardArea(Keyboard::createNew), QStringLiteral("Geral"));
+    QCOMPARE(keyboardArea(Keyboard::exit), QStringLiteral("x"));
+    QCOMPARE(enumText(Keyboard::reOpenInvoice), QStringLiteral("Keyboard.reOpenInvoice"));
+}
+
+void TestKeyboard::defaultMap()
+{
+    const auto defaults = GlobalNotifier::keyboardKeysDefault();
+    QCOMPARE(defaults.size(), 25);
+    QCOMPARE(defaults.first(), std::make_pair(Keyboard::enter, QStringLiteral("enter")));
+    QCOMPARE(defaults.at(1), std::make_pair(Keyboard::exit, QStringLiteral("escape")));
+    QCOMPARE(defaults.last(), std::make_pair(Keyboard::pdfViewer, QStringLiteral("f3")));
+    QSet<Keyboard> seen;
+    int f1 = 0;
+    for (const auto &[action, name] : defaults) {
+        seen.insert(action);
+        QCOMPARE(name, keyboardDefaultKeyName(action));
+        f1 += name == QLatin1String("f1");
+    }
+    QCOMPARE(seen.size(), 25);
+    QCOMPARE(f1, 5);
+}
+
+void TestKeyboard::keyTable()
+{
+    const auto &table = stringToLogicalKeyboardKey();
+    QCOMPARE(table.size(), 33);
+    QCOMPARE(table.value(QStringLiteral("f24")), int(Qt::Key_F24));
+    QCOMPARE(table.value(QStringLiteral("pageDown")), int(Qt::Key_PageDown));
+    QCOMPARE(table.value(QStringLiteral("enter")), int(Qt::Key_Return));
+    QVERIFY(!table.contains(QStringLiteral("F1")));
+}
+
+void TestKeyboard::storageFindsFile_data()
+{
+    QTest::addColumn<QByteArray>("target");
+    QTest::addColumn<QByteArray>("legacy");
+    QTest::addColumn<QByteArray>("expected");
+    QTest::addColumn<bool>("copied");
+    QTest::newRow("no file anywhere") << QByteArray() << QByteArray() << QByteArray("{}") << false;
+    QTest::newRow("target file") << QByteArray(R"({"print":"F4","exit":"F10"})") << QByteArray()
+                                 << QByteArray(R"({"print":"F4","exit":"F10"})") << false;
+    QTest::newRow("blank target") << QByteArray(" \n\t") << QByteArray() << QByteArray("{}")
+                                  << false;
+    QTest::newRow("legacy copied in") << QByteArray() << QByteArray(R"({"history":"F6"})")
+                                      << QByteArray(R"({"history":"F6"})") << true;
+    QTest::newRow("target wins over legacy") << QByteArray(R"({"history":"F2"})")
+                                             << QByteArray(R"({"history":"F6"})")
+                                             << QByteArray(R"({"history":"F2"})") << false;
+}
+
+void TestKeyboard::storageFindsFile()
+{
+    QFETCH(QByteArray, target);
+    QFETCH(QByteArray, legacy);
+    QFETCH(QByteArray, expected);
+    QFETCH(bool, copied);
+    const QString targetPath = m_storage->targetPath();
+    const QString legacyPath = atalhosUnder(m_legacy->path());
+    if (!target.isNull())
+        writeFile(targetPath, target);
+    if (!legacy.isNull())
+        writeFile(legacyPath, legacy);
+
+    const records::Json map = test::waitFor(m_storage->readAll());
+    QCOMPARE(QByteArray::fromStdString(map.dump()), expected);
+    if (copied) {
+        QCOMPARE(readFile(targetPath), legacy);
+        QCOMPARE(readFile(legacyPath), legacy); // the legacy file stays where it was
+    }
+    QCOMPARE(QFileInfo::exists(targetPath), !target.isNull() || copied);
+}
+
+void TestKeyboard::storageRejectsBadFiles_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<bool>("inLegacy");
+    QTest::newRow("not JSON") << QByteArray("{\"print\": ") << false;
+    QTest::newRow("an array") << QByteArray("[\"F1\"]") << false;
+    QTest::newRow("a text") << QByteArray("\"F1\"") << false;
+    QTest::newRow("legacy not JSON") << QByteArray("atalhos") << true;
+    QTest::newRow("legacy a number") << QByteArray("12") << true;
+}
+
+void TestKeyboard::storageRejectsBadFiles()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(bool, inLegacy);
+    const QString path = inLegacy ? atalhosUnder(m_legacy->path()) : m_storage->targetPath();
+    writeFile(path, content);
+    QVERIFY_THROWS_EXCEPTION(KeyboardShortcutFileError, test::waitFor(m_storage->readAll()));
+    QVERIFY_THROWS_EXCEPTION(KeyboardShortcutFileError,
+                             test::waitFor(m_storage->write(QStringLiteral("print"),
+                                                            QStringLiteral("F4"))));
+    // Nothing is copied and a broken file is not overwritten.
+    QCOMPARE(QFileInfo::exists(m_storage->targetPath()), !inLegacy);
+    QCOMPARE(readFile(path), content);
+}
+
+void TestKeyboard::storageLegacyAtTargetIsSkipped()
+{
+    // A legacy folder that is the application-support folder itself adds nothing.
+    const QString appSupport = m_appData->path() + QStringLiteral("/support");
+    KeyboardShortcutStorage storage([appSupport] { return appSupport; },
+                                    [appSupport] { return QStringList{appSupport + "/."}; });
+    QCOMPARE(test::waitFor(storage.readAll()), records::Json::object());
+    QVERIFY(!QFileInfo::exists(storage.targetPath()));
+}
+
+void TestKeyboard::storageWriteKeepsOtherMembers()
+{
+    writeFile(m_storage->targetPath(), R"({"print": "F4", "finishPayment": "F1", "exit": "F10"})");
+    test::waitFor(m_storage->write(QStringLiteral("finishPayment"), QStringLiteral("F3")));
+    QCOMPARE(readFile(m_storage->targetPath()),
+             QByteArray(R"({"print":"F4","finishPayment":"F3","exit":"F10"})"));
+    test::waitFor(m_storage->write(QStringLiteral("history"), QStringLiteral("F9")));
+    QCOMPARE(readFile(m_storage->targetPath()),
+             QByteArray(R"({"print":"F4","finishPayment":"F3","exit":"F10","history":"F9"})"));
+}
+
+void TestKeyboard::storageWriteReplacesFileWhole()
+{
+    // No file yet: the folders are made. Then a second write must replace the file
+    // rather than rewrite it in place, so a reader (or a crash) never sees half a file.
+    test::waitFor(m_storage->write(QStringLiteral("print"), QStringLiteral("F4")));
+    const QString path = m_storage->targetPath();
+    QCOMPARE(readFile(path), QByteArray(R"({"print":"F4"})"));
+
+    const QString link = m_legacy->filePath(QStringLiteral("old-atalhos.json"));
+    QCOMPARE(::link(QFile::encodeName(path).constData(), QFile::encodeName(link).constData()), 0);
+    test::waitFor(m_storage->write(QStringLiteral("print"), QStringLiteral("F5")));
+    QCOMPARE(readFile(path), QByteArray(R"({"print":"F5"})"));
+    QCOMPARE(readFile(link), QByteArray(R"({"print":"F4"})"));
+    QCOMPARE(QDir(QFileInfo(path).absolutePath()).entryList(QDir::Files),
+             QStringList{QStringLiteral("atalhos.json")});
+}
+
+void TestKeyboard::keysFromFile_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<Keyboard>("action");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<QString>("label");
+    QTest::newRow("no file") << QByteArray() << Keyboard::finishPayment << int(Qt::Key_F1) << "F1";
+    QTest::newRow("blank file") << QByteArray("  ") << Keyboard::finishPayment << int(Qt::Key_F1)
+                                << "F1";
+    QTest::newRow("configured F7") << QByteArray(R"({"finishPayment":"F7"})")
+                                   << Keyboard::finishPayment << int(Qt::Key_F7) << "F7";
+    QTest::newRow("others keep defaults") << QByteArray(R"({"finishPayment":"F7"})")
+                                          << Keyboard::selectPayments << int(Qt::Key_F12) << "F12";
+    QTest::newRow("ESCAPE") << QByteArray(R"({"exit":"ESCAPE"})") << Keyboard::exit
+                            << int(Qt::Key_Escape) << "ESC";
+    QTest::newRow("enter label fixed") << QByteArray(R"({"enter":"F5"})") << Keyboard::enter
+                                       << int(Qt::Key_F5) << "ENTER";
+    QTest::newRow("null takes the default") << QByteArray(R"({"print":null})") << Keyboard::print
+                                            << int(Qt::Key_F2) << "F2";
+    QTest::newRow("unknown name falls back to default")
+        << QByteArray(R"({"history":"page up"})") << Keyboard::history << int(Qt::Key_F1) << "PAG";
+    QTest::newRow("pageUp found") << QByteArray(R"({"history":"pageUp"})") << Keyboard::history
+                                  << int(Qt::Key_PageUp) << "PAG";
+    QTest::newRow("unknown action ignored") << QByteArray(R"({"novaAcao":"F4","print":"F9"})")
+                                            << Keyboard::print << int(Qt::Key_F9) << "F9";
+}
+
+void TestKeyboard::keysFromFile()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(Keyboard, action);
+    QFETCH(int, key);
+    QFETCH(QString, label);
+    if (!file.isNull())
+        writeFile(atalhosUnder(m_appData->appDataPath()), file);
+    test::waitFor(globalNotifier().initializeKeyboardKeys());
+    QCOMPARE(globalNotifier().keyboardKeys().size(), 25);
+    QCOMPARE(globalNotifier().getKeyboardKey(action), key);
+    QCOMPARE(keyboardKeyLabel(action), label);
+}
+
+void TestKeyboard::keysLabelsBeforeAndAfterSignIn()
+{
+    QSignalSpy changed(&globalNotifier(), &GlobalNotifier::changed);
+    QCOMPARE(globalNotifier().getKeyboardKeyName(Keyboard::finishPayment), std::nullopt);
+    QCOMPARE(keyboardKeyLabel(Keyboard::finishPayment), QString());
+    QCOMPARE(keyboardKeyLabel(Keyboard::enter), QStringLiteral("ENTER"));
+    // Before sign-in the binding is the default key.
+    QCOMPARE(globalNotifier().getKeyboardKey(Keyboard::finishPayment), int(Qt::Key_F1));
+    test::waitFor(globalNotifier().initializeKeyboardKeys());
+    QCOMPARE(keyboardKeyLabel(Keyboard::finishPayment), QStringLiteral("F1"));
+    QCOMPARE(globalNotifier().getKeyboardKeyName(Keyboard::exit), QStringLiteral("escape"));
+    QCOMPARE(changed.count(), 0);
+}
+
+void TestKeyboard::badFileLeavesKeysUnchanged_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::newRow("not JSON") << QByteArray("{");
+    QTest::newRow("not an object") << QByteArray("[]");
+    QTest::newRow("value not a text") << QByteArray(R"({"print":"F9","exit":27})");
+}
+
+void TestKeyboard::badFileLeavesKeysUnchanged()
+{
+    QFETCH(QByteArray, file);
+    test::waitFor(globalNotifier().initializeKeyboardKeys());
+    writeFile(atalhosUnder(m_appData->appDataPath()), file);
+    QVERIFY_THROWS_EXCEPTION(KeyboardShortcutFileError,
+                             test::waitFor(globalNotifier().initializeKeyboardKeys()));
+    QCOMPARE(globalNotifier().getKeyboardKeyName(Keyboard::print), QStringLiteral("f2"));
+}
+
+void TestKeyboard::legacyFileBesideWorkingFolderIsUsed()
+{
+    QTemporaryDir working;
+    writeFile(atalhosUnder(working.path()), R"({"tableJoin":"F8"})");
+    QVERIFY(QDir::setCurrent(working.path()));
+    test::waitFor(globalNotifier().initializeKeyboardKeys());
+    QCOMPARE(globalNotifier().getKeyboardKey(Keyboard::tableJoin), int(Qt::Key_F8));
+    QCOMPARE(readFile(atalhosUnder(m_appData->appDataPath())), QByteArray(R"({"tableJoin":"F8"})"));
+}
+
+QTEST_GUILESS_MAIN(TestKeyboard)
+#include "tst_keyboard.moc"

@@ -1,0 +1,262 @@
+#include "app/core/state/global_notifier.h"
+#include "app/core/values/app_decimal_input_formatter.h"
+#include "app/core/values/formatters.h"
+
+#include <QtTest>
+
+#include <stdexcept>
+
+using namespace vorda;
+
+namespace {
+const QString nbsp = QString(QChar(0x00A0));
+QString money(const char *amount)
+{
+    return QStringLiteral("R$") + nbsp + QString::fromUtf8(amount);
+}
+} // namespace
+
+class TestFormatters : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void cleanup();
+    void toMoney_data();
+    void toMoney();
+    void toMoneyFollowsValueDecimals_data();
+    void toMoneyFollowsValueDecimals();
+    void abbreviateName_data();
+    void abbreviateName();
+    void stringToDate_data();
+    void stringToDate();
+    void stringToHour_data();
+    void stringToHour();
+    void malformedDateAndHourFail_data();
+    void malformedDateAndHourFail();
+    void toIdString_data();
+    void toIdString();
+    void dateFormater();
+    void serviceTime_data();
+    void serviceTime();
+    void decimalInput_data();
+    void decimalInput();
+};
+
+void TestFormatters::cleanup()
+{
+    globalNotifier().setCasasDecimaisValor(2);
+}
+
+void TestFormatters::toMoney_data()
+{
+    QTest::addColumn<double>("value");
+    QTest::addColumn<int>("decimals");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("thousands") << 1234.5 << 2 << money("1.234,50");
+    QTest::newRow("zero") << 0.0 << 2 << money("0,00");
+    QTest::newRow("below one") << 0.07 << 2 << money("0,07");
+    QTest::newRow("hundreds") << 999.99 << 2 << money("999,99");
+    QTest::newRow("millions") << 1234567.891 << 2 << money("1.234.567,89");
+    QTest::newRow("exact thousand") << 1000.0 << 2 << money("1.000,00");
+    QTest::newRow("negative") << -1234.5 << 2 << ("-" + money("1.234,50"));
+    QTest::newRow("half rounds up") << 0.125 << 2 << money("0,13");
+    QTest::newRow("negative half rounds away") << -0.125 << 2 << ("-" + money("0,13"));
+    QTest::newRow("rounding carries") << 999.995 << 2 << money("1.000,00");
+    QTest::newRow("tiny negative shows no sign") << -0.001 << 2 << money("0,00");
+    QTest::newRow("three decimals") << 1234.5 << 3 << money("1.234,500");
+    QTest::newRow("no decimals") << 1234.5 << 0 << money("1.235");
+    QTest::newRow("negative decimals count as none") << 12.0 << -1 << money("12");
+    QTest::newRow("large amount") << 12345678901.25 << 2 << money("12.345.678.901,25");
+}
+
+void TestFormatters::toMoney()
+{
+    QFETCH(double, value);
+    QFETCH(int, decimals);
+    QFETCH(QString, text);
+    QCOMPARE(DoubleFormater::toMoney(value, decimals), text);
+}
+
+void TestFormatters::toMoneyFollowsValueDecimals_data()
+{
+    QTest::addColumn<int>("decimals");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("2 by default") << 2 << money("1.234,57");
+    QTest::newRow("3") << 3 << money("1.234,568");
+    QTest::newRow("0") << 0 << money("1.235");
+}
+
+void TestFormatters::toMoneyFollowsValueDecimals()
+{
+    QFETCH(int, decimals);
+    QFETCH(QString, text);
+    QCOMPARE(DoubleFormater::toMoney(1234.5678), money("1.234,57"));
+    globalNotifier().setCasasDecimaisValor(decimals);
+    QCOMPARE(DoubleFormater::toMoney(1234.5678), text);
+}
+
+void TestFormatters::abbreviateName_data()
+{
+    QTest::addColumn<std::optional<QString>>("name");
+    QTest::addColumn<int>("count");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("absent") << std::optional<QString>() << 2 << "N/A";
+    QTest::newRow("fewer words than count") << std::optional<QString>("Ana Souza") << 3
+                                            << "Ana Souza";
+    QTest::newRow("fewer words, blanks kept") << std::optional<QString>("  Ana Souza ") << 3
+                                              << "  Ana Souza ";
+    QTest::newRow("exactly count, trimmed") << std::optional<QString>("  Ana Souza ") << 2
+                                            << "Ana Souza";
+    QTest::newRow("four words, count 2") << std::optional<QString>("Ana Maria Souza lima") << 2
+                                         << "Ana Maria L.";
+    QTest::newRow("four words, count 3") << std::optional<QString>("Ana Maria Souza Lima") << 3
+                                         << "Ana Maria Souza L.";
+    QTest::newRow("double blank is an empty word")
+        << std::optional<QString>("Ana  Souza") << 2 << "Ana  S.";
+    QTest::newRow("accented initial") << std::optional<QString>("João Pedro da élida") << 2
+                                      << QString::fromUtf8("João Pedro É.");
+}
+
+void TestFormatters::abbreviateName()
+{
+    QFETCH(std::optional<QString>, name);
+    QFETCH(int, count);
+    QFETCH(QString, text);
+    QCOMPARE(vorda::abbreviateName(name, count), text);
+}
+
+void TestFormatters::stringToDate_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("separator");
+    QTest::addColumn<QString>("date");
+    QTest::newRow("date and time") << "2024-03-07T10:20:30" << "T" << "07/03/24";
+    QTest::newRow("date only") << "2024-03-07" << "T" << "07/03/24";
+    QTest::newRow("blank separator") << "2024-12-31 23:59:00" << " " << "31/12/24";
+}
+
+void TestFormatters::stringToDate()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, separator);
+    QFETCH(QString, date);
+    QCOMPARE(StringFormater::toDate(text, separator), date);
+}
+
+void TestFormatters::stringToHour_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("separator");
+    QTest::addColumn<QString>("hour");
+    QTest::newRow("padded") << "2024-03-07T9:05:00" << "T" << "09:05";
+    QTest::newRow("with fraction") << "2024-03-07T10:20:30.123Z" << "T" << "10:20";
+    QTest::newRow("time only") << "7:3" << "T" << "07:03";
+    QTest::newRow("blank separator") << "2024-03-07 18:45:00" << " " << "18:45";
+}
+
+void TestFormatters::stringToHour()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, separator);
+    QFETCH(QString, hour);
+    QCOMPARE(StringFormater::toHour(text, separator), hour);
+}
+
+void TestFormatters::malformedDateAndHourFail_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("isHour");
+    QTest::newRow("hour without colon") << "2024-03-07T1020" << true;
+    QTest::newRow("empty hour") << "" << true;
+    QTest::newRow("date piece of one character") << "2024-3-07T10:00" << false;
+    QTest::newRow("empty date") << "" << false;
+}
+
+void TestFormatters::malformedDateAndHourFail()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, isHour);
+    if (isHour)
+        QVERIFY_THROWS_EXCEPTION(std::out_of_range, StringFormater::toHour(text));
+    else
+        QVERIFY_THROWS_EXCEPTION(std::out_of_range, StringFormater::toDate(text));
+}
+
+void TestFormatters::toIdString_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("id");
+    QTest::newRow("42") << "42" << "000042";
+    QTest::newRow("six") << "123456" << "123456";
+    QTest::newRow("seven unchanged") << "1234567" << "1234567";
+    QTest::newRow("empty") << "" << "000000";
+}
+
+void TestFormatters::toIdString()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, id);
+    QCOMPARE(StringFormater::toIdString(text), id);
+}
+
+void TestFormatters::dateFormater()
+{
+    const QDateTime at(QDate(2024, 3, 7), QTime(23, 59, 59));
+    QCOMPARE(DateFormater::toDate(at), QStringLiteral("2024-03-07"));
+    QCOMPARE(DateFormaterNull::toDate(at), std::optional<QString>("2024-03-07"));
+    QCOMPARE(DateFormaterNull::toDate(std::nullopt), std::optional<QString>());
+}
+
+void TestFormatters::serviceTime_data()
+{
+    QTest::addColumn<qint64>("seconds");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("0") << qint64(0) << "0m";
+    QTest::newRow("59") << qint64(59) << "0m";
+    QTest::newRow("125") << qint64(125) << "2m";
+    QTest::newRow("3599") << qint64(3599) << "59m";
+    QTest::newRow("3600") << qint64(3600) << "1h 00m";
+    QTest::newRow("3725") << qint64(3725) << "1h 02m";
+    QTest::newRow("7265") << qint64(7265) << "2h 01m";
+    QTest::newRow("over a day") << qint64(90061) << "25h 01m";
+    QTest::newRow("negative shows none") << qint64(-125) << "0m";
+}
+
+void TestFormatters::serviceTime()
+{
+    QFETCH(qint64, seconds);
+    QFETCH(QString, text);
+    QCOMPARE(ServiceTimeHelper::formatServiceTimeWithSeconds(seconds), text);
+}
+
+void TestFormatters::decimalInput_data()
+{
+    QTest::addColumn<QString>("oldValue");
+    QTest::addColumn<QString>("newValue");
+    QTest::addColumn<QString>("kept");
+    QTest::newRow("decimal comma") << "12," << "12,5" << "12,5";
+    QTest::newRow("decimal point") << "12" << "12.5" << "12.5";
+    QTest::newRow("second comma refused") << "12,5" << "12,5," << "12,5";
+    QTest::newRow("two full stops refused") << "1.2" << "1.2.3" << "1.2";
+    QTest::newRow("comma and point refused") << "1,2" << "1,2.3" << "1,2";
+    QTest::newRow("leading separator") << "" << ",5" << ",5";
+    QTest::newRow("empty accepted") << "5" << "" << "";
+    QTest::newRow("letter refused") << "12" << "12a" << "12";
+    QTest::newRow("minus refused") << "12" << "-12" << "12";
+    QTest::newRow("many decimals allowed") << "1,2345" << "1,23456" << "1,23456";
+}
+
+void TestFormatters::decimalInput()
+{
+    QFETCH(QString, oldValue);
+    QFETCH(QString, newValue);
+    QFETCH(QString, kept);
+    QCOMPARE(AppDecimalInputFormatter::formatEditUpdate(oldValue, newValue), kept);
+
+    AppDecimalInputFormatter validator;
+    int pos = 0;
+    QString input = newValue;
+    QCOMPARE(validator.validate(input, pos) == QValidator::Acceptable, kept == newValue);
+}
+
+QTEST_GUILESS_MAIN(TestFormatters)
+#include "tst_formatters.moc"
