@@ -54,7 +54,8 @@ void AppControl::runAction()
     // The action may destroy this control; keep a copy.
     Action action = m_onPressed;
     Q_EMIT activated();
-    action();
+    if (action)
+        action();
 }
 
 void AppControl::paintFocusRing(QPainter &painter, qreal radius) const

@@ -39,6 +39,9 @@ TextStyle AppTextAtom::effectiveStyle() const
     TextStyle style = m_style.value_or(TavroThemeContext::of(this).textStyles().bodyMedium);
     if (m_color)
         style.color = *m_color;
+    // A style without a colour takes the theme's text colour where the atom sits.
+    if (!style.color.isValid())
+        style.color = TavroThemeContext::of(this).colors().onSurface;
     return style;
 }
 

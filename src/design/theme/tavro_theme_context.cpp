@@ -61,6 +61,8 @@ QColor TavroThemeContext::textMuted() const
 ThemeScope::ThemeScope(bool dark, QWidget *parent) : QWidget(parent), m_dark(dark)
 {
     setAttribute(Qt::WA_StyledBackground, false);
+    // Qt's own widgets inside take the scope's component looks too.
+    setStyleSheet(theme().components.styleSheet());
 }
 
 const TavroThemeData &ThemeScope::theme() const
@@ -73,6 +75,7 @@ void ThemeScope::setDark(bool dark)
     if (dark == m_dark)
         return;
     m_dark = dark;
+    setStyleSheet(theme().components.styleSheet());
     update();
     const auto children = findChildren<QWidget *>();
     for (QWidget *child : children)

@@ -1,0 +1,178 @@
+#pragma once
+
+#include "design/atoms/app_control.h"
+#include "design/atoms/badges.h"
+
+#include <optional>
+
+class QTimer;
+
+namespace vorda {
+
+// The main action button: filled accent box (or outlined light box), optional icon,
+// spinner while loading, and the hot-key label in a KeyBadge behind the text.
+class AppActionButton : public AppControl
+{
+    Q_OBJECT
+
+public:
+    explicit AppActionButton(const QString &label, QWidget *parent = nullptr);
+
+    void setLabel(const QString &label);
+    QString label() const { return m_label; }
+    void setColor(std::optional<QColor> color);
+    void setIcon(const AppIcon &icon);
+    // Hot-key label ("F8", "ENTER", "ESC"); empty shows no badge.
+    void setShortcut(const QString &shortcut);
+    void setButtonHeight(qreal height);
+    void setButtonWidth(std::optional<qreal> width);
+    void setExpand(bool expand);
+    void setLoading(bool loading);
+    void setCompact(bool compact);
+    void setOutlined(bool outlined);
+
+    bool isLoading() const { return m_loading; }
+    bool isActive() const override;
+
+    struct Look
+    {
+        QColor background;
+        QColor foreground;
+        QColor border;
+    };
+    Look look() const;
+    bool showsBadge() const { return !m_shortcut.isEmpty(); }
+    KeyBadge::Look badgeLook() const;
+    bool castsShadow() const { return isActive(); }
+    // Left edges of the drawn parts, for checks of the content order.
+    struct Parts { std::optional<QRectF> spinner, icon, badge; QRectF label; };
+    Parts parts() const;
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    QColor accent() const;
+    qreal contentWidth() const;
+    TextStyle labelStyle() const;
+
+    QString m_label;
+    std::optional<QColor> m_color;
+    AppIcon m_icon;
+    QString m_shortcut;
+    qreal m_height = 52;
+    std::optional<qreal> m_width;
+    bool m_expand = false;
+    bool m_loading = false;
+    bool m_compact = false;
+    bool m_outlined = false;
+    QTimer *m_spin = nullptr;
+    int m_spinAngle = 0;
+};
+
+// A filled action button (the card page's "Criar / Localizar").
+class AppGradientButton : public AppActionButton
+{
+    Q_OBJECT
+public:
+    explicit AppGradientButton(const QString &label, QWidget *parent = nullptr);
+};
+
+// The secondary button of toolbars and headers.
+class AppTintedButton : public AppControl
+{
+    Q_OBJECT
+
+public:
+    AppTintedButton(const AppIcon &icon, const QString &label, QWidget *parent = nullptr);
+
+    void setColor(std::optional<QColor> color);
+    void setTinted(bool tinted);
+    void setShortcut(const QString &shortcut);
+    void setButtonHeight(qreal height);
+    void setIconOnly(bool iconOnly);
+
+    struct Look { QColor background, foreground, border; bool shadow; };
+    virtual Look look() const;
+    qreal sidePadding() const { return m_iconOnly ? 12 : 16; }
+    bool showsLabel() const { return !m_iconOnly && !m_label.isEmpty(); }
+    bool showsBadge() const { return !m_iconOnly && !m_shortcut.isEmpty(); }
+
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    QColor accent() const;
+    void paintFrame(QPainter &painter, const Look &look) const;
+
+    AppIcon m_icon;
+    QString m_label;
+    std::optional<QColor> m_color;
+    bool m_tinted = false;
+    QString m_shortcut;
+    qreal m_height = 52;
+    bool m_iconOnly = false;
+};
+
+// A square icon button; its icon may be drawn by the caller (the theme toggle's icon).
+class AppIconSquareButton : public AppTintedButton
+{
+    Q_OBJECT
+
+public:
+    using CustomIcon = std::function<void(QPainter &, const QRectF &, qreal size, const QColor &)>;
+
+    explicit AppIconSquareButton(const AppIcon &icon, QWidget *parent = nullptr);
+    void setSide(qreal size);
+    void setCustomIcon(CustomIcon icon);
+
+    Look look() const override;
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    qreal m_side = 44;
+    CustomIcon m_custom;
+};
+
+// A selectable filter chip with an optional dot or icon and a count pill.
+class AppFilterChip : public AppControl
+{
+    Q_OBJECT
+
+public:
+    explicit AppFilterChip(const QString &label, QWidget *parent = nullptr);
+
+    void setSelected(bool selected);
+    bool isSelected() const { return m_selected; }
+    void setDotColor(std::optional<QColor> color);
+    void setIcon(const AppIcon &icon);
+    void setCount(std::optional<int> count);
+
+    struct Look { QColor background, foreground, border, pillBackground, pillText; };
+    Look look() const;
+    bool isActive() const override { return isEnabled(); }
+
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    TextStyle labelStyle() const;
+    TextStyle countStyle() const;
+    qreal pillWidth() const;
+
+    QString m_label;
+    bool m_selected = false;
+    std::optional<QColor> m_dot;
+    AppIcon m_icon;
+    std::optional<int> m_count;
+};
+
+} // namespace vorda

@@ -1,0 +1,486 @@
+#include "design/atoms/app_buttons.h"
+#include "design/atoms/app_card.h"
+#include "design/atoms/app_number_button_atom.h"
+#include "design/atoms/app_text_switcher_atom.h"
+#include "design/atoms/app_textfield_atom.h"
+#include "design/atoms/badges.h"
+#include "design/molecules/app_keyboard.h"
+#include "design/theme/app_palette.h"
+
+#include <QLineEdit>
+#include <QStackedWidget>
+#include <QtTest>
+
+using namespace vorda;
+
+class TestAtoms : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init() { TavroTheme::instance().setDarkMode(false); }
+    void keypadTypes_data();
+    void keypadTypes();
+    void keypadBackspaceOnEmptyIsSilent();
+    void keypadMask();
+    void keypadRows_data();
+    void keypadRows();
+    void keypadAndFieldShareText();
+    void numberKeyLooks();
+    void switcherFollowsTapsAndTabs();
+    void fieldSelectsAllOnFocus();
+    void fieldFormattersAndSubmit();
+    void fieldBorders();
+    void actionButtonStates();
+    void actionButtonKeyboard();
+    void outlinedDangerBorder();
+    void otherControls();
+    void cardClicks();
+    void liveThemeSwitch();
+};
+
+// Keypad presses on a controller holding text with a selection; "<" is backspace.
+void TestAtoms::keypadTypes_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("selStart");
+    QTest::addColumn<int>("selEnd");
+    QTest::addColumn<QStringList>("keys");
+    QTest::addColumn<QString>("expected");
+    QTest::addColumn<QStringList>("changes");
+
+    QTest::newRow("caret inside: appended") << "12" << 1 << 1 << QStringList{"3"} << "123" << QStringList{"123"};
+    QTest::newRow("all selected: replaced") << "12" << 0 << 2 << QStringList{"5"} << "5" << QStringList{"5"};
+    QTest::newRow("no selection") << "12" << -1 << -1 << QStringList{"7"} << "127" << QStringList{"127"};
+    QTest::newRow("backspace ignores selection") << "123" << 0 << 1 << QStringList{"\u2190"} << "12"
+                                                 << QStringList{"12"};
+    QTest::newRow("double zero calls twice") << "1" << -1 << -1 << QStringList{"00"} << "100"
+                                             << QStringList{"10", "100"};
+    QTest::newRow("clear on empty still reports") << "" << -1 << -1 << QStringList{"C"} << ""
+                                                  << QStringList{""};
+    QTest::newRow("clear then type") << "987" << 3 << 3 << QStringList{"C", "4"} << "4" << QStringList{"", "4"};
+}
+
+void TestAtoms::keypadTypes()
+{
+    QFETCH(QString, text);
+    QFETCH(int, selStart);
+    QFETCH(int, selEnd);
+    QFETCH(QStringList, keys);
+    QFETCH(QString, expected);
+    QFETCH(QStringList, changes);
+
+    TextController controller;
+    controller.setValue({text, selStart, selEnd});
+    AppKeyboard keypad(&controller);
+    keypad.setShowClear(true);
+    keypad.setShowDoubleZero(true);
+    keypad.resize(300, 300);
+    keypad.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&keypad));
+    QStringList seen;
+    keypad.setOnChanged([&seen](const QString &t) { seen << t; });
+    for (const QString &k : keys) {
+        AppNumberButtonAtom *key = keypad.key(k);
+        QVERIFY2(key, qPrintable(k));
+        QTest::mouseClick(key, Qt::LeftButton, {}, key->rect().center());
+    }
+    QCOMPARE(controller.text(), expected);
+    QCOMPARE(seen, changes);
+    if (!expected.isEmpty() && keys.last() != "C")
+        QCOMPARE(controller.value().selectionEnd, int(expected.size()));
+}
+
+void TestAtoms::keypadBackspaceOnEmptyIsSilent()
+{
+    TextController controller;
+    AppKeyboard keypad(&controller);
+    int calls = 0;
+    keypad.setOnChanged([&calls](const QString &) { ++calls; });
+    keypad.resize(300, 300);
+    keypad.show();
+    AppNumberButtonAtom *back = keypad.key("\u2190");
+    QTest::mouseClick(back, Qt::LeftButton, {}, back->rect().center());
+    QCOMPARE(controller.text(), QString());
+    QCOMPARE(calls, 0);
+}
+
+void TestAtoms::keypadMask()
+{
+    TextController controller;
+    controller.setValue({"123", 0, 3}); // a selection is ignored through a mask
+    AppKeyboard keypad(&controller);
+    keypad.setMask(std::make_shared<TextInputMask>("999.999.999-99"));
+    keypad.resize(300, 300);
+    keypad.show();
+    for (const QString &k : {"4", "5", "6", "7", "8", "9", "0", "1", "2"}) {
+        AppNumberButtonAtom *key = keypad.key(k);
+        QTest::mouseClick(key, Qt::LeftButton, {}, key->rect().center());
+    }
+    // Digits past the pattern are dropped: the mask is the length limit.
+    QCOMPARE(controller.text(), QStringLiteral("123.456.789-01"));
+    AppNumberButtonAtom *back = keypad.key("\u2190");
+    QTest::mouseClick(back, Qt::LeftButton, {}, back->rect().center());
+    QCOMPARE(controller.text(), QStringLiteral("123.456.789-0"));
+    QTest::mouseClick(back, Qt::LeftButton, {}, back->rect().center());
+    QCOMPARE(controller.text(), QStringLiteral("123.456.789"));
+}
+
+void TestAtoms::keypadRows_data()
+{
+    QTest::addColumn<bool>("clear");
+    QTest::addColumn<bool>("doubleZero");
+    QTest::addColumn<QStringList>("lastRow");
+    QTest::newRow("plain") << false << false << QStringList{"\u2190", "0"};
+    QTest::newRow("clear") << true << false << QStringList{"\u2190", "C", "0"};
+    QTest::newRow("both") << true << true << QStringList{"\u2190", "C", "0", "00"};
+}
+
+void TestAtoms::keypadRows()
+{
+    QFETCH(bool, clear);
+    QFETCH(bool, doubleZero);
+    QFETCH(QStringList, lastRow);
+    TextController controller;
+    AppKeyboard keypad(&controller);
+    keypad.setShowClear(clear);
+    keypad.setShowDoubleZero(doubleZero);
+    keypad.resize(300, 280);
+    keypad.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&keypad));
+    QStringList labels;
+    const auto row = keypad.rowKeys(3);
+    for (auto *k : row)
+        labels << k->label();
+    QCOMPARE(labels, lastRow);
+    QCOMPARE(keypad.rowKeys(0).first()->label(), QStringLiteral("7"));
+    // Keys of a row share its width equally; every key is enabled.
+    for (auto *k : row) {
+        QVERIFY(qAbs(k->width() - row.first()->width()) <= 1);
+        QVERIFY(k->isActive());
+    }
+    QVERIFY(qAbs(row.size() * row.first()->width() + (row.size() - 1) * 8 - 300) <= row.size());
+    QVERIFY(keypad.key("\u2190")->isMuted());
+    QVERIFY(!keypad.key("0")->isMuted());
+}
+
+void TestAtoms::keypadAndFieldShareText()
+{
+    QWidget window;
+    TextController controller("12");
+    auto *field = new AppTextfieldAtom(&controller, &window);
+    auto *keypad = new AppKeyboard(&controller, &window);
+    keypad->setKeysTakeFocus(false);
+    field->setGeometry(0, 0, 300, 60);
+    keypad->setGeometry(0, 70, 300, 280);
+    window.resize(320, 360);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    field->editor()->setFocus(Qt::TabFocusReason);
+    QVERIFY(field->editor()->hasSelectedText()); // selected on focus
+    QTest::mouseClick(keypad->key("5"), Qt::LeftButton);
+    QCOMPARE(controller.text(), QStringLiteral("5"));
+    QCOMPARE(field->editor()->text(), QStringLiteral("5"));
+    QVERIFY(field->editor()->hasFocus()); // the key did not take the focus
+    QTest::keyClick(field->editor(), Qt::Key_7);
+    QCOMPARE(controller.text(), QStringLiteral("57"));
+    QTest::mouseClick(keypad->key("1"), Qt::LeftButton);
+    QCOMPARE(field->editor()->text(), QStringLiteral("571"));
+}
+
+void TestAtoms::numberKeyLooks()
+{
+    AppNumberButtonAtom key("7");
+    const TavroThemeContext t = key.theme();
+    QCOMPARE(key.foreground(), t.disabledForeground());
+    QVERIFY(!key.castsShadow());
+    QCOMPARE(key.cursor().shape(), Qt::ArrowCursor);
+    int clicks = 0;
+    key.resize(80, 60);
+    key.show();
+    QTest::mouseClick(&key, Qt::LeftButton);
+    QCOMPARE(clicks, 0);
+    key.setOnPressed([&clicks] { ++clicks; });
+    QCOMPARE(key.cursor().shape(), Qt::PointingHandCursor);
+    QVERIFY(key.castsShadow());
+    QCOMPARE(key.foreground(), t.colors().onSurface);
+    QCOMPARE(key.background(), t.fieldColor());
+    QTest::mouseClick(&key, Qt::LeftButton);
+    QCOMPARE(clicks, 1);
+    key.setMuted(true);
+    QCOMPARE(key.contentSize(), 22 * 0.7);
+    QCOMPARE(key.foreground(), t.textMuted());
+    QCOMPARE(key.background(), t.panelColor());
+    key.setIcon(AppIcon{"backspace"});
+    QCOMPARE(key.contentSize(), 22.0);
+}
+
+void TestAtoms::switcherFollowsTapsAndTabs()
+{
+    QStackedWidget stack;
+    stack.addWidget(new QWidget);
+    stack.addWidget(new QWidget);
+    stack.setCurrentIndex(1);
+    AppTextSwitcherAtom switcher("Histórico", "Atual", true, &stack);
+    QList<bool> changes;
+    switcher.setOnChanged([&changes](bool v) { changes << v; });
+    switcher.resize(switcher.sizeHint());
+    switcher.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&switcher));
+
+    QTest::mouseClick(&switcher, Qt::LeftButton, {}, switcher.segmentRect(true).center().toPoint());
+    QVERIFY(changes.isEmpty());
+    QTest::mouseClick(&switcher, Qt::LeftButton, {}, switcher.segmentRect(false).center().toPoint());
+    QCOMPARE(changes, QList<bool>{false});
+    QCOMPARE(stack.currentIndex(), 1); // the switch never moves the tab view itself
+    QVERIFY(!switcher.selection());
+
+    stack.setCurrentIndex(0);
+    stack.setCurrentIndex(1);
+    QVERIFY(switcher.selection());
+    QCOMPARE(changes.size(), 1);
+
+    QTest::keyClick(&switcher, Qt::Key_Left);
+    QCOMPARE(changes, (QList<bool>{false, false}));
+}
+
+void TestAtoms::fieldSelectsAllOnFocus()
+{
+    QWidget window;
+    TextController filled("Mesa 12");
+    TextController empty;
+    auto *a = new AppTextfieldAtom(&filled, &window);
+    auto *b = new AppTextfieldAtom(&empty, &window);
+    a->setGeometry(0, 0, 300, 60);
+    b->setGeometry(0, 80, 300, 60);
+    window.resize(320, 160);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    b->editor()->setFocus();
+    QVERIFY(!b->editor()->hasSelectedText());
+    // A click that brings the focus selects everything; typing replaces the value.
+    QTest::mouseClick(a->editor(), Qt::LeftButton, {}, QPoint(10, a->editor()->height() / 2));
+    QVERIFY(a->editor()->hasFocus());
+    QCOMPARE(a->editor()->selectedText(), QStringLiteral("Mesa 12"));
+    QCOMPARE(filled.value().selectionStart, 0);
+    QCOMPARE(filled.value().selectionEnd, 7);
+    QTest::keyClicks(a->editor(), "9");
+    QCOMPARE(filled.text(), QStringLiteral("9"));
+    QTest::keyClick(&window, Qt::Key_Tab);
+    QTest::keyClick(&window, Qt::Key_Tab);
+    QVERIFY(a->editor()->hasFocus() || b->editor()->hasFocus());
+}
+
+void TestAtoms::fieldFormattersAndSubmit()
+{
+    TextController controller;
+    AppTextfieldAtom field(&controller);
+    field.setInputFormatters({std::make_shared<TextInputMask>("999.999.999-99")});
+    QStringList changed;
+    QString submitted;
+    field.setOnChanged([&changed](const QString &t) { changed << t; });
+    field.setOnSubmitted([&submitted](const QString &t) { submitted = t; });
+    field.setValidator([](const QString &t) -> std::optional<QString> {
+        if (t.size() < 14)
+            return QStringLiteral("CPF incompleto");
+        return std::nullopt;
+    });
+    field.resize(300, 80);
+    field.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&field));
+    QVERIFY(!field.errorText()); // no error before the user types
+    field.editor()->setFocus();
+    QTest::keyClicks(field.editor(), "1234a");
+    QCOMPARE(controller.text(), QStringLiteral("123.4"));
+    QCOMPARE(changed.last(), QStringLiteral("123.4"));
+    QCOMPARE(field.errorText().value_or(QString()), QStringLiteral("CPF incompleto"));
+    QTest::keyClicks(field.editor(), "5678901");
+    QCOMPARE(controller.text(), QStringLiteral("123.456.789-01"));
+    QVERIFY(!field.errorText());
+    QTest::keyClick(field.editor(), Qt::Key_Return);
+    QCOMPARE(submitted, QStringLiteral("123.456.789-01"));
+}
+
+void TestAtoms::fieldBorders()
+{
+    QWidget window;
+    TextController controller("x");
+    auto *field = new AppTextfieldAtom(&controller, &window);
+    auto *other = new AppTextfieldAtom(new TextController(&window), &window);
+    field->setGeometry(0, 0, 300, 60);
+    other->setGeometry(0, 80, 300, 60);
+    window.resize(320, 160);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    other->editor()->setFocus();
+    const TavroThemeContext t = field->theme();
+    QCOMPARE(field->border().first, 1.0);
+    QCOMPARE(field->border().second, t.colors().outline);
+    field->editor()->setFocus();
+    QCOMPARE(field->border(), std::make_pair(2.0, t.colors().primary));
+    field->setBordered(false);
+    QCOMPARE(field->border().second.alpha(), 0);
+    field->setValidator([](const QString &) { return std::optional<QString>("Erro"); });
+    QVERIFY(!field->validate());
+    QCOMPARE(field->border(), std::make_pair(2.0, QColor::fromRgba(0xFFDC2626)));
+    other->editor()->setFocus();
+    QCOMPARE(field->border(), std::make_pair(1.0, QColor::fromRgba(0xFFDC2626)));
+    TavroTheme::instance().setDarkMode(true);
+    other->setEnabled(false);
+    QCOMPARE(other->border().second, withOpacity(TavroTheme::appDarkTheme().colorScheme.outline, 0.3));
+    other->setEnabled(true);
+    QCOMPARE(other->border().second, withOpacity(TavroTheme::appDarkTheme().colorScheme.outline, 0.6));
+    QCOMPARE(other->fillColor().rgba(), 0xFF1C2029u);
+}
+
+void TestAtoms::actionButtonStates()
+{
+    AppActionButton button("Salvar");
+    button.setShortcut("F8");
+    const TavroThemeContext t = button.theme();
+    // Without an action: disabled look, plain badge.
+    QCOMPARE(button.look().background, t.panelColorStrong());
+    QCOMPARE(button.badgeLook().text, t.textMuted());
+    QCOMPARE(button.badgeLook().border, t.hairline());
+    int clicks = 0;
+    button.setOnPressed([&clicks] { ++clicks; });
+    QCOMPARE(button.look().background, t.colors().primary);
+    QCOMPARE(button.look().foreground, QColor(Qt::white));
+    QCOMPARE(button.badgeLook().background.rgba(), 0x33FFFFFFu);
+    QVERIFY(button.castsShadow());
+
+    button.setIcon(AppIcon{"save"});
+    button.setLoading(true);
+    QVERIFY(!button.isActive());
+    QVERIFY(!button.castsShadow());
+    QCOMPARE(button.cursor().shape(), Qt::ArrowCursor);
+    button.resize(button.sizeHint());
+    button.show();
+    QTest::mouseClick(&button, Qt::LeftButton);
+    QCOMPARE(clicks, 0);
+    auto parts = button.parts();
+    QVERIFY(parts.spinner && !parts.icon && parts.badge);
+    QVERIFY(parts.spinner->right() + 8 <= parts.label.left() + 0.01);
+    button.setLoading(false);
+    QTest::mouseClick(&button, Qt::LeftButton);
+    QCOMPARE(clicks, 1);
+
+    button.setShortcut(QString());
+    QVERIFY(!button.showsBadge());
+    QVERIFY(!button.parts().badge);
+}
+
+void TestAtoms::actionButtonKeyboard()
+{
+    QWidget window;
+    auto *a = new AppActionButton("A", &window);
+    auto *b = new AppActionButton("B", &window);
+    int pressedA = 0, pressedB = 0;
+    a->setOnPressed([&] { ++pressedA; });
+    b->setOnPressed([&] { ++pressedB; });
+    a->move(0, 0);
+    b->move(0, 70);
+    window.resize(200, 200);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    a->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(a, Qt::Key_Return);
+    QCOMPARE(pressedA, 1);
+    QTest::keyClick(&window, Qt::Key_Tab);
+    QVERIFY(b->hasFocus());
+    QTest::keyClick(b, Qt::Key_Space);
+    QCOMPARE(pressedB, 1);
+    QCOMPARE(a->focusPolicy(), Qt::TabFocus); // a click never steals the focus
+}
+
+void TestAtoms::outlinedDangerBorder()
+{
+    AppActionButton button("Excluir");
+    button.setOutlined(true);
+    button.setColor(QColor::fromRgba(0xFFDC2626));
+    QCOMPARE(button.look().border, button.theme().hairline());
+    button.setOnPressed([] {});
+    QCOMPARE(button.look().border, withOpacity(QColor::fromRgba(0xFFDC2626), 0.45));
+    QCOMPARE(button.look().foreground.rgba(), 0xFFB42318u);
+    TavroTheme::instance().setDarkMode(true);
+    QCOMPARE(button.look().border, withOpacity(QColor::fromRgba(0xFFDC2626), 0.5));
+}
+
+void TestAtoms::otherControls()
+{
+    StatusBadge badge("Livre", AppPalette::success());
+    badge.setDot(true);
+    badge.setIcon(AppIcon{"check"});
+    QVERIFY(badge.showsIcon() && !badge.showsDot());
+    QCOMPARE(badge.background().rgba(), 0xFFECFDF3u);
+    QCOMPARE(badge.foreground().rgba(), 0xFF15803Du);
+
+    AppCallout callout(AppPalette::danger(), AppIcon{"error"}, "x");
+    callout.setNeutral(true);
+    QCOMPARE(callout.background(), TavroThemeContext::of(&callout).panelColor());
+    QCOMPARE(callout.borderColor(), TavroThemeContext::of(&callout).hairline());
+
+    AppTintedButton tinted(AppIcon{"print"}, "Imprimir");
+    tinted.setShortcut("F9");
+    tinted.setIconOnly(true);
+    QVERIFY(!tinted.showsLabel() && !tinted.showsBadge());
+    QCOMPARE(tinted.sidePadding(), 12.0);
+
+    AppIconSquareButton square(AppIcon{"add"});
+    square.setOnPressed([] {});
+    QCOMPARE(square.look().foreground, square.theme().textSecondary());
+    square.setColor(AppPalette::success());
+    QCOMPARE(square.look().foreground.rgba(), 0xFF15803Du);
+
+    AppFilterChip chip("Todas");
+    chip.setSelected(true);
+    chip.setCount(3);
+    QCOMPARE(chip.look().border.rgba(), 0xFFC7CBFFu);
+    QCOMPARE(chip.look().pillBackground, withOpacity(QColor::fromRgba(0xFF4F46E5), 0.14));
+    QCOMPARE(chip.cursor().shape(), Qt::PointingHandCursor);
+}
+
+void TestAtoms::cardClicks()
+{
+    AppCard card(new QWidget);
+    card.resize(200, 120);
+    card.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&card));
+    QCOMPARE(card.cursor().shape(), Qt::ArrowCursor);
+    int secondary = 0;
+    card.setOnSecondaryTap([&secondary] { ++secondary; });
+    QTest::mouseClick(&card, Qt::LeftButton);
+    QCOMPARE(secondary, 0);
+    QTest::mouseClick(&card, Qt::RightButton);
+    QCOMPARE(secondary, 1);
+
+    card.setSelected(true);
+    card.setShadows(BoxShadows{AppShadows::floating()});
+    QCOMPARE(card.shadows().first().blurRadius, 12.0);
+    QCOMPARE(card.border(), std::make_pair(1.5, card.theme().colors().primary));
+    card.setShadows(std::nullopt);
+    QCOMPARE(card.shadows().first().spreadRadius, 3.0);
+}
+
+void TestAtoms::liveThemeSwitch()
+{
+    // Inside a window, away from where the offscreen pointer rests, so no hover ink.
+    QWidget window;
+    window.resize(400, 200);
+    auto *focusTaker = new QLineEdit(&window);
+    auto &button = *new AppActionButton("Cancelar", &window);
+    button.setOutlined(true);
+    button.setOnPressed([] {});
+    button.setGeometry(QRect(QPoint(150, 100), button.sizeHint()));
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    focusTaker->setFocus();
+    const QPoint probe = button.boxRect().toRect().topLeft() + QPoint(6, button.boxRect().height() / 2);
+    QCOMPARE(button.grab().toImage().pixelColor(probe).rgba(), 0xFFFFFFFFu);
+    TavroTheme::instance().setDarkMode(true);
+    QCOMPARE(button.grab().toImage().pixelColor(probe).rgba(), 0xFF171A22u);
+    QCOMPARE(button.look().foreground.rgba(), 0xFFD0D5DDu);
+}
+
+QTEST_MAIN(TestAtoms)
+#include "tst_atoms.moc"
