@@ -299,6 +299,19 @@ void TestAtoms::fieldFormattersAndSubmit()
     QVERIFY(!field.errorText());
     QTest::keyClick(field.editor(), Qt::Key_Return);
     QCOMPARE(submitted, QStringLiteral("123.456.789-01"));
+
+    // A decimal filter refuses a second separator and keeps the old text.
+    TextController amount;
+    AppTextfieldAtom decimal(&amount);
+    decimal.setInputFormatters({std::make_shared<TextFunctionFormatter>(
+        [](const QString &oldText, const QString &newText) {
+            return newText.count(QLatin1Char(',')) > 1 ? oldText : newText;
+        })});
+    decimal.show();
+    decimal.editor()->setFocus();
+    QTest::keyClicks(decimal.editor(), "12,5,");
+    QCOMPARE(amount.text(), QStringLiteral("12,5"));
+    QCOMPARE(decimal.editor()->text(), QStringLiteral("12,5"));
 }
 
 void TestAtoms::fieldBorders()

@@ -3,6 +3,7 @@
 #include <QObject>
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -61,6 +62,24 @@ public:
 };
 using TextInputFormatterPtr = std::shared_ptr<const TextInputFormatter>;
 using TextInputFormatters = std::vector<TextInputFormatterPtr>;
+
+// A formatter from a function of the old and the new text (for example
+// AppDecimalInputFormatter::formatEditUpdate); the caret goes to the end when the text changes.
+class TextFunctionFormatter : public TextInputFormatter
+{
+public:
+    using Function = std::function<QString(const QString &oldText, const QString &newText)>;
+    explicit TextFunctionFormatter(Function function) : m_function(std::move(function)) {}
+    TextEditingValue formatEditUpdate(const TextEditingValue &oldValue,
+                                      const TextEditingValue &newValue) const override
+    {
+        const QString text = m_function(oldValue.text, newValue.text);
+        return text == newValue.text ? newValue : TextEditingValue::collapsedAtEnd(text);
+    }
+
+private:
+    Function m_function;
+};
 
 // Keeps only digits.
 class DigitsOnlyFormatter : public TextInputFormatter
