@@ -58,9 +58,8 @@ public:
     ReadFunction readFunction() const;
     WriteFunction writeFunction() const;
 
-    struct Handle;
-
 private:
+    struct Handle;
     std::shared_ptr<Handle> m_handle;
 };
 
