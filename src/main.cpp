@@ -1,14 +1,30 @@
+#include "app/core/navigation/kpages.h"
+#include "app/core/startup/startup.h"
+#include "app/core/utils/launch_task.h"
+#include "app/modules/cashdesk/cash_desk_page.h"
+#include "app/modules/home/home_page.h"
+#include "app/modules/initial/initial_page.h"
+#include "app/modules/login/login_page.h"
+
 #include <QApplication>
-#include <QLabel>
 
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
-    QApplication::setOrganizationName("TavroVorda");
-    QApplication::setApplicationName("Tavro Vorda");
-    QLabel window("Tavro Vorda");
-    window.setWindowTitle("Tavro Vorda");
-    window.resize(1280, 800);
-    window.show();
+    QApplication::setOrganizationName(QStringLiteral("TavroVorda"));
+    QApplication::setApplicationName(QStringLiteral("Tavro Vorda"));
+
+    using vorda::Kpages;
+    using vorda::Router::route;
+    vorda::StartupOptions options;
+    options.routes = {
+        {route(Kpages::home), [] { return new vorda::HomePage; }},
+        {route(Kpages::initial), [] { return new vorda::InitialPage; }},
+        {route(Kpages::login), [] { return new vorda::LoginPage; }},
+        {route(Kpages::cashDesk), [] { return new vorda::CashDeskPage; }},
+    };
+
+    vorda::Startup startup(std::move(options));
+    vorda::launchTask(startup.run(), QStringLiteral("main"));
     return app.exec();
 }

@@ -1,0 +1,73 @@
+#include "app/core/services/delivery_events_service.h"
+
+#include "app/core/state/global_notifier.h"
+
+namespace vorda {
+
+DeliveryEventsService &DeliveryEventsService::instance()
+{
+    static DeliveryEventsService *service = new DeliveryEventsService;
+    return *service;
+}
+
+DeliveryEventsService &deliveryEventsService()
+{
+    return DeliveryEventsService::instance();
+}
+
+void DeliveryEventsService::attach()
+{
+    if (m_attached)
+        return;
+    m_attached = true;
+    // The global state carries the selected company; the session epoch joins it when the
+    // session signals its changes here too.
+    m_stateConnection = connect(&globalNotifier(), &GlobalNotifier::changed, this,
+                                &DeliveryEventsService::onSessionChanged);
+}
+
+void DeliveryEventsService::detach()
+{
+    if (m_attached)
+        disconnect(m_stateConnection);
+    m_attached = false;
+    ++m_generation;
+    clearState();
+}
+
+void DeliveryEventsService::onSessionChanged()
+{
+    clearState();
+}
+
+void DeliveryEventsService::clearState()
+{
+    Q_EMIT changed();
+}
+
+QCoro::Task<void> DeliveryEventsService::refresh()
+{
+    if (m_reloading) {
+        m_reloadQueued = true;
+        co_return;
+    }
+    m_reloading = true;
+    try {
+        do {
+            m_reloadQueued = false;
+            co_await reload();
+        } while (m_reloadQueued);
+    } catch (...) {
+        m_reloading = false;
+        throw;
+    }
+    m_reloading = false;
+}
+
+QCoro::Task<void> DeliveryEventsService::reload()
+{
+    Q_EMIT reloaded();
+    co_return;
+}
+
+} // namespace vorda

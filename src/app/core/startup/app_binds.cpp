@@ -1,0 +1,63 @@
+#include "app/core/startup/app_binds.h"
+
+#include "app/core/access/app_client_provider.h"
+#include "app/core/services/service_registry.h"
+#include "app/core/store/client_memory.h"
+#include "app/core/store/memory1.h"
+
+namespace vorda {
+
+namespace {
+AppBinds::SessionEnder &sessionEnder()
+{
+    static AppBinds::SessionEnder ender;
+    return ender;
+}
+AppBinds::InterceptorFactory &interceptorFactory()
+{
+    static AppBinds::InterceptorFactory factory;
+    return factory;
+}
+} // namespace
+
+void AppBinds::setSessionEnder(SessionEnder ender)
+{
+    sessionEnder() = std::move(ender);
+}
+
+void AppBinds::setInterceptorFactory(InterceptorFactory factory)
+{
+    interceptorFactory() = std::move(factory);
+}
+
+QCoro::Task<bool> AppBinds::initialize()
+{
+    const std::optional<QString> baseUrl = co_await ClientMemory::read(ClientKeys::baseUrl);
+    const records::Json stored = co_await Memory1::read(Keys::configured);
+    const bool configured = stored.is_boolean() && stored.get<bool>();
+
+    // Every run ends the session, also without an address.
+    if (const SessionEnder ender = sessionEnder())
+        co_await ender();
+
+    if (!baseUrl || baseUrl->trimmed().isEmpty())
+        co_return false;
+
+    HttpClient main({.baseUrl = *baseUrl,
+                     .connectTimeout = kConnectTimeout,
+                     .receiveTimeout = kReceiveTimeout});
+    if (const InterceptorFactory factory = interceptorFactory())
+        main.addInterceptor(factory(main));
+
+    ServiceRegistry &registry = ServiceRegistry::instance();
+    registry.unregister<AppClientProvider>();
+    registry.unregister<HttpClient>();
+    registry.registerSingleton<HttpClient>(std::make_shared<HttpClient>(main));
+
+    HttpClient bare({.baseUrl = {}, .connectTimeout = std::nullopt, .receiveTimeout = std::nullopt});
+    registry.registerSingleton<AppClientProvider>(std::make_shared<AppClientProvider>(
+        *registry.get<HttpClient>(), std::move(bare)));
+    co_return configured;
+}
+
+} // namespace vorda

@@ -1,0 +1,84 @@
+#include "app/core/startup/second_instance_message_app.h"
+
+#include <QLabel>
+#include <QPainter>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace vorda {
+
+namespace {
+constexpr QRgb kAmber = 0xFFD97706;
+constexpr QRgb kIndigo = 0xFF4F46E5;
+
+// The information icon: an amber ring with an "i", 64 wide.
+class InfoIcon : public QWidget {
+public:
+    explicit InfoIcon(QWidget *parent) : QWidget(parent) { setFixedSize(64, 64); }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QColor amber = QColor::fromRgba(kAmber);
+        painter.setPen(QPen(amber, 5));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawEllipse(QRectF(5.5, 5.5, 53, 53));
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(amber);
+        painter.drawEllipse(QRectF(29, 17, 6, 6));
+        painter.drawRoundedRect(QRectF(29, 27, 6, 20), 2, 2);
+    }
+};
+} // namespace
+
+SecondInstanceMessageApp::SecondInstanceMessageApp(QWidget *parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("secondInstanceMessageApp"));
+    setWindowTitle(QStringLiteral("Tavro Vorda"));
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::Window, QColor::fromRgba(kBackground));
+    setPalette(palette);
+    setAutoFillBackground(true);
+    resize(560, 320);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setAlignment(Qt::AlignCenter);
+    layout->setSpacing(20);
+
+    auto *icon = new InfoIcon(this);
+    m_message = new QLabel(QStringLiteral("O Tavro Vorda já está em execução.\n"
+                                          "Feche a outra janela para continuar."),
+                           this);
+    m_message->setAlignment(Qt::AlignCenter);
+    QFont font = m_message->font();
+    font.setPixelSize(18);
+    m_message->setFont(font);
+    QPalette textPalette = m_message->palette();
+    textPalette.setColor(QPalette::WindowText, Qt::white);
+    m_message->setPalette(textPalette);
+    m_message->setStyleSheet(QStringLiteral("color: white;"));
+
+    m_ok = new QPushButton(QStringLiteral("OK"), this);
+    m_ok->setCursor(Qt::PointingHandCursor);
+    m_ok->setMinimumSize(120, 40);
+    m_ok->setStyleSheet(QStringLiteral("QPushButton { background-color: %1; color: white; "
+                                       "border: none; border-radius: 8px; padding: 8px 24px; "
+                                       "font-weight: 600; }")
+                            .arg(QColor::fromRgba(kIndigo).name()));
+
+    layout->addWidget(icon, 0, Qt::AlignHCenter);
+    layout->addWidget(m_message, 0, Qt::AlignHCenter);
+    layout->addWidget(m_ok, 0, Qt::AlignHCenter);
+    m_ok->setFocus();
+    connect(m_ok, &QPushButton::clicked, this, &SecondInstanceMessageApp::finished);
+}
+
+QString SecondInstanceMessageApp::message() const
+{
+    return m_message->text();
+}
+
+} // namespace vorda

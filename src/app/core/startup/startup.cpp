@@ -1,0 +1,179 @@
+#include "app/core/startup/startup.h"
+
+#include "app/core/navigation/app_widget.h"
+#include "app/core/navigation/key_dispatcher.h"
+#include "app/core/platform/crash_report.h"
+#include "app/core/platform/single_instance.h"
+#include "app/core/startup/app_binds.h"
+#include "app/core/startup/second_instance_message_app.h"
+#include "app/core/store/memory1.h"
+#include "app/core/store/produto_grupo_adapter.h"
+#include "app/core/store/store.h"
+#include "app/core/utils/debug_log.h"
+#include "app/core/utils/launch_task.h"
+#include "app/core/window/fullscreen_service.h"
+#include "app/core/window/my_window_listener.h"
+#include "design/theme/app_fonts.h"
+#include "design/theme/tavro_theme.h"
+
+#include <QCoreApplication>
+#include <QCoroTimer>
+#include <QDir>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QStandardPaths>
+#include <QVBoxLayout>
+
+namespace vorda {
+
+namespace {
+const QString kTitle = QStringLiteral("Tavro Vorda");
+constexpr QRgb kDarkBackground = 0xFF101010;
+constexpr QRgb kLightBackground = 0xFFF2F2F2;
+} // namespace
+
+QCoro::Task<void> runWindowReadyStep(WindowManager *manager, ReadyStepTimings timings)
+{
+    QPointer<WindowManager> window(manager);
+    if (!window)
+        co_return;
+    window->show();
+    co_await QCoro::sleepFor(timings.showDelay);
+    if (!window)
+        co_return;
+    window->maximize();
+    window->setPreventClose(true);
+    window->addListener(std::make_shared<MyWindowListener>(window));
+    window->setTitle(kTitle);
+    window->focus();
+    for (int i = 0; i < timings.maximizeRenewals; ++i) {
+        co_await QCoro::sleepFor(timings.maximizeRenewPeriod);
+        if (!window)
+            co_return;
+        if (window->isMaximized())
+            break;
+        window->maximize();
+    }
+    co_await FullscreenService::instance().initialize();
+}
+
+Startup::Startup(StartupOptions options, QObject *parent)
+    : QObject(parent)
+    , m_options(std::move(options))
+{
+}
+
+Startup::~Startup()
+{
+    if (m_fullscreenHandler)
+        KeyDispatcher::instance().removeGlobalHandler(m_fullscreenHandler);
+    // The shell goes before the window manager it may still use.
+    m_window.reset();
+}
+
+WindowOptions Startup::windowOptions(bool dark)
+{
+    WindowOptions options;
+    options.center = true;
+    options.backgroundColor = QColor::fromRgba(dark ? kDarkBackground : kLightBackground);
+    options.title = kTitle;
+    return options;
+}
+
+void Startup::exitWith(int code)
+{
+    if (m_options.exit)
+        m_options.exit(code);
+    else
+        QCoreApplication::exit(code);
+}
+
+QCoro::Task<void> Startup::run()
+{
+    loadAppFonts();
+    TavroTheme::instance().installOnApplication();
+
+    m_guard = new SingleInstanceGuard(m_options.instanceFolder, this);
+    m_first = co_await m_guard->claim();
+    if (!m_first) {
+        // Nothing else starts: no crash reporter, no store, no access layer, no window.
+        m_message = std::make_unique<SecondInstanceMessageApp>();
+        connect(m_message.get(), &SecondInstanceMessageApp::finished, this,
+                [this] { exitWith(0); });
+        if (QScreen *screen = QGuiApplication::primaryScreen()) {
+            QRect frame = m_message->frameGeometry();
+            frame.moveCenter(screen->availableGeometry().center());
+            m_message->move(frame.topLeft());
+        }
+        m_message->show();
+        m_message->raise();
+        m_message->activateWindow();
+        co_return;
+    }
+
+    const QString appData = m_options.appDataFolder.isEmpty()
+        ? QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)
+        : m_options.appDataFolder;
+    CrashReporter::start(
+        QDir(appData).filePath(QStringLiteral("crash-reports")),
+        CrashReporter::readSettings(QDir(appData).filePath(QStringLiteral("config/crashreport.json"))));
+    if (!CrashReporter::pendingReports().isEmpty())
+        launchTask(CrashReporter::sendPending(), QStringLiteral("CrashReporter"));
+
+    std::exception_ptr failure;
+    try {
+        co_await runStation();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) {
+        // What escapes start-up is reported; the station cannot go on without it.
+        CrashReporter::writeReport(QStringLiteral("startup"), QStringLiteral("Startup"), failure);
+        debugLog(QStringLiteral("Startup"), describeException(failure));
+        exitWith(1);
+    }
+}
+
+QCoro::Task<void> Startup::runStation()
+{
+    CrashReporter::bindToUi();
+
+    const QString appData = m_options.appDataFolder.isEmpty()
+        ? QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)
+        : m_options.appDataFolder;
+    Store::initialize(appData);
+    if (!Store::adapterForTypeId(ProdutoGrupoAdapter::kTypeId))
+        Store::registerAdapter(std::make_shared<ProdutoGrupoAdapter>());
+
+    const bool configured = co_await AppBinds::initialize();
+
+    const records::Json dark = co_await Memory1::read(Keys::isDarkThemeMode);
+    const bool isDark = dark.is_boolean() && dark.get<bool>();
+    if (isDark)
+        TavroTheme::instance().setDarkMode(true);
+
+    m_window = std::make_unique<QWidget>();
+    m_window->setObjectName(QStringLiteral("stationWindow"));
+    m_manager = m_options.windowManagerFactory
+        ? m_options.windowManagerFactory(m_window.get(), this)
+        : new WindowManager(m_window.get(), this);
+    FullscreenService::instance().setWindowManager(m_manager);
+    connect(m_guard, &SingleInstanceGuard::raiseRequested, m_manager, &WindowManager::focus);
+
+    const ReadyStepTimings timings = m_options.timings;
+    QPointer<WindowManager> manager = m_manager;
+    m_manager->waitUntilReadyToShow(windowOptions(isDark), [manager, timings] {
+        return runWindowReadyStep(manager, timings);
+    });
+
+    m_fullscreenHandler = KeyDispatcher::instance().addGlobalHandler(
+        [](QKeyEvent *event) { return FullscreenService::instance().handleKeyEvent(event); });
+
+    auto *layout = new QVBoxLayout(m_window.get());
+    layout->setContentsMargins(0, 0, 0, 0);
+    m_shell = new AppWidget(configured, m_options.routes, m_window.get());
+    layout->addWidget(m_shell);
+    Q_EMIT shellStarted();
+}
+
+} // namespace vorda

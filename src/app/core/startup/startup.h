@@ -1,0 +1,86 @@
+#pragma once
+
+#include "app/core/navigation/app_widget.h"
+#include "app/core/navigation/navigator_state.h"
+#include "app/core/platform/single_instance.h"
+#include "app/core/startup/second_instance_message_app.h"
+#include "app/core/window/window_manager.h"
+
+#include <QCoroTask>
+#include <QObject>
+#include <QPointer>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+
+namespace vorda {
+
+// Waits of the window's ready step.
+struct ReadyStepTimings {
+    std::chrono::milliseconds showDelay{100};
+    // A window that does not stay maximised is asked again, at most this many times.
+    std::chrono::milliseconds maximizeRenewPeriod{200};
+    int maximizeRenewals = 5;
+};
+
+// The steps run once the window is ready: show, wait, maximise, intercept the close
+// action with a MyWindowListener, title, focus, renew the maximise request while the
+// window does not report itself maximised, then apply the saved full screen.
+QCoro::Task<void> runWindowReadyStep(WindowManager *manager, ReadyStepTimings timings = {});
+
+struct StartupOptions {
+    // The page builders of the named routes (main registers the station's pages).
+    RouteTable routes;
+    // Empty: the user's application-data folder.
+    QString appDataFolder;
+    // Where the single-instance guard keeps its lock and socket. Empty: the user's
+    // runtime folder.
+    QString instanceFolder;
+    ReadyStepTimings timings;
+    // Ends the process with the code; empty: QCoreApplication::exit.
+    std::function<void(int)> exit;
+    // Makes the window manager over the main window; empty: the real one.
+    std::function<WindowManager *(QWidget *window, QObject *parent)> windowManagerFactory;
+};
+
+// The station's start-up, from the single-instance guard to the shell on screen.
+//   Startup startup(options);
+//   launchTask(startup.run(), "main");
+class Startup : public QObject {
+    Q_OBJECT
+public:
+    explicit Startup(StartupOptions options, QObject *parent = nullptr);
+    ~Startup() override;
+
+    QCoro::Task<void> run();
+
+    // The window options for the restored theme mode.
+    static WindowOptions windowOptions(bool dark);
+
+    bool isFirstInstance() const { return m_first; }
+    SingleInstanceGuard *guard() const { return m_guard; }
+    QWidget *window() const { return m_window.get(); }
+    WindowManager *windowManager() const { return m_manager; }
+    AppWidget *shell() const { return m_shell; }
+    SecondInstanceMessageApp *messageApp() const { return m_message.get(); }
+
+Q_SIGNALS:
+    // The shell is built (the window shows when its ready step runs).
+    void shellStarted();
+
+private:
+    QCoro::Task<void> runStation();
+    void exitWith(int code);
+
+    StartupOptions m_options;
+    bool m_first = false;
+    QPointer<SingleInstanceGuard> m_guard;
+    std::unique_ptr<QWidget> m_window;
+    QPointer<WindowManager> m_manager;
+    QPointer<AppWidget> m_shell;
+    std::unique_ptr<SecondInstanceMessageApp> m_message;
+    int m_fullscreenHandler = 0;
+};
+
+} // namespace vorda
