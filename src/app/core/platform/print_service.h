@@ -1,0 +1,107 @@
+#pragma once
+
+#include <QByteArray>
+#include <QCoroTask>
+#include <QList>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+#include <memory>
+#include <optional>
+#include <utility>
+#include <vector>
+
+class QPrinter;
+
+namespace vorda {
+
+// One print queue installed on this machine.
+struct PrinterQueue {
+    QString name;
+    bool isDefault = false;
+
+    friend bool operator==(const PrinterQueue &, const PrinterQueue &) = default;
+};
+
+// Job options for a direct print. Nothing set keeps the queue's own defaults.
+struct PrintOptions {
+    // A media name the spooler understands, such as "A4" or "Custom.80x297mm".
+    std::optional<QString> media;
+    int copies = 1;
+    // Further spooler options (name, value), passed as they are.
+    std::vector<std::pair<QString, QString>> extra;
+
+    // A receipt roll: custom media of the paper's width and the page's length.
+    static PrintOptions receipt(double widthMm = 80, double lengthMm = 297);
+
+    friend bool operator==(const PrintOptions &, const PrintOptions &) = default;
+};
+
+// What the spooler answered to a direct print.
+struct PrintResult {
+    bool accepted = false;
+    // The spooler's job id when accepted.
+    int jobId = 0;
+    // Why the job was refused: the spooler's own text where it gave one.
+    QString error;
+
+    static PrintResult refused(QString why) { return {false, 0, std::move(why)}; }
+};
+
+// Printing for the station: the installed queues, PDF bytes printed directly on a named
+// queue, and the system print dialog. Screens reach it through printService(); tests put
+// a fake in its place.
+//
+// No operation throws: a refused or failed print is an answer, not a failure.
+class PrintService {
+public:
+    virtual ~PrintService() = default;
+
+    // The installed queues, sorted by name; empty when the spooler cannot be reached.
+    virtual QCoro::Task<QList<PrinterQueue>> printers() = 0;
+
+    // Prints the PDF on the named queue under the job name (a default title when empty).
+    // An unknown queue, empty bytes or bytes that are no PDF are refused without reaching
+    // the spooler.
+    virtual QCoro::Task<PrintResult> printPdf(QByteArray pdf, QString printer, QString jobName,
+                                              PrintOptions options = {}) = 0;
+
+    // Opens the system print dialog over parent for the PDF and, when the user confirms,
+    // prints its pages on the printer chosen there. True when the pages were printed;
+    // false when the user cancelled, the bytes are no readable PDF or printing failed.
+    virtual QCoro::Task<bool> printWithDialog(QByteArray pdf, QString jobName,
+                                              QPointer<QWidget> parent = nullptr) = 0;
+};
+
+// The service over the machine's CUPS spooler.
+//
+// The spooler is local and answers fast, so its calls run on the UI loop; the operations
+// stay tasks so that they can move off the loop without touching their callers.
+class CupsPrintService : public PrintService {
+public:
+    QCoro::Task<QList<PrinterQueue>> printers() override;
+    QCoro::Task<PrintResult> printPdf(QByteArray pdf, QString printer, QString jobName,
+                                      PrintOptions options = {}) override;
+    QCoro::Task<bool> printWithDialog(QByteArray pdf, QString jobName,
+                                      QPointer<QWidget> parent = nullptr) override;
+
+    // Renders the PDF's pages onto the printer, honouring its page range and, where the
+    // printer cannot make copies itself, its copy count. Each page is scaled to fit the
+    // printable area, centred across and kept at the top. False when the bytes are no
+    // readable PDF or the printer cannot be painted on.
+    static bool renderToPrinter(const QByteArray &pdf, QPrinter &printer);
+
+    // The job title used when a caller gives none.
+    static QString defaultJobName();
+};
+
+// The app-wide print service, a CupsPrintService made on first use unless one was put in
+// its place.
+PrintService &printService();
+
+// Puts service in place of the app-wide one (null goes back to the CUPS service on next
+// use) and gives back the one it replaced, if any.
+std::unique_ptr<PrintService> replacePrintService(std::unique_ptr<PrintService> service);
+
+} // namespace vorda

@@ -1,0 +1,363 @@
+#include "app/core/platform/print_service.h"
+
+#include "support/async_wait.h"
+#include "support/fake_print_service.h"
+
+#include <QApplication>
+#include <QBuffer>
+#include <QComboBox>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfDocument>
+#include <QPdfWriter>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QUuid>
+
+#include <cups/cups.h>
+
+#include <optional>
+
+using namespace vorda;
+
+Q_DECLARE_METATYPE(vorda::PrintOptions)
+
+namespace {
+
+// Tests that need a real spooler queue skip without one; scripts/test starts CUPS with a
+// PDF queue and names it here.
+QString testQueue()
+{
+    return qEnvironmentVariable("VORDA_TEST_PRINTER");
+}
+
+#define REQUIRE_TEST_QUEUE()                                                                      \
+    do {                                                                                          \
+        if (testQueue().isEmpty())                                                                \
+            QSKIP("VORDA_TEST_PRINTER is not set: no CUPS test queue (scripts/test starts one)"); \
+    } while (false)
+
+QByteArray makePdf(int pages, const QPageSize &size = QPageSize(QSizeF(80, 297), QPageSize::Millimeter,
+                                                                  QString(), QPageSize::ExactMatch))
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    {
+        QPdfWriter writer(&buffer);
+        writer.setPageSize(size);
+        writer.setTitle(QStringLiteral("teste"));
+        QPainter painter(&writer);
+        for (int page = 1; page <= pages; ++page) {
+            if (page > 1)
+                writer.newPage();
+            painter.drawText(QPointF(100, 400), QStringLiteral("Página %1").arg(page));
+        }
+    }
+    return bytes;
+}
+
+int pageCountOf(const QString &path)
+{
+    QPdfDocument document;
+    return document.load(path) == QPdfDocument::Error::None ? document.pageCount() : -1;
+}
+
+struct SpooledJob {
+    QString title;
+    QString queue;
+};
+
+std::optional<SpooledJob> spooledJob(int jobId)
+{
+    cups_job_t *jobs = nullptr;
+    const int count = cupsGetJobs2(CUPS_HTTP_DEFAULT, &jobs, nullptr, 0, CUPS_WHICHJOBS_ALL);
+    std::optional<SpooledJob> found;
+    for (int i = 0; i < count; ++i) {
+        if (jobs[i].id == jobId)
+            found = SpooledJob{QString::fromUtf8(jobs[i].title), QString::fromUtf8(jobs[i].dest)};
+    }
+    cupsFreeJobs(count, jobs);
+    return found;
+}
+
+// The newest job on the queue with that title.
+std::optional<int> jobTitled(const QString &queue, const QString &title)
+{
+    cups_job_t *jobs = nullptr;
+    const int count = cupsGetJobs2(CUPS_HTTP_DEFAULT, &jobs, queue.toUtf8().constData(), 0,
+                                   CUPS_WHICHJOBS_ALL);
+    std::optional<int> found;
+    for (int i = 0; i < count; ++i) {
+        if (QString::fromUtf8(jobs[i].title) == title && (!found || jobs[i].id > *found))
+            found = jobs[i].id;
+    }
+    cupsFreeJobs(count, jobs);
+    return found;
+}
+
+// A job attribute as the spooler keeps it.
+QString jobAttribute(int jobId, const char *name)
+{
+    ipp_t *request = ippNewRequest(IPP_OP_GET_JOB_ATTRIBUTES);
+    const QByteArray uri = "ipp://localhost/jobs/" + QByteArray::number(jobId);
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "job-uri", nullptr, uri.constData());
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, cupsUser());
+    ipp_t *response = cupsDoRequest(CUPS_HTTP_DEFAULT, request, "/");
+    QString value;
+    if (ipp_attribute_t *attribute = ippFindAttribute(response, name, IPP_TAG_ZERO))
+        value = QString::fromUtf8(ippGetString(attribute, 0, nullptr));
+    ippDelete(response);
+    return value;
+}
+
+QPrintDialog *openPrintDialog()
+{
+    const auto widgets = QApplication::topLevelWidgets();
+    for (QWidget *widget : widgets) {
+        if (auto *dialog = qobject_cast<QPrintDialog *>(widget); dialog && dialog->isVisible())
+            return dialog;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+class TestPrintService : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void listsTheInstalledQueues()
+    {
+        REQUIRE_TEST_QUEUE();
+        CupsPrintService service;
+        const QList<PrinterQueue> queues = test::waitFor(service.printers());
+
+        const auto queue = std::find_if(queues.cbegin(), queues.cend(), [](const PrinterQueue &q) {
+            return q.name == testQueue();
+        });
+        QVERIFY2(queue != queues.cend(), qPrintable(testQueue()));
+        QVERIFY(std::count_if(queues.cbegin(), queues.cend(),
+                              [](const PrinterQueue &q) { return q.isDefault; })
+                <= 1);
+    }
+
+    void printsOnTheQueue_data()
+    {
+        QTest::addColumn<QString>("printer");
+        QTest::addColumn<QString>("jobName");
+        QTest::addColumn<PrintOptions>("options");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("media");
+
+        const QString queue = testQueue();
+        QTest::newRow("receipt") << queue << QStringLiteral("Recibo Venda 12") << PrintOptions::receipt()
+                                 << QStringLiteral("Recibo Venda 12") << QStringLiteral("Custom.80x297mm");
+        QTest::newRow("queue defaults, accented name")
+            << queue << QStringLiteral("Relatório de vendas") << PrintOptions{}
+            << QStringLiteral("Relatório de vendas") << QString();
+        QTest::newRow("queue named in lower case")
+            << queue.toLower() << QStringLiteral("Cupom") << PrintOptions::receipt(58, 200)
+            << QStringLiteral("Cupom") << QStringLiteral("Custom.58x200mm");
+        QTest::newRow("no job name") << queue << QString() << PrintOptions{}
+                                     << CupsPrintService::defaultJobName() << QString();
+        QTest::newRow("line breaks in the name")
+            << queue << QStringLiteral("Pedido\n17\tMesa 4\r\n") << PrintOptions{}
+            << QStringLiteral("Pedido 17 Mesa 4") << QString();
+        QTest::newRow("name longer than the spooler keeps")
+            << queue << QString(300, u'ç') << PrintOptions{} << QString(127, u'ç') << QString();
+    }
+
+    void printsOnTheQueue()
+    {
+        REQUIRE_TEST_QUEUE();
+        QFETCH(QString, printer);
+        QFETCH(QString, jobName);
+        QFETCH(PrintOptions, options);
+        QFETCH(QString, title);
+        QFETCH(QString, media);
+
+        CupsPrintService service;
+        const PrintResult result = test::waitFor(service.printPdf(makePdf(1), printer, jobName, options));
+
+        QVERIFY2(result.accepted, qPrintable(result.error));
+        QVERIFY(result.error.isEmpty());
+        QVERIFY(result.jobId > 0);
+        const std::optional<SpooledJob> job = spooledJob(result.jobId);
+        QVERIFY(job);
+        QCOMPARE(job->queue, testQueue());
+        QCOMPARE(job->title, title);
+        if (!media.isEmpty())
+            QCOMPARE(jobAttribute(result.jobId, "media"), media);
+    }
+
+    void refusesWhatItCannotPrint_data()
+    {
+        QTest::addColumn<QString>("printer");
+        QTest::addColumn<QByteArray>("pdf");
+        QTest::addColumn<QString>("reason");
+
+        const QString queue = testQueue().isEmpty() ? QStringLiteral("VORDA_ANY") : testQueue();
+        QTest::newRow("unknown queue") << QStringLiteral("VORDA_NO_SUCH_QUEUE") << makePdf(1)
+                                       << QStringLiteral("VORDA_NO_SUCH_QUEUE");
+        QTest::newRow("no queue named") << QString() << makePdf(1) << QStringLiteral("no printer");
+        QTest::newRow("empty document") << queue << QByteArray() << QStringLiteral("no document");
+        QTest::newRow("not a PDF") << queue << QByteArray("Recibo\nTotal R$ 10,00\n")
+                                   << QStringLiteral("not a PDF");
+    }
+
+    void refusesWhatItCannotPrint()
+    {
+        QFETCH(QString, printer);
+        QFETCH(QByteArray, pdf);
+        QFETCH(QString, reason);
+
+        CupsPrintService service;
+        const PrintResult result = test::waitFor(service.printPdf(pdf, printer, QStringLiteral("Recusado")));
+
+        QVERIFY(!result.accepted);
+        QCOMPARE(result.jobId, 0);
+        QVERIFY2(result.error.contains(reason), qPrintable(result.error));
+    }
+
+    void unknownQueueIsNamedAsNotInstalled()
+    {
+        REQUIRE_TEST_QUEUE();
+        CupsPrintService service;
+        const PrintResult result =
+            test::waitFor(service.printPdf(makePdf(1), QStringLiteral("COZINHA_INEXISTENTE"), {}));
+        QVERIFY(!result.accepted);
+        QCOMPARE(result.error, QStringLiteral("the printer COZINHA_INEXISTENTE is not installed"));
+    }
+
+    void rendersPagesOntoAPrinter_data()
+    {
+        QTest::addColumn<int>("range");
+        QTest::addColumn<int>("from");
+        QTest::addColumn<int>("to");
+        QTest::addColumn<int>("copies");
+        QTest::addColumn<int>("pages");
+
+        QTest::newRow("all pages") << int(QPrinter::AllPages) << 0 << 0 << 1 << 3;
+        QTest::newRow("pages 2 to 3") << int(QPrinter::PageRange) << 2 << 3 << 1 << 2;
+        QTest::newRow("two copies made by us") << int(QPrinter::AllPages) << 0 << 0 << 2 << 6;
+    }
+
+    void rendersPagesOntoAPrinter()
+    {
+        QFETCH(int, range);
+        QFETCH(int, from);
+        QFETCH(int, to);
+        QFETCH(int, copies);
+        QFETCH(int, pages);
+
+        QTemporaryDir dir;
+        const QString output = dir.filePath(QStringLiteral("out.pdf"));
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(output);
+        printer.setCopyCount(copies);
+        printer.setPrintRange(QPrinter::PrintRange(range));
+        if (range == QPrinter::PageRange)
+            printer.setFromTo(from, to);
+
+        QVERIFY(CupsPrintService::renderToPrinter(makePdf(3), printer));
+        QCOMPARE(pageCountOf(output), pages);
+    }
+
+    void rendersNothingFromBytesThatAreNoPdf()
+    {
+        QTemporaryDir dir;
+        QPrinter printer;
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(dir.filePath(QStringLiteral("out.pdf")));
+
+        QVERIFY(!CupsPrintService::renderToPrinter(QByteArray(), printer));
+        QVERIFY(!CupsPrintService::renderToPrinter("%PDF-1.4 cortado", printer));
+        QVERIFY(!QFile::exists(printer.outputFileName()));
+    }
+
+    void printDialogCancelledPrintsNothing()
+    {
+        CupsPrintService service;
+        auto task = service.printWithDialog(makePdf(1), QStringLiteral("Cancelado"));
+        QTRY_VERIFY(openPrintDialog());
+        openPrintDialog()->reject();
+        QCOMPARE(test::waitFor(std::move(task)), false);
+        QVERIFY(!openPrintDialog());
+    }
+
+    void printDialogEndsWhenItsParentGoesAway()
+    {
+        CupsPrintService service;
+        auto parent = std::make_unique<QWidget>();
+        parent->show();
+        auto task = service.printWithDialog(makePdf(1), QStringLiteral("Fechado"), parent.get());
+        QTRY_VERIFY(openPrintDialog());
+        parent.reset();
+        QCOMPARE(test::waitFor(std::move(task)), false);
+    }
+
+    void printDialogWithoutAPdfDoesNotOpen()
+    {
+        CupsPrintService service;
+        QCOMPARE(test::waitFor(service.printWithDialog(QByteArray("nada"), QStringLiteral("Vazio"))), false);
+        QVERIFY(!openPrintDialog());
+    }
+
+    void printDialogPrintsOnTheChosenQueue()
+    {
+        REQUIRE_TEST_QUEUE();
+        const QString title = QStringLiteral("Diálogo %1").arg(QUuid::createUuid().toString(QUuid::WithoutBraces));
+        CupsPrintService service;
+        auto task = service.printWithDialog(makePdf(2), title);
+        QTRY_VERIFY(openPrintDialog());
+        QPrintDialog *dialog = openPrintDialog();
+
+        // Pick the test queue in the dialog's printer list, as a user would.
+        QComboBox *chosen = nullptr;
+        const auto boxes = dialog->findChildren<QComboBox *>();
+        for (QComboBox *box : boxes) {
+            if (const int index = box->findText(testQueue()); index >= 0) {
+                box->setCurrentIndex(index);
+                chosen = box;
+                break;
+            }
+        }
+        QVERIFY2(chosen, "the dialog does not list the test queue");
+        dialog->accept();
+
+        QCOMPARE(test::waitFor(std::move(task)), true);
+        QVERIFY2(jobTitled(testQueue(), title), qPrintable(title));
+    }
+
+    void appWideServiceCanBeReplaced()
+    {
+        PrintService *real = &printService();
+        QVERIFY(dynamic_cast<CupsPrintService *>(real));
+        {
+            test::ScopedPrintService fake;
+            fake->queues = {{QStringLiteral("CAIXA 2"), true}, {QStringLiteral("COZINHA"), false}};
+            fake->refusals.insert(QStringLiteral("COZINHA"), QStringLiteral("sem papel"));
+            QCOMPARE(&printService(), &fake.fake());
+
+            QCOMPARE(test::waitFor(printService().printers()), fake->queues);
+            const PrintResult printed =
+                test::waitFor(printService().printPdf("%PDF-1.4", QStringLiteral("caixa 2"), QStringLiteral("Recibo"),
+                                                      PrintOptions::receipt()));
+            QVERIFY(printed.accepted);
+            const PrintResult refused = test::waitFor(printService().printPdf("%PDF-1.4", QStringLiteral("COZINHA"), {}));
+            QCOMPARE(refused.error, QStringLiteral("sem papel"));
+            QVERIFY(!test::waitFor(printService().printPdf("%PDF-1.4", QStringLiteral("BAR"), {})).accepted);
+
+            QCOMPARE(fake->jobs.first().printer, QStringLiteral("caixa 2"));
+            QCOMPARE(fake->jobs.first().options, PrintOptions::receipt());
+        }
+        QCOMPARE(&printService(), real);
+    }
+};
+
+QTEST_MAIN(TestPrintService)
+#include "tst_print_service.moc"
