@@ -232,6 +232,22 @@ private Q_SLOTS:
         QCOMPARE(result.error, QStringLiteral("the printer COZINHA_INEXISTENTE is not installed"));
     }
 
+    void spoolerRefusalCarriesItsText()
+    {
+        REQUIRE_TEST_QUEUE();
+        PrintOptions options;
+        options.extra = {{QStringLiteral("copies"), QStringLiteral("0")}};
+        CupsPrintService service;
+        const PrintResult result =
+            test::waitFor(service.printPdf(makePdf(1), testQueue(), QStringLiteral("Sem cópias"), options));
+
+        QVERIFY(!result.accepted);
+        QCOMPARE(result.jobId, 0);
+        QVERIFY2(result.error.startsWith(QStringLiteral("the queue %1 refused the job: ").arg(testQueue())),
+                 qPrintable(result.error));
+        QVERIFY2(result.error.contains(QStringLiteral("copies"), Qt::CaseInsensitive), qPrintable(result.error));
+    }
+
     void rendersPagesOntoAPrinter_data()
     {
         QTest::addColumn<int>("range");
