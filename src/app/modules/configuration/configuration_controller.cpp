@@ -1,0 +1,112 @@
+#include "app/modules/configuration/configuration_controller.h"
+
+#include "app/core/store/memory1.h"
+#include "app/core/utils/debug_log.h"
+#include "app/core/utils/launch_task.h"
+
+namespace vorda {
+
+namespace {
+
+ConfigurationController::ReportConfigFetcher &installedFetcher()
+{
+    static ConfigurationController::ReportConfigFetcher fetcher;
+    return fetcher;
+}
+
+} // namespace
+
+ConfigurationController::ConfigurationController(ReportConfigFetcher fetcher, QObject *parent)
+    : QObject(parent)
+    , m_fetcher(std::move(fetcher))
+{
+}
+
+void ConfigurationController::setReportConfigFetcher(ReportConfigFetcher fetcher)
+{
+    installedFetcher() = std::move(fetcher);
+}
+
+std::vector<ConfiguracaoRelatorioItem>
+ConfigurationController::reportConfigsFromReply(const records::Json &data)
+{
+    std::vector<ConfiguracaoRelatorioItem> items;
+    if (!data.is_array() || data.empty() || !data.front().is_object())
+        return items;
+    const records::Json &first = data.front();
+    const auto found = first.find("relatorios");
+    if (found == first.end() || !found->is_array())
+        return items;
+    items.reserve(found->size());
+    for (const records::Json &element : *found)
+        items.push_back(ConfiguracaoRelatorioItem::fromJson(element));
+    return items;
+}
+
+QCoro::Task<std::vector<ConfiguracaoRelatorioItem>>
+ConfigurationController::fetchModule(const QString &module)
+{
+    const ReportConfigFetcher fetcher = m_fetcher ? m_fetcher : installedFetcher();
+    std::vector<ConfiguracaoRelatorioItem> items;
+    bool failed = !fetcher;
+    if (fetcher) {
+        try {
+            items = co_await fetcher(module);
+        } catch (...) {
+            debugLog(QStringLiteral("getReportConfigs"),
+                     module + QStringLiteral(" failed: ")
+                         + describeException(std::current_exception()));
+            failed = true;
+        }
+    }
+    if (failed) {
+        debugLog(QStringLiteral("getReportConfigs"), module + QStringLiteral(" not have configurations"));
+        items.clear();
+    }
+    co_return items;
+}
+
+QCoro::Task<void> ConfigurationController::loadReportConfigs()
+{
+    std::vector<ConfiguracaoRelatorioItem> configs = co_await fetchModule(QStringLiteral("orcamento"));
+    std::vector<ConfiguracaoRelatorioItem> notas = co_await fetchModule(QStringLiteral("notafiscal"));
+    configs.insert(configs.end(), std::make_move_iterator(notas.begin()),
+                   std::make_move_iterator(notas.end()));
+
+    const records::Json storedDefault = co_await Memory1::read(Keys::defaultPrinter);
+    std::optional<QString> defaultName;
+    if (storedDefault.is_string())
+        defaultName = records::toQString(storedDefault.get<std::string>());
+    else if (!storedDefault.is_null())
+        defaultName = records::toQString(storedDefault.dump());
+    else
+        co_await Memory1::write(Keys::defaultPrinter, records::toStdString(kDefaultPrinterName));
+
+    const records::Json memory = co_await Memory1::read(Keys::memoryPrinter);
+    if (!memory.is_null() && !memory.is_object())
+        throw ConfigurationSettingError(
+            "A configuração de impressoras por relatório (Keys.memoryPrinter) não é um mapa.");
+
+    std::vector<ReportPrinter> pairs;
+    pairs.reserve(configs.size());
+    for (ConfiguracaoRelatorioItem &config : configs)
+        pairs.emplace_back(std::move(config), defaultName);
+    if (memory.is_object()) {
+        for (auto it = memory.begin(); it != memory.end(); ++it) {
+            if (!it->is_string())
+                continue; // no printer name: the report keeps the default printer
+            const QString code = records::toQString(it.key());
+            for (ReportPrinter &pair : pairs) {
+                if (pair.first.codigoRelatorio == code) {
+                    pair.second = records::toQString(it->get<std::string>());
+                    break;
+                }
+            }
+        }
+    }
+
+    m_defaultPrinter = defaultName.value_or(kDefaultPrinterName);
+    m_reportPrinters = std::move(pairs);
+}
+
+} // namespace vorda
