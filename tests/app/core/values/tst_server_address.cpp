@@ -1,0 +1,164 @@
+#include "app/core/values/server_address.h"
+
+#include <QTest>
+
+using namespace vorda;
+
+Q_DECLARE_METATYPE(std::optional<QString>)
+
+class TestServerAddress : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void parse_data()
+    {
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<QString>("port");
+        QTest::addColumn<bool>("https");
+        QTest::addColumn<QString>("host");
+        QTest::addColumn<QString>("expectedPort");
+        QTest::addColumn<bool>("expectedHttps");
+        QTest::addColumn<QString>("baseUrl");
+
+        QTest::newRow("port written after the host, field at default")
+            << "192.168.0.10:8080" << "5000" << false << "192.168.0.10" << "8080" << false
+            << "http://192.168.0.10:8080";
+        QTest::newRow("port field other than the default wins")
+            << "192.168.0.10:8080" << "7000" << false << "192.168.0.10" << "7000" << false
+            << "http://192.168.0.10:7000";
+        QTest::newRow("empty port field takes the written port")
+            << "servidor:8080" << "" << false << "servidor" << "8080" << false
+            << "http://servidor:8080";
+        QTest::newRow("https scheme in any case turns https on")
+            << "  HtTpS://Servidor  " << "5000" << false << "Servidor" << "5000" << true
+            << "https://Servidor:5000";
+        QTest::newRow("http scheme turns https off")
+            << "http://servidor" << "5000" << true << "servidor" << "5000" << false
+            << "http://servidor:5000";
+        QTest::newRow("no scheme: the switch decides")
+            << "servidor" << "5000" << true << "servidor" << "5000" << true
+            << "https://servidor:5000";
+        QTest::newRow("scheme, port and path split up")
+            << "https://api.loja.local:8443/v1/status" << "5000" << false << "api.loja.local"
+            << "8443" << true << "https://api.loja.local:8443";
+        QTest::newRow("path dropped")
+            << "servidor/api" << "5000" << false << "servidor" << "5000" << false
+            << "http://servidor:5000";
+        QTest::newRow("bracketed IPv6 with port kept whole")
+            << "[fe80::1]:8080" << "5000" << false << "[fe80::1]:8080" << "5000" << false
+            << "http://[fe80::1]:8080:5000";
+        QTest::newRow("only colon is the first character")
+            << ":8080" << "5000" << false << ":8080" << "5000" << false << "http://:8080:5000";
+        QTest::newRow("text after the colon is no number")
+            << "servidor:abc" << "5000" << false << "servidor:abc" << "5000" << false
+            << "http://servidor:abc:5000";
+        QTest::newRow("empty port field gives 5000")
+            << "servidor" << "  " << false << "servidor" << "5000" << false
+            << "http://servidor:5000";
+    }
+
+    void parse()
+    {
+        QFETCH(QString, address);
+        QFETCH(QString, port);
+        QFETCH(bool, https);
+        const ServerAddress parsed = ServerAddress::parse(address, port, https);
+        QTEST(parsed.host, "host");
+        QTEST(parsed.port, "expectedPort");
+        QTEST(parsed.https, "expectedHttps");
+        QTEST(parsed.baseUrl(), "baseUrl");
+    }
+
+    void validatePort_data()
+    {
+        QTest::addColumn<QString>("port");
+        QTest::addColumn<bool>("valid");
+        QTest::newRow("0") << "0" << false;
+        QTest::newRow("1") << "1" << true;
+        QTest::newRow("5000 with blanks") << " 5000 " << true;
+        QTest::newRow("65535") << "65535" << true;
+        QTest::newRow("65536") << "65536" << false;
+        QTest::newRow("empty") << "" << false;
+        QTest::newRow("letters") << "80a" << false;
+        QTest::newRow("huge") << "99999999999999999999" << false;
+    }
+
+    void validatePort()
+    {
+        QFETCH(QString, port);
+        QFETCH(bool, valid);
+        const std::optional<QString> error = ServerAddress::validatePort(port);
+        QCOMPARE(!error.has_value(), valid);
+        if (error)
+            QCOMPARE(*error, QStringLiteral("Porta inválida"));
+    }
+
+    void validators()
+    {
+        QCOMPARE(ServerAddress::validateHost(std::nullopt), QStringLiteral("Informe o endereço do servidor"));
+        QCOMPARE(ServerAddress::validateHost(QStringLiteral("   ")), QStringLiteral("Informe o endereço do servidor"));
+        QCOMPARE(ServerAddress::validateHost(QStringLiteral(" meu servidor ")),
+                 QStringLiteral("O endereço não pode ter espaços"));
+        QCOMPARE(ServerAddress::validateHost(QStringLiteral(" servidor ")), std::nullopt);
+        QCOMPARE(ServerAddress::validateAccount(QStringLiteral("  ")), QStringLiteral("Informe a conta"));
+        QCOMPARE(ServerAddress::validateAccount(std::nullopt), QStringLiteral("Informe a conta"));
+        QCOMPARE(ServerAddress::validateAccount(QStringLiteral("demo")), std::nullopt);
+    }
+
+    void fromBaseUrl_data()
+    {
+        QTest::addColumn<std::optional<QString>>("saved");
+        QTest::addColumn<bool>("present");
+        QTest::addColumn<QString>("host");
+        QTest::addColumn<QString>("port");
+        QTest::addColumn<bool>("https");
+        QTest::newRow("absent") << std::optional<QString>() << false << "" << "" << false;
+        QTest::newRow("blanks") << std::optional<QString>(" ") << false << "" << "" << false;
+        QTest::newRow("unreadable") << std::optional<QString>("http://") << false << "" << "" << false;
+        QTest::newRow("no port") << std::optional<QString>("http://servidor") << true << "servidor"
+                                 << "5000" << false;
+        QTest::newRow("https with port") << std::optional<QString>(" https://10.0.0.2:8443 ") << true
+                                         << "10.0.0.2" << "8443" << true;
+        QTest::newRow("IPv6 keeps its brackets") << std::optional<QString>("http://[::1]:5001") << true
+                                                 << "[::1]" << "5001" << false;
+    }
+
+    void fromBaseUrl()
+    {
+        QFETCH(std::optional<QString>, saved);
+        QFETCH(bool, present);
+        const std::optional<ServerAddress> address = ServerAddress::fromBaseUrl(saved);
+        QCOMPARE(address.has_value(), present);
+        if (!address)
+            return;
+        QTEST(address->host, "host");
+        QTEST(address->port, "port");
+        QTEST(address->https, "https");
+        // What is saved reads back into the same address.
+        QCOMPARE(ServerAddress::parse(address->host, address->port, address->https), *address);
+    }
+
+    void normalizeImageRoute_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("https");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("drive letter") << "D:/Ledrano" << false << "D:/Ledrano";
+        QTest::newRow("drive with backslash") << "d:\\Ledrano" << true << "d:\\Ledrano";
+        QTest::newRow("network share") << "\\\\servidor\\img" << false << "\\\\servidor\\img";
+        QTest::newRow("web address") << "https://cdn/img" << false << "https://cdn/img";
+        QTest::newRow("folder name, http") << " servidor/img " << false << "http://servidor/img";
+        QTest::newRow("folder name, https") << "servidor/img" << true << "https://servidor/img";
+        QTest::newRow("blanks") << "   " << true << "";
+    }
+
+    void normalizeImageRoute()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, https);
+        QTEST(ServerAddress::normalizeImageRoute(text, https), "expected");
+    }
+};
+
+QTEST_GUILESS_MAIN(TestServerAddress)
+#include "tst_server_address.moc"
