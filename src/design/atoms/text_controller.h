@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace vorda {
@@ -89,19 +90,53 @@ public:
                                       const TextEditingValue &newValue) const override;
 };
 
-// A fixed pattern mask: "9" takes a digit, any other character is written as it stands
-// once a digit follows it ("999.999.999-99"). Digits beyond the pattern are dropped.
+// A text input mask. In the pattern "9" takes one digit, "+" repeats the token before it
+// (one or more times), "\\" makes the next character a literal, and any other character is a
+// separator written as it stands once a digit follows it ("999.999.999-99", "9+,99").
+// Digits beyond the pattern are dropped: the mask is also the length limit.
+//
+// A reverse mask fills from the right, as cash registers take amounts: with "9+,99",
+// typing 1, 2, 3 shows 1, 12, 1,23. With a placeholder the required places are padded
+// ("0,05") and leading placeholders are dropped again as digits arrive.
 class TextInputMask : public TextInputFormatter
 {
 public:
-    explicit TextInputMask(QString pattern);
+    struct Options
+    {
+        bool reverse = false;
+        std::optional<QChar> placeholder;
+    };
 
+    explicit TextInputMask(QString pattern);
+    TextInputMask(QString pattern, Options options);
+
+    // A reverse mask padded with "0": the amounts mask over a pattern such as "9+,99".
+    static std::shared_ptr<const TextInputMask> amounts(const QString &pattern);
+
+    const QString &pattern() const { return m_pattern; }
+    const Options &options() const { return m_options; }
+    // How many digits the pattern holds; none when a token repeats.
+    std::optional<int> capacity() const;
+
+    // The text formatted from scratch.
     QString apply(const QString &text) const;
     TextEditingValue formatEditUpdate(const TextEditingValue &oldValue,
                                       const TextEditingValue &newValue) const override;
 
 private:
+    struct Token
+    {
+        QChar literal; // null for a digit place
+        bool repeat = false;
+        bool isDigit() const { return literal.isNull(); }
+    };
+
+    QString format(QString digits) const;
+    QString formatForward(const QString &text) const;
+
     QString m_pattern;
+    Options m_options;
+    std::vector<Token> m_tokens;
 };
 
 } // namespace vorda
