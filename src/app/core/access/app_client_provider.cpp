@@ -1,10 +1,161 @@
 #include "app/core/access/app_client_provider.h"
 
+#include "app/core/access/text_failure.h"
+#include "app/core/utils/debug_log.h"
+#include "app/core/utils/launch_task.h"
+
 namespace vorda {
+
+namespace {
+
+const QString kTag = QStringLiteral("AppClient");
+
+// Keys whose values are secrets; a reply body quoted in a failure text hides them.
+bool isSecretKey(const std::string &key)
+{
+    static const char *const secrets[] = {"accessToken", "refreshToken", "token", "Token",
+                                          "tokens", "Tokens", "identificacao", "senha"};
+    for (const char *secret : secrets) {
+        if (key == secret)
+            return true;
+    }
+    return false;
+}
+
+void redactSecrets(records::Json &value)
+{
+    if (value.is_object()) {
+        for (auto it = value.begin(); it != value.end(); ++it) {
+            if (isSecretKey(it.key()))
+                it.value() = "***";
+            else
+                redactSecrets(it.value());
+        }
+    } else if (value.is_array()) {
+        for (records::Json &item : value)
+            redactSecrets(item);
+    }
+}
+
+QString bodyText(const QByteArray &body)
+{
+    records::Json parsed = records::Json::parse(body.constBegin(), body.constEnd(), nullptr, false);
+    if (parsed.is_discarded())
+        return QString::fromUtf8(body);
+    redactSecrets(parsed);
+    return QString::fromStdString(parsed.dump(-1, ' ', false, records::Json::error_handler_t::replace));
+}
+
+QByteArray bodyBytes(const std::optional<records::Json> &body)
+{
+    if (!body)
+        return {};
+    return QByteArray::fromStdString(body->dump(-1, ' ', false, records::Json::error_handler_t::replace));
+}
+
+void logFailure(const QString &path, std::exception_ptr failure)
+{
+    debugLog(kTag, path + QLatin1Char('\n') + describeException(failure));
+}
+
+} // namespace
 
 const HttpClient &AppClientProvider::clientFor(const QString &path) const
 {
     return path.startsWith(QLatin1String("http")) ? m_bare : m_main;
+}
+
+HttpRequest AppClientProvider::makeRequest(HttpMethod method, const QString &path,
+                                           const std::optional<RunContext> &context) const
+{
+    HttpRequest request;
+    request.method = method;
+    request.path = path;
+    if (context)
+        context->writeTo(request.extras);
+    return request;
+}
+
+records::Json AppClientProvider::_exportObjectData(const QByteArray &body)
+{
+    const records::Json parsed = records::Json::parse(body.constBegin(), body.constEnd(), nullptr, false);
+    if (parsed.is_object()) {
+        const auto it = parsed.find("data");
+        if (it != parsed.end())
+            return *it;
+    }
+    throw TextFailure(QStringLiteral("[_exportObjectData] >> cant export ") + bodyText(body));
+}
+
+QCoro::Task<records::Json> AppClientProvider::get(QString path, std::optional<RunContext> context) const
+{
+    const HttpClient client = clientFor(path);
+    std::exception_ptr failure;
+    try {
+        const HttpReply reply = co_await client.send(makeRequest(HttpMethod::get, path, context));
+        if (reply.status != 200) {
+            const QString text = QStringLiteral("invalid status ") + QString::number(reply.status);
+            debugLog(kTag, text);
+            throw TextFailure(text);
+        }
+        co_return _exportObjectData(reply.body);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    logFailure(path, failure);
+    std::rethrow_exception(failure);
+}
+
+QCoro::Task<std::optional<records::Json>> AppClientProvider::write(
+    HttpMethod method, QString path, std::optional<records::Json> body, bool ignoreResponse,
+    std::optional<RunContext> context) const
+{
+    const HttpClient client = clientFor(path);
+    std::exception_ptr failure;
+    try {
+        HttpRequest request = makeRequest(method, path, context);
+        request.body = bodyBytes(body);
+        if (body)
+            request.setHeader("Content-Type", "application/json");
+        const HttpReply reply = co_await client.send(std::move(request));
+        if (ignoreResponse)
+            co_return std::nullopt;
+        co_return _exportObjectData(reply.body);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    logFailure(path, failure);
+    std::rethrow_exception(failure);
+}
+
+QCoro::Task<std::optional<records::Json>> AppClientProvider::post(
+    QString path, std::optional<records::Json> body, bool ignoreResponse,
+    std::optional<RunContext> context) const
+{
+    return write(HttpMethod::post, std::move(path), std::move(body), ignoreResponse,
+                 std::move(context));
+}
+
+QCoro::Task<std::optional<records::Json>> AppClientProvider::put(
+    QString path, std::optional<records::Json> body, bool ignoreResponse,
+    std::optional<RunContext> context) const
+{
+    return write(HttpMethod::put, std::move(path), std::move(body), ignoreResponse,
+                 std::move(context));
+}
+
+QCoro::Task<void> AppClientProvider::del(QString path, std::optional<RunContext> context) const
+{
+    const HttpClient client = clientFor(path);
+    std::exception_ptr failure;
+    try {
+        co_await client.send(makeRequest(HttpMethod::del, path, context));
+        co_return;
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    logFailure(path, failure);
+    std::rethrow_exception(failure);
 }
 
 } // namespace vorda

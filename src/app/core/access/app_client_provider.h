@@ -1,6 +1,12 @@
 #pragma once
 
 #include "app/core/http/http_client.h"
+#include "app/core/session/run_context.h"
+#include "records/json_record.h"
+
+#include <QCoroTask>
+
+#include <optional>
 
 namespace vorda {
 
@@ -9,6 +15,10 @@ namespace vorda {
 // base address, no time-outs of its own, no interceptor) for full addresses. Built and
 // registered in the service registry by AppBinds::initialize and looked up by type for
 // every request.
+//
+// Each operation unwraps the back office's reply {"data": ...}. Failures are logged as
+// "[AppClient]>> <path>\n<failure>" and go on unchanged (HttpFailure, TextFailure).
+// `context` is the authorised run the request belongs to, if any.
 class AppClientProvider {
 public:
     AppClientProvider(HttpClient mainClient, HttpClient bareClient)
@@ -23,7 +33,31 @@ public:
     // the main client, below the server address.
     const HttpClient &clientFor(const QString &path) const;
 
+    // GET: the reply's "data". A 2xx other than 200 fails with "invalid status <status>".
+    QCoro::Task<records::Json> get(QString path, std::optional<RunContext> context = {}) const;
+    // POST/PUT with the body (none: no body). With ignoreResponse the reply is not read and
+    // nothing is returned; otherwise the reply's "data".
+    QCoro::Task<std::optional<records::Json>> post(QString path, std::optional<records::Json> body,
+                                                   bool ignoreResponse,
+                                                   std::optional<RunContext> context = {}) const;
+    QCoro::Task<std::optional<records::Json>> put(QString path, std::optional<records::Json> body,
+                                                  bool ignoreResponse,
+                                                  std::optional<RunContext> context = {}) const;
+    // DELETE without a body; returns nothing.
+    QCoro::Task<void> del(QString path, std::optional<RunContext> context = {}) const;
+
+    // The value under "data" of a reply body (which may be null); a body that is not a JSON
+    // object with "data" fails with "[_exportObjectData] >> cant export <body>".
+    static records::Json _exportObjectData(const QByteArray &body);
+
 private:
+    QCoro::Task<std::optional<records::Json>> write(HttpMethod method, QString path,
+                                                    std::optional<records::Json> body,
+                                                    bool ignoreResponse,
+                                                    std::optional<RunContext> context) const;
+    HttpRequest makeRequest(HttpMethod method, const QString &path,
+                            const std::optional<RunContext> &context) const;
+
     HttpClient m_main;
     HttpClient m_bare;
 };

@@ -2,32 +2,43 @@
 
 #include "app/core/access/app_client_provider.h"
 #include "app/core/services/service_registry.h"
+#include "app/core/session/vorda_api_interceptor.h"
+#include "app/core/session/vorda_session.h"
 #include "app/core/store/client_memory.h"
 #include "app/core/store/memory1.h"
 
 namespace vorda {
 
 namespace {
+// The session's own, unless a test put another in place.
+AppBinds::SessionEnder defaultSessionEnder()
+{
+    return [] { return VordaSession::clear(); };
+}
+AppBinds::InterceptorFactory defaultInterceptorFactory()
+{
+    return [](HttpClient) { return std::make_shared<VordaApiInterceptor>(); };
+}
 AppBinds::SessionEnder &sessionEnder()
 {
-    static AppBinds::SessionEnder ender;
+    static AppBinds::SessionEnder ender = defaultSessionEnder();
     return ender;
 }
 AppBinds::InterceptorFactory &interceptorFactory()
 {
-    static AppBinds::InterceptorFactory factory;
+    static AppBinds::InterceptorFactory factory = defaultInterceptorFactory();
     return factory;
 }
 } // namespace
 
 void AppBinds::setSessionEnder(SessionEnder ender)
 {
-    sessionEnder() = std::move(ender);
+    sessionEnder() = ender ? std::move(ender) : defaultSessionEnder();
 }
 
 void AppBinds::setInterceptorFactory(InterceptorFactory factory)
 {
-    interceptorFactory() = std::move(factory);
+    interceptorFactory() = factory ? std::move(factory) : defaultInterceptorFactory();
 }
 
 QCoro::Task<bool> AppBinds::initialize()

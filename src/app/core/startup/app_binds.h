@@ -15,11 +15,12 @@ namespace vorda {
 // and after each server setup.
 class AppBinds {
 public:
-    // Ends the current session (the session layer installs it; none: nothing to end).
+    // Ends the current session; by default VordaSession::clear.
     using SessionEnder = std::function<QCoro::Task<void>()>;
-    // Makes the session interceptor of the main client (the session layer installs it).
+    // Makes the session interceptor of the main client; by default a VordaApiInterceptor.
     using InterceptorFactory = std::function<std::shared_ptr<HttpInterceptor>(HttpClient main)>;
 
+    // Tests replace them; an empty function puts the default back.
     static void setSessionEnder(SessionEnder ender);
     static void setInterceptorFactory(InterceptorFactory factory);
 

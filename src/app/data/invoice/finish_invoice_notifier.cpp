@@ -1,0 +1,45 @@
+#include "app/data/invoice/finish_invoice_notifier.h"
+
+namespace vorda {
+
+void FinishInvoiceNotifier::updateCurrentField(TextController *field)
+{
+    m_currentField = field;
+    Q_EMIT changed();
+}
+
+void FinishInvoiceNotifier::updateCurrentTitle(std::optional<Titulo> title)
+{
+    m_currentTitle = std::move(title);
+    Q_EMIT changed();
+}
+
+void FinishInvoiceNotifier::updatePaymentTitles(std::optional<std::vector<Titulo>> titles)
+{
+    m_paymentTitles = std::move(titles);
+    Q_EMIT changed();
+}
+
+void FinishInvoiceNotifier::updatePaymentValue(std::optional<double> value)
+{
+    m_paymentValue = value;
+    Q_EMIT changed();
+}
+
+void FinishInvoiceNotifier::clearState()
+{
+    m_currentField = nullptr;
+    m_currentTitle.reset();
+    m_paymentTitles.reset();
+    m_paymentValue.reset();
+    Q_EMIT changed();
+}
+
+FinishInvoiceNotifier &finishInvoiceNotifier()
+{
+    // Never destroyed: screens may still listen while the process ends.
+    static auto *instance = new FinishInvoiceNotifier;
+    return *instance;
+}
+
+} // namespace vorda

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "design/atoms/text_controller.h"
+#include "records/titulo.h"
+
+#include <QObject>
+#include <QPointer>
+
+#include <optional>
+#include <vector>
+
+namespace vorda {
+
+// The checkout state the sections of the finish dialog share.
+class FinishInvoiceNotifier : public QObject {
+    Q_OBJECT
+public:
+    using QObject::QObject;
+
+    // The field the amount keypad types into; null: the payment value field.
+    TextController *currentField() const { return m_currentField; }
+    const std::optional<Titulo> &currentTitle() const { return m_currentTitle; }
+    const std::optional<std::vector<Titulo>> &paymentTitles() const { return m_paymentTitles; }
+    const std::optional<double> &paymentValue() const { return m_paymentValue; }
+
+    void updateCurrentField(TextController *field);
+    void updateCurrentTitle(std::optional<Titulo> title);
+    void updatePaymentTitles(std::optional<std::vector<Titulo>> titles);
+    void updatePaymentValue(std::optional<double> value);
+    void clearState();
+
+Q_SIGNALS:
+    void changed();
+
+private:
+    QPointer<TextController> m_currentField;
+    std::optional<Titulo> m_currentTitle;
+    std::optional<std::vector<Titulo>> m_paymentTitles;
+    std::optional<double> m_paymentValue;
+};
+
+// The one checkout notifier, made on first use.
+FinishInvoiceNotifier &finishInvoiceNotifier();
+
+} // namespace vorda

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "app/data/invoice/table_model.h"
+#include "records/pessoa.h"
+
+#include <QObject>
+#include <QString>
+
+#include <optional>
+
+namespace vorda {
+
+// The sale on the sale screen, and what is chosen for a table that has no sale yet.
+class GeneralInvoiceNotifier : public QObject {
+    Q_OBJECT
+public:
+    using QObject::QObject;
+
+    const std::optional<TableModel> &table() const { return m_table; }
+    const std::optional<Pessoa> &cachedCustomer() const { return m_cachedCustomer; }
+    // The walk-in customer flag (clienteSemCadastro) chosen before the sale exists.
+    const std::optional<bool> &cachedNoRegistredCustomer() const { return m_cachedNoRegistredCustomer; }
+    // The order's notes (observacoes) written before the sale exists.
+    const std::optional<QString> &cachedObs() const { return m_cachedObs; }
+
+    void updateTable(std::optional<TableModel> table);
+    void updateCachedCustomer(std::optional<Pessoa> person);
+    void updateCachedNoRegistredCustomer(std::optional<bool> flag);
+    void updateCachedObs(std::optional<QString> text);
+    void clearState();
+
+Q_SIGNALS:
+    void changed();
+
+private:
+    std::optional<TableModel> m_table;
+    std::optional<Pessoa> m_cachedCustomer;
+    std::optional<bool> m_cachedNoRegistredCustomer;
+    std::optional<QString> m_cachedObs;
+};
+
+// The one general sale notifier, made on first use.
+GeneralInvoiceNotifier &generalInvoiceNotifier();
+
+} // namespace vorda
