@@ -30,6 +30,7 @@ namespace {
 const QString kTitle = QStringLiteral("Tavro Vorda");
 constexpr QRgb kDarkBackground = 0xFF101010;
 constexpr QRgb kLightBackground = 0xFFF2F2F2;
+const QSize kInitialSize(1280, 800);
 } // namespace
 
 QCoro::Task<void> runWindowReadyStep(WindowManager *manager, ReadyStepTimings timings)
@@ -154,6 +155,9 @@ QCoro::Task<void> Startup::runStation()
 
     m_window = std::make_unique<QWidget>();
     m_window->setObjectName(QStringLiteral("stationWindow"));
+    // The window's size before it is maximised: the shell has no size of its own, and a
+    // window without one is never mapped.
+    m_window->resize(kInitialSize);
     m_manager = m_options.windowManagerFactory
         ? m_options.windowManagerFactory(m_window.get(), this)
         : new WindowManager(m_window.get(), this);

@@ -23,6 +23,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QWindow>
 
 #include <memory>
 
@@ -129,7 +130,7 @@ private Q_SLOTS:
         Startup second(options());
         test::waitFor(second.run());
         QVERIFY(!second.isFirstInstance());
-        QVERIFY(raised.wait(5000) || raised.count() == 1);
+        QVERIFY(raised.count() == 1 || raised.wait(5000));
         QCOMPARE(raised.count(), 1);
 
         SecondInstanceMessageApp *message = second.messageApp();
@@ -278,6 +279,8 @@ private Q_SLOTS:
         QCOMPARE(window->palette().color(QPalette::Window).rgba(), dark ? 0xFF101010u : 0xFFF2F2F2u);
         QCOMPARE(Startup::windowOptions(dark).backgroundColor.rgba(), dark ? 0xFF101010u : 0xFFF2F2F2u);
         QVERIFY(window->isVisible());
+        QVERIFY(window->windowHandle() && window->windowHandle()->isVisible());
+        QVERIFY(!window->size().isEmpty());
         QVERIFY(window->isMaximized());
     }
 
