@@ -102,6 +102,9 @@ private Q_SLOTS:
         QCOMPARE(dialog->confirmButton()->text(), confirm);
         QCOMPARE(m_nav->topRoute()->barrierColor().rgba(), 0xB8101828u);
         QVERIFY(!m_nav->topRoute()->barrierDismissible());
+        // For a look at it: the build folder, never the repository.
+        m_window->grab().save(QStringLiteral(VORDA_TEST_BUILD_DIR "/close_question_%1.png")
+                                  .arg(fiscal ? "fiscal" : "confirmation"));
     }
 
     void escapeAndClickOutside_data()
