@@ -16,11 +16,163 @@ void registerStatusRoutes(FakeBackOffice &office)
                     });
 }
 
+// Is the request's bearer token one the fake would accept? Tokens are opaque here: the
+// routes behind sign-in only ask for one to be present.
+bool hasBearer(const FakeRequest &request)
+{
+    return request.header("Authorization").startsWith("Bearer ");
+}
+
+FakeReply unauthorized()
+{
+    return FakeReply::json(401, Json{{"message", "Token ausente ou inválido"}});
+}
+
+std::string keyOf(const QString &id)
+{
+    return id.toStdString();
+}
+
+const Json *findPerson(const Json &pessoas, const QString &id)
+{
+    bool ok = false;
+    const qint64 wanted = id.toLongLong(&ok);
+    if (!ok)
+        return nullptr;
+    for (const Json &person : pessoas) {
+        if (person.value("id", Json()).is_number_integer() && person["id"].get<qint64>() == wanted)
+            return &person;
+    }
+    return nullptr;
+}
+
+// What sign-in reads once the operator is known: the companies he may operate (all of
+// them unless "empresasLiberadas" lists ids), his group's rights, his person record and
+// accounts, the company configurations and the report settings of a module.
+void registerSignInRoutes(FakeBackOffice &office)
+{
+    office.addRoute("GET", QStringLiteral("/sistema/empresa"), [&office](const FakeRequest &request) {
+        if (!hasBearer(request))
+            return unauthorized();
+        const Json &allowed = office.state()["backoffice"].value("empresasLiberadas", Json());
+        Json companies = Json::array();
+        for (const Json &company : office.state()["empresas"]) {
+            bool listed = !allowed.is_array();
+            if (allowed.is_array()) {
+                for (const Json &id : allowed)
+                    listed = listed || id == company.value("id", Json());
+            }
+            if (listed)
+                companies.push_back(company);
+        }
+        return FakeReply::data(companies);
+    });
+
+    // Before sign-in: the account's public list of companies.
+    office.addRoute("GET", QStringLiteral("/autenticar/identificacao/empresas"),
+                    [&office](const FakeRequest &request) {
+                        const Json &account = office.state()["backoffice"].value("conta", Json());
+                        if (request.queryValues(QStringLiteral("conta"))
+                            != QStringList{QString::fromStdString(account.get<std::string>())})
+                            return FakeReply::json(404, Json{{"message", "Conta não encontrada"}});
+                        return FakeReply::data(office.state()["empresas"]);
+                    });
+
+    office.addRoute("GET", QStringLiteral("/sistema/grupousuario/<id>/permissoes"),
+                    [&office](const FakeRequest &request) {
+                        if (!hasBearer(request))
+                            return unauthorized();
+                        const Json &byGroup = office.state()["backoffice"]["permissoes"];
+                        return FakeReply::data(
+                            byGroup.value(keyOf(request.params.value("id")), Json::array()));
+                    });
+
+    office.addRoute("GET", QStringLiteral("/pessoas/pessoa/<id>"), [&office](const FakeRequest &request) {
+        if (!hasBearer(request))
+            return unauthorized();
+        const Json *person = findPerson(office.state()["pessoas"], request.params.value("id"));
+        if (!person)
+            return FakeReply::json(404, Json{{"message", "Pessoa não encontrada"}});
+        return FakeReply::data(*person);
+    });
+
+    office.addRoute("GET", QStringLiteral("/pessoas/pessoa/<id>/contacorrente"),
+                    [&office](const FakeRequest &request) {
+                        if (!hasBearer(request))
+                            return unauthorized();
+                        const Json &byPerson = office.state()["backoffice"]["contasCorrentes"];
+                        return FakeReply::data(
+                            byPerson.value(keyOf(request.params.value("id")), Json::array()));
+                    });
+
+    office.addRoute("GET", QStringLiteral("/sistema/configuracao"), [&office](const FakeRequest &request) {
+        if (!hasBearer(request))
+            return unauthorized();
+        return FakeReply::data(office.state()["backoffice"].value("configuracoes", Json::array()));
+    });
+
+    // One element per module, its reports under "relatorios"; none for an unknown module.
+    office.addRoute("GET", QStringLiteral("/relatorios/configuracaorelatorio"),
+                    [&office](const FakeRequest &request) {
+                        if (!hasBearer(request))
+                            return unauthorized();
+                        const QStringList modules = request.queryValues(QStringLiteral("Modulo"));
+                        const std::string module = modules.isEmpty() ? std::string() : modules.first().toStdString();
+                        const Json &reports = office.state()["backoffice"]["relatorios"];
+                        Json data = Json::array();
+                        if (reports.contains(module))
+                            data.push_back(Json{{"modulo", module}, {"relatorios", reports[module]}});
+                        return FakeReply::data(data);
+                    });
+}
+
+// A supervisor's identification for a routine: the operator must exist and his group must
+// be allowed ("liberar") the routine. Each grant is a new token "lib-<objeto>-<n>", kept in
+// "tokensEmitidos" so tests can follow it.
+void registerAuthorizationRoutes(FakeBackOffice &office)
+{
+    office.addRoute("POST", QStringLiteral("/sistema/permissao/validarIdentificacao"),
+                    [&office](const FakeRequest &request) {
+                        if (!hasBearer(request))
+                            return unauthorized();
+                        const Json body = request.json();
+                        if (!body.is_object() || !body.value("identificacao", Json()).is_string()
+                            || !body.value("objeto", Json()).is_string())
+                            return FakeReply::json(400, Json{{"message", "Requisição inválida"}});
+                        Json &backoffice = office.state()["backoffice"];
+                        const Json *person = nullptr;
+                        for (const Json &operador : backoffice["operadores"]) {
+                            if (operador["identificacao"] == body["identificacao"])
+                                person = findPerson(office.state()["pessoas"],
+                                                    QString::number(operador["pessoaId"].get<qint64>()));
+                        }
+                        if (!person)
+                            return FakeReply::json(400, Json{{"message", "Identificação inválida"}});
+                        const std::string group = std::to_string(person->value("grupoUsuarioId", 0));
+                        bool allowed = false;
+                        for (const Json &right : backoffice["permissoes"].value(group, Json::array())) {
+                            allowed = allowed
+                                || (right["objeto"] == body["objeto"] && right.value("liberar", Json()) == true);
+                        }
+                        if (!allowed)
+                            return FakeReply::json(403, Json{{"message", "Autorizador sem permissão"}});
+                        Json &issued = backoffice["tokensEmitidos"];
+                        if (!issued.is_array())
+                            issued = Json::array();
+                        const std::string token = "lib-" + body["objeto"].get<std::string>() + "-"
+                            + std::to_string(issued.size() + 1);
+                        issued.push_back(token);
+                        return FakeReply::data(Json{{"token", token}});
+                    });
+}
+
 } // namespace
 
 void registerDefaultRoutes(FakeBackOffice &office)
 {
     registerStatusRoutes(office);
+    registerSignInRoutes(office);
+    registerAuthorizationRoutes(office);
 }
 
 } // namespace vorda::fakes
