@@ -1,0 +1,54 @@
+#pragma once
+
+#include "design/theme/tavro_theme_context.h"
+
+#include <QWidget>
+
+#include <functional>
+
+namespace vorda {
+
+// Wrapped text in a style read from the theme where it sits, cut after a number of lines
+// with an ellipsis. Repaints in the other palette when the theme mode changes.
+class ThemedText : public QWidget
+{
+    Q_OBJECT
+
+public:
+    using StyleFunction = std::function<TextStyle(const TavroThemeContext &)>;
+
+    ThemedText(const QString &text, StyleFunction style, QWidget *parent = nullptr);
+
+    QString text() const { return m_text; }
+    void setText(const QString &text);
+    void setStyleFunction(StyleFunction style);
+    // 0: as many lines as the text needs.
+    void setMaxLines(int lines);
+    void setAlignment(Qt::Alignment alignment);
+    // Lets the text be narrower than its natural width (it then wraps).
+    void setMinimumTextWidth(int width);
+
+    TextStyle style() const;
+    // The lines as drawn at the given width, the last one elided when cut.
+    QStringList linesFor(qreal width) const;
+    QStringList shownLines() const { return linesFor(width()); }
+
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    qreal lineHeight() const;
+
+    QString m_text;
+    StyleFunction m_style;
+    int m_maxLines = 0;
+    Qt::Alignment m_alignment = Qt::AlignLeft;
+    int m_minimumTextWidth = 40;
+};
+
+} // namespace vorda

@@ -1,0 +1,534 @@
+#include "app/core/navigation/global_navigator_key.h"
+#include "app/core/navigation/navigator_state.h"
+#include "app/shared/dialogs/confirmation_dialog.h"
+#include "app/shared/dialogs/loading_overlay_route.h"
+#include "app/shared/dialogs/notices.h"
+#include "design/atoms/app_text_atom.h"
+#include "design/molecules/app_dialog_buttons.h"
+#include "design/molecules/app_dialog_shell.h"
+#include "design/molecules/delayed_loading_overlay.h"
+#include "design/molecules/tavro_toast.h"
+#include "design/molecules/themed_text.h"
+#include "design/theme/tavro_theme.h"
+#include "support/async_wait.h"
+
+#include <QApplication>
+#include <QCoroTimer>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTest>
+#include <QVBoxLayout>
+
+#include <memory>
+
+using namespace vorda;
+using namespace std::chrono_literals;
+
+namespace {
+
+// Starts a task and keeps its outcome for the test to read once it is done.
+template <typename T>
+struct Pending {
+    std::optional<T> value;
+    bool done = false;
+};
+
+template <typename T>
+QCoro::Task<void> track(QCoro::Task<std::optional<T>> task, std::shared_ptr<Pending<T>> out)
+{
+    out->value = co_await std::move(task);
+    out->done = true;
+}
+
+template <typename T>
+std::shared_ptr<Pending<T>> start(QCoro::Task<std::optional<T>> task)
+{
+    auto out = std::make_shared<Pending<T>>();
+    [[maybe_unused]] auto runner = track<T>(std::move(task), out);
+    return out;
+}
+
+} // namespace
+
+class TestDialogs : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<QWidget> m_window;
+    NavigatorState *m_nav = nullptr;
+    QLineEdit *m_pageField = nullptr;
+
+    AppDialogShell *topDialog() const
+    {
+        Route *top = m_nav->topRoute();
+        return top ? qobject_cast<AppDialogShell *>(top->content()) : nullptr;
+    }
+    QWidget *focusTarget() const
+    {
+        QWidget *focus = QApplication::focusWidget();
+        return focus ? focus : m_window.get();
+    }
+    void press(int key)
+    {
+        QTest::keyClick(focusTarget(), Qt::Key(key));
+    }
+    template <typename T>
+    QString buttonLabel(const QString &objectName) const
+    {
+        auto *button = topDialog()->findChild<T *>(objectName);
+        return button ? button->label() : QString();
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        TavroTheme::instance().setDarkMode(false);
+        m_window = std::make_unique<QWidget>();
+        auto *layout = new QVBoxLayout(m_window.get());
+        layout->setContentsMargins(0, 0, 0, 0);
+        m_nav = new NavigatorState(m_window.get());
+        layout->addWidget(m_nav);
+        m_nav->setRouteTable({{QStringLiteral("/home/"), [this] {
+                                   auto *page = new QWidget;
+                                   auto *column = new QVBoxLayout(page);
+                                   m_pageField = new QLineEdit(page);
+                                   column->addWidget(m_pageField);
+                                   column->addStretch();
+                                   return page;
+                               }}});
+        kGlobalKeyNavigator().attach(m_nav);
+        m_window->resize(1200, 800);
+        m_window->show();
+        QApplication::setActiveWindow(m_window.get());
+        QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+        [[maybe_unused]] auto home = m_nav->pushNamed(QStringLiteral("/home/"));
+    }
+
+    void cleanup()
+    {
+        m_window.reset();
+        m_nav = nullptr;
+        QTRY_VERIFY(kSnackbarKey().currentState() == nullptr);
+    }
+
+    // Keys of the standard confirmation: what each one does and what the caller receives.
+    void confirmationKeys_data()
+    {
+        QTest::addColumn<QList<int>>("keys");
+        QTest::addColumn<bool>("closed");
+        QTest::addColumn<std::optional<int>>("result");
+        QTest::newRow("Enter confirms") << QList<int>{Qt::Key_Return} << true << std::optional<int>(7);
+        QTest::newRow("Esc cancels") << QList<int>{Qt::Key_Escape} << true << std::optional<int>();
+        QTest::newRow("F12 consumed, then Enter")
+            << QList<int>{Qt::Key_F12, Qt::Key_Return} << true << std::optional<int>(7);
+        QTest::newRow("F12 alone keeps it open") << QList<int>{Qt::Key_F12} << false << std::optional<int>();
+        QTest::newRow("keypad Enter is not bound") << QList<int>{Qt::Key_Enter} << false
+                                                   << std::optional<int>();
+    }
+    void confirmationKeys()
+    {
+        QFETCH(QList<int>, keys);
+        QFETCH(bool, closed);
+        QFETCH(std::optional<int>, result);
+        auto pending = start(kShowConfirmationDialogWithReturn<int>(
+            QStringLiteral("Excluir"), {.message = QStringLiteral("Deseja excluir?"),
+                                        .onConfirm = [] { return ConfirmAnswer<int>(7); }}));
+        QVERIFY(topDialog());
+        QCOMPARE(topDialog()->findChild<ThemedText *>(QStringLiteral("confirmationMessage"))->text(),
+                 QStringLiteral("Deseja excluir?"));
+        for (int key : keys) {
+            if (key == Qt::Key_Enter)
+                QTest::keyClick(focusTarget(), Qt::Key_Enter, Qt::KeypadModifier);
+            else
+                press(key);
+        }
+        QCOMPARE(pending->done, closed);
+        QCOMPARE(topDialog() == nullptr, closed);
+        QCOMPARE(pending->value, result);
+        // F12 never reaches the page below.
+        QCOMPARE(m_pageField->text(), QString());
+    }
+
+    void cancelAnswerKeepsDialogOpen()
+    {
+        int calls = 0;
+        auto pending = start(kShowConfirmationDialogWithReturn<QString>(
+            QStringLiteral("Senha"), {.onConfirm = [&calls]() -> ConfirmAnswer<QString> {
+                return ++calls < 3 ? QStringLiteral("cancel") : QStringLiteral("ok");
+            }}));
+        press(Qt::Key_Return);
+        QTest::mouseClick(topDialog()->findChild<AppDialogPrimaryButton *>(), Qt::LeftButton);
+        QVERIFY(!pending->done);
+        QVERIFY(topDialog());
+        QCOMPARE(calls, 2);
+        press(Qt::Key_Return);
+        QVERIFY(pending->done);
+        QCOMPARE(pending->value, std::optional<QString>(QStringLiteral("ok")));
+    }
+
+    void confirmReturnsFalseAndNoneAndKeepOpen()
+    {
+        auto falseAnswer = start(kShowConfirmationDialogWithReturn<bool>(
+            QStringLiteral("A"), {.onConfirm = [] { return ConfirmAnswer<bool>(false); }}));
+        QTest::mouseClick(topDialog()->findChild<AppDialogPrimaryButton *>(), Qt::LeftButton);
+        QVERIFY(falseAnswer->done);
+        QCOMPARE(falseAnswer->value, std::optional<bool>(false));
+
+        auto noAction = start(kShowConfirmationDialogWithReturn<bool>(QStringLiteral("B")));
+        press(Qt::Key_Return);
+        QVERIFY(noAction->done);
+        QCOMPARE(noAction->value, std::optional<bool>());
+
+        auto keep = start(kShowConfirmationDialogWithReturn<bool>(
+            QStringLiteral("C"), {.onConfirm = [] { return ConfirmAnswer<bool>(kKeepDialogOpen); }}));
+        press(Qt::Key_Return);
+        QVERIFY(!keep->done);
+        press(Qt::Key_Escape);
+        QVERIFY(keep->done);
+    }
+
+    void barrierAndCloseControl()
+    {
+        auto dismissed = start(kShowConfirmationDialogWithReturn<bool>(
+            QStringLiteral("Fora"), {.onConfirm = [] { return ConfirmAnswer<bool>(true); }}));
+        QTest::mouseClick(m_nav->topRoute()->content()->parentWidget(), Qt::LeftButton, {},
+                          QPoint(5, 5));
+        QVERIFY(dismissed->done);
+        QCOMPARE(dismissed->value, std::optional<bool>());
+
+        auto kept = start(kShowConfirmationDialogWithReturn<bool>(
+            QStringLiteral("Fora"), {.barrierDismissible = false}));
+        QTest::mouseClick(m_nav->topRoute()->content()->parentWidget(), Qt::LeftButton, {},
+                          QPoint(5, 5));
+        QVERIFY(!kept->done);
+        QVERIFY(topDialog()->closeButton());
+        QCOMPARE(topDialog()->closeButton()->toolTip(), QStringLiteral("ESC - Fechar"));
+        QTest::mouseClick(topDialog()->closeButton(), Qt::LeftButton);
+        QVERIFY(kept->done);
+        QCOMPARE(kept->value, std::optional<bool>());
+    }
+
+    void onlyTopDialogTakesKeys()
+    {
+        auto lower = start(kShowConfirmationDialogWithReturn<int>(
+            QStringLiteral("Baixo"), {.onConfirm = [] { return ConfirmAnswer<int>(1); }}));
+        AppDialogShell *lowerDialog = topDialog();
+        auto upper = start(kShowConfirmationDialogWithReturn<int>(
+            QStringLiteral("Cima"), {.onConfirm = [] { return ConfirmAnswer<int>(2); }}));
+        // The covered dialog's close control does nothing.
+        lowerDialog->runCloseAction();
+        QVERIFY(!lower->done);
+        press(Qt::Key_Return);
+        QVERIFY(upper->done);
+        QCOMPARE(upper->value, std::optional<int>(2));
+        QVERIFY(!lower->done);
+        QCOMPARE(topDialog(), lowerDialog);
+        press(Qt::Key_Return);
+        QCOMPARE(lower->value, std::optional<int>(1));
+    }
+
+    // Footer, badges and hint by the options.
+    void footerByOptions_data()
+    {
+        QTest::addColumn<bool>("hasCancel");
+        QTest::addColumn<bool>("hasConfirm");
+        QTest::addColumn<bool>("enterBind");
+        QTest::addColumn<QString>("cancelText");
+        QTest::addColumn<QString>("confirmText");
+        QTest::addColumn<QString>("hint");
+        QTest::addColumn<QString>("cancelBadge");
+        QTest::addColumn<QString>("confirmBadge");
+        QTest::addColumn<bool>("escCloses");
+        QTest::addColumn<bool>("enterCloses");
+        const QString both = QStringLiteral("ESC: Cancelar   \u2022   ENTER: Confirmar");
+        QTest::newRow("defaults") << true << true << true << "" << "" << both << "ESC" << "ENTER" << true << true;
+        QTest::newRow("custom labels drop badges, keys stay")
+            << true << true << true << "Voltar" << "Salvar" << both << "" << "" << true << true;
+        QTest::newRow("Enter bind off") << true << true << false << "" << "" << "ESC: Cancelar" << "ESC" << ""
+                                        << true << false;
+        QTest::newRow("no footer") << false << false << true << "" << "" << "" << "" << "" << true << false;
+    }
+    void footerByOptions()
+    {
+        QFETCH(bool, hasCancel);
+        QFETCH(bool, hasConfirm);
+        QFETCH(bool, enterBind);
+        QFETCH(QString, cancelText);
+        QFETCH(QString, confirmText);
+        QFETCH(QString, hint);
+        QFETCH(QString, cancelBadge);
+        QFETCH(QString, confirmBadge);
+        QFETCH(bool, escCloses);
+        QFETCH(bool, enterCloses);
+        ConfirmationDialogOptions<bool> options;
+        options.hasCancelAction = hasCancel;
+        options.hasConfirmAction = hasConfirm;
+        options.enableDefultConfirmBind = enterBind;
+        if (!cancelText.isEmpty())
+            options.cancelText = cancelText;
+        if (!confirmText.isEmpty())
+            options.confirmText = confirmText;
+        options.onConfirm = [] { return ConfirmAnswer<bool>(true); };
+        auto pending = start(kShowConfirmationDialogWithReturn<bool>(QStringLiteral("T"), options));
+        AppDialogShell *dialog = topDialog();
+        auto *footer = qobject_cast<AppDialogFooter *>(dialog->footer());
+        QCOMPARE(footer != nullptr, hasCancel || hasConfirm);
+        if (footer) {
+            QCOMPARE(footer->hintText(), hint);
+            auto *cancel = dialog->findChild<AppDialogSecondaryButton *>();
+            auto *confirm = dialog->findChild<AppDialogPrimaryButton *>();
+            QCOMPARE(cancel->label(), cancelText.isEmpty() ? QStringLiteral("Cancelar") : cancelText);
+            QCOMPARE(cancel->shortcutLabel(), cancelBadge);
+            QCOMPARE(confirm->label(), confirmText.isEmpty() ? QStringLiteral("Confirmar") : confirmText);
+            QCOMPARE(confirm->shortcutLabel(), confirmBadge);
+            // Cancel sits left of confirm.
+            QVERIFY(cancel->mapTo(dialog, QPoint()).x() < confirm->mapTo(dialog, QPoint()).x());
+        }
+        press(Qt::Key_Return);
+        QCOMPARE(pending->done, enterCloses);
+        if (!pending->done) {
+            press(Qt::Key_Escape);
+            QCOMPARE(pending->done, escCloses);
+        }
+    }
+
+    void escapeUnboundWithoutCancelAndClose()
+    {
+        auto pending = start(kShowConfirmationDialogWithReturn<bool>(
+            QStringLiteral("Só botões"), {.hasCancelAction = false, .hasCloseOnTitle = false,
+                                          .onConfirm = [] { return ConfirmAnswer<bool>(true); }}));
+        QVERIFY(!topDialog()->closeButton());
+        press(Qt::Key_Escape);
+        QVERIFY(!pending->done);
+        QVERIFY(topDialog());
+        QVERIFY(!topDialog()->findChild<AppDialogSecondaryButton *>());
+        press(Qt::Key_Return);
+        QCOMPARE(pending->value, std::optional<bool>(true));
+    }
+
+    void widthRatioAndMaxWidth()
+    {
+        m_window->resize(1920, 1000);
+        QTRY_COMPARE(m_nav->width(), 1920);
+        auto wide = start(kShowConfirmationDialogWithReturn<bool>(
+            QStringLiteral("Largura"), {.message = QStringLiteral("x"), .widthRatio = 2.0 / 3}));
+        QCOMPARE(topDialog()->width(), 640);
+        QCOMPARE(topDialog()->geometry().left(), 640);
+        press(Qt::Key_Escape);
+        auto capped = start(kShowConfirmationDialogWithReturn<bool>(
+            QStringLiteral("Largura"), {.maxWidth = 500, .message = QStringLiteral("x"),
+                                        .widthRatio = 2.0 / 3}));
+        QCOMPARE(topDialog()->width(), 500);
+        press(Qt::Key_Escape);
+        auto plain = start(kShowConfirmationDialogWithReturn<bool>(QStringLiteral("Largura")));
+        QCOMPARE(topDialog()->width(), 1920 - 80);
+        press(Qt::Key_Escape);
+        QVERIFY(plain->done && wide->done && capped->done);
+    }
+
+    void noNavigatorGivesNone()
+    {
+        kGlobalKeyNavigator().detach(m_nav);
+        QTest::ignoreMessage(QtDebugMsg, "[kShowConfirmationDialogWithReturn]>> cant find context");
+        const auto answer = test::waitFor(kShowConfirmationDialogWithReturn<bool>(QStringLiteral("X")));
+        QCOMPARE(answer, std::optional<bool>());
+        QVERIFY(kSnackbarKey().currentState() == nullptr);
+        test::waitFor(kDefaultSnackBar(NoticeKind::failure, QStringLiteral("nada")));
+        QVERIFY(m_nav->overlayLayer()->findChildren<TavroToast *>().isEmpty());
+    }
+
+    void appAsyncConfirmation()
+    {
+        std::function<QCoro::Task<int>()> job = []() -> QCoro::Task<int> {
+            co_await QCoro::sleepFor(20ms);
+            co_return 42;
+        };
+        auto confirmed = start(kShowAppAsyncConfirmation<int>(QStringLiteral("Remover o item?"), job));
+        QCOMPARE(topDialog()->header()->titleText()->text(), QStringLiteral("Remover item"));
+        press(Qt::Key_Return);
+        QVERIFY(qobject_cast<LoadingOverlayRoute *>(m_nav->topRoute()));
+        QTRY_VERIFY(confirmed->done);
+        QCOMPARE(confirmed->value, std::optional<int>(42));
+        QCOMPARE(m_nav->routes().size(), std::size_t(1));
+
+        std::function<QCoro::Task<int>()> failing = []() -> QCoro::Task<int> {
+            co_await QCoro::sleepFor(10ms);
+            throw std::runtime_error("falhou");
+        };
+        auto failed = start(kShowAppAsyncConfirmation<int>(QStringLiteral("Remover?"), failing));
+        press(Qt::Key_Return);
+        QTRY_VERIFY(failed->done);
+        QCOMPARE(failed->value, std::optional<int>());
+        QCOMPARE(m_nav->routes().size(), std::size_t(1));
+
+        auto declined = start(kShowAppAsyncConfirmation<int>(QStringLiteral("Remover?"), job));
+        press(Qt::Key_Escape);
+        QVERIFY(declined->done);
+        QCOMPARE(declined->value, std::optional<int>());
+        QCOMPARE(m_nav->routes().size(), std::size_t(1));
+    }
+
+    void loadingOverlay()
+    {
+        auto pending = start(kShowLoadingDialog<int>(120ms));
+        auto *route = qobject_cast<LoadingOverlayRoute *>(m_nav->topRoute());
+        QVERIFY(route);
+        DelayedLoadingOverlay *overlay = route->overlay();
+        QVERIFY(overlay);
+        // Nothing is drawn before the delay, and the page below takes no clicks or keys.
+        QVERIFY(!overlay->isCardVisible());
+        QVERIFY(!overlay->card()->isVisible());
+        QCOMPARE(route->barrierColor().alpha(), 0);
+        press(Qt::Key_A);
+        QCOMPARE(m_pageField->text(), QString());
+        // Going back is refused in every way.
+        press(Qt::Key_Escape);
+        QVERIFY(!m_nav->maybePop());
+        QTest::mouseClick(overlay, Qt::LeftButton, {}, QPoint(3, 3));
+        QCOMPARE(m_nav->topRoute(), route);
+        QTRY_VERIFY(overlay->isCardVisible());
+        QVERIFY(overlay->card()->isVisible());
+        QCOMPARE(overlay->cardText(), QStringLiteral("Carregando..."));
+        QTRY_COMPARE(overlay->opacity(), 1.0);
+        press(Qt::Key_Escape);
+        QCOMPARE(m_nav->topRoute(), route);
+        // The pusher pops it with its result.
+        m_nav->pop(std::any(5));
+        QVERIFY(pending->done);
+        QCOMPARE(pending->value, std::optional<int>(5));
+    }
+
+    void quickLoadNeverShowsCard()
+    {
+        auto pending = start(kShowLoadingDialog<int>(150ms));
+        auto *route = qobject_cast<LoadingOverlayRoute *>(m_nav->topRoute());
+        QPointer<DelayedLoadingOverlay> overlay = route->overlay();
+        QTest::qWait(30);
+        QVERIFY(!overlay->isCardVisible());
+        m_nav->remove(route);
+        QVERIFY(pending->done);
+        QCOMPARE(pending->value, std::optional<int>());
+        QTest::qWait(200); // the timer outlives nothing: no crash, nothing drawn
+        QVERIFY(!overlay || !overlay->isCardVisible());
+        QCOMPARE(m_nav->routes().size(), std::size_t(1));
+    }
+
+    void defaultNoticeReplacesPrevious()
+    {
+        test::waitFor(kDefaultSnackBar(NoticeKind::success, QStringLiteral("Primeiro")));
+        NoticeHost *host = kSnackbarKey().currentState();
+        QVERIFY(host);
+        QCOMPARE(host->notices().size(), 1);
+        QCOMPARE(host->notices().first()->property("vordaDurationMs").toLongLong(), 4000);
+        test::waitFor(kDefaultSnackBar(NoticeKind::failure, QStringLiteral("Erro"),
+                                       {.message = QStringLiteral("Falha ao salvar"), .seconds = 1.5}));
+        QCOMPARE(host->notices().size(), 1);
+        TavroToast *toast = host->notices().first();
+        QCOMPARE(toast->title(), QStringLiteral("Erro"));
+        QCOMPARE(toast->message(), QStringLiteral("Falha ao salvar"));
+        QCOMPARE(toast->color(), QColor::fromRgba(0xFFDC2626));
+        QCOMPARE(toast->icon().name, QStringLiteral("error"));
+        QCOMPARE(toast->property("vordaDurationMs").toLongLong(), 1500);
+        QTRY_VERIFY(toast->isVisible());
+        QVERIFY(toast->findChild<ThemedText *>(QStringLiteral("toastTitle"))->isVisible());
+        QVERIFY(toast->findChild<ThemedText *>(QStringLiteral("toastMessage"))->isVisible());
+        QTRY_COMPARE(m_nav->overlayLayer()->findChildren<TavroToast *>().size(), 1);
+        // Placed 20 from the bottom, centred, and not taking the keys of the top route.
+        const QRect card = toast->cardRect().translated(toast->pos());
+        QCOMPARE(m_nav->height() - card.bottom() - 1, 20);
+        QVERIFY(qAbs(card.center().x() - m_nav->width() / 2) <= 1);
+        press(Qt::Key_B);
+        QCOMPARE(m_pageField->text(), QStringLiteral("b"));
+        // A click on the card removes it.
+        QTest::mouseClick(toast, Qt::LeftButton, {}, toast->cardRect().center());
+        QTRY_VERIFY(host->notices().isEmpty());
+    }
+
+    void defaultNoticeDuration()
+    {
+        test::waitFor(kDefaultSnackBar(NoticeKind::warning, QStringLiteral("Rápido"), {.seconds = 0.08}));
+        NoticeHost *host = kSnackbarKey().currentState();
+        QCOMPARE(host->notices().size(), 1);
+        QCOMPARE(host->notices().first()->icon().name, QStringLiteral("warning_amber"));
+        QTRY_VERIFY_WITH_TIMEOUT(m_nav->overlayLayer()->findChildren<TavroToast *>().isEmpty(), 2000);
+    }
+
+    void overlayNoticesStack()
+    {
+        auto first = start([this]() -> QCoro::Task<std::optional<bool>> {
+            co_await kShowOverlaySnackBar(m_pageField, QStringLiteral("Um"), {.duration = 300ms});
+            co_return true;
+        }());
+        auto second = start([this]() -> QCoro::Task<std::optional<bool>> {
+            co_await kShowOverlaySnackBar(m_pageField, QStringLiteral("Dois"),
+                                          {.color = QColor::fromRgba(0xFFD97706), .duration = 80ms});
+            co_return true;
+        }());
+        auto toasts = m_nav->overlayLayer()->findChildren<TavroToast *>();
+        QCOMPARE(toasts.size(), 2);
+        QCOMPARE(toasts[0]->title(), QStringLiteral("Um"));
+        QCOMPARE(toasts[0]->icon().name, QStringLiteral("error"));
+        QCOMPARE(toasts[0]->color(), QColor::fromRgba(0xFFDC2626));
+        QCOMPARE(toasts[1]->icon().name, QStringLiteral("warning_amber"));
+        // Both stand at the same place: the same bottom edge, centred.
+        QCOMPARE(toasts[0]->geometry().bottom(), toasts[1]->geometry().bottom());
+        QVERIFY(qAbs(toasts[0]->geometry().center().x() - toasts[1]->geometry().center().x()) <= 1);
+        // The latest is on top.
+        QCOMPARE(m_nav->overlayLayer()->childAt(toasts[1]->geometry().center()), toasts[1]);
+        // A default notice does not remove overlay notices.
+        test::waitFor(kDefaultSnackBar(NoticeKind::help, QStringLiteral("Ajuda")));
+        QTRY_VERIFY(second->done);
+        QVERIFY(!first->done);
+        QCOMPARE(m_nav->overlayLayer()->findChildren<TavroToast *>(QStringLiteral("overlayToast")).size(), 1);
+        QTRY_VERIFY(first->done);
+        QVERIFY(m_nav->overlayLayer()->findChildren<TavroToast *>(QStringLiteral("overlayToast")).isEmpty());
+    }
+
+    void iconsForColors_data()
+    {
+        QTest::addColumn<quint32>("color");
+        QTest::addColumn<QString>("icon");
+        QTest::newRow("success") << 0xFF16A34Au << "check_circle";
+        QTest::newRow("warning") << 0xFFD97706u << "warning_amber";
+        QTest::newRow("info") << 0xFF2563EBu << "info";
+        QTest::newRow("danger") << 0xFFDC2626u << "error";
+        QTest::newRow("violet is an error") << 0xFF7C3AEDu << "error";
+        QTest::newRow("transparent success hue is not success") << 0x8016A34Au << "error";
+    }
+    void iconsForColors()
+    {
+        QFETCH(quint32, color);
+        QFETCH(QString, icon);
+        QCOMPARE(iconForColor(QColor::fromRgba(color)).name, icon);
+    }
+
+    // Pictures of a dialog with a notice, in both themes, for a look by eye.
+    void screenshots_data()
+    {
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("light") << false;
+        QTest::newRow("dark") << true;
+    }
+    void screenshots()
+    {
+        QFETCH(bool, dark);
+        TavroTheme::instance().setDarkMode(dark);
+        auto pending = start(kShowConfirmationDialogWithReturn<bool>(
+            QStringLiteral("Cancelar venda"),
+            {.accentColor = QColor::fromRgba(0xFFDC2626),
+             .message = QStringLiteral("Deseja realmente cancelar a venda da mesa 12?"),
+             .subtitle = QStringLiteral("Mesa 12 • 3 itens"),
+             .widthRatio = 0.5}));
+        test::waitFor(kDefaultSnackBar(NoticeKind::success, QStringLiteral("Venda salva"),
+                                       {.message = QStringLiteral("A venda foi enviada para a cozinha.")}));
+        QTest::qWait(50);
+        const QString file = QStringLiteral(VORDA_TEST_BUILD_DIR "/dialogs_%1.png")
+                                 .arg(dark ? QStringLiteral("dark") : QStringLiteral("light"));
+        QVERIFY(m_window->grab().save(file));
+        press(Qt::Key_Escape);
+        QVERIFY(pending->done);
+    }
+};
+
+QTEST_MAIN(TestDialogs)
+#include "tst_dialogs.moc"
