@@ -1,0 +1,233 @@
+#include "app/shared/pdf_preview/view_pdf_dialog.h"
+
+#include "app/core/navigation/global_navigator_key.h"
+#include "app/core/platform/print_service.h"
+#include "app/core/store/memory1.h"
+#include "app/core/utils/debug_log.h"
+#include "app/core/utils/launch_task.h"
+#include "app/shared/pdf_preview/file_viewer.h"
+#include "app/shared/pdf_preview/pdf_dialog_ui.h"
+
+#include <QCoroTimer>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QPointer>
+#include <QUuid>
+
+#include <unistd.h>
+
+namespace vorda {
+
+namespace {
+
+const QString kTag = QStringLiteral("viewPdfDialog");
+constexpr QRgb kBlue = 0xFF2563EB;
+constexpr QRgb kRed = 0xFFDC2626;
+
+// The name goes into a file name: a separator or a bare "." or ".." must not move the
+// file out of the temporary folder.
+QString fileNamePart(const QString &name)
+{
+    QString part = name;
+    for (QChar &c : part) {
+        if (c == QLatin1Char('/') || c == QLatin1Char('\\') || c.unicode() < 0x20 || c == QChar(0x7F))
+            c = QLatin1Char('_');
+    }
+    if (part.isEmpty() || part == QLatin1String(".") || part == QLatin1String(".."))
+        part = QStringLiteral("documento");
+    return part;
+}
+
+bool writeFlushed(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    if (file.write(bytes) != bytes.size() || !file.flush())
+        return false;
+    return ::fsync(file.handle()) == 0;
+}
+
+// Keeps the dialog's actions alive until a started action ends, even when the dialog
+// closed meanwhile.
+QCoro::Task<void> holding(std::shared_ptr<PdfDialogActions> actions, QCoro::Task<void> task)
+{
+    co_await std::move(task);
+}
+
+} // namespace
+
+QString pdfDialogTitle(const QString &name)
+{
+    QString title = name;
+    title.replace(QLatin1Char('_'), QLatin1Char(' '));
+    return QStringLiteral("Documento ") + title;
+}
+
+PdfDialogActions::PdfDialogActions(std::optional<QByteArray> pdf, QString name,
+                                   ViewPdfOptions options, QObject *parent)
+    : QObject(parent)
+    , m_pdf(std::move(pdf))
+    , m_name(std::move(name))
+    , m_options(std::move(options))
+{
+}
+
+QString PdfDialogActions::previewPath(const QString &name)
+{
+    return QDir::tempPath() + QLatin1Char('/') + fileNamePart(name) + QLatin1Char('-')
+        + QUuid::createUuid().toString(QUuid::WithoutBraces) + QStringLiteral(".pdf");
+}
+
+QCoro::Task<void> PdfDialogActions::preview()
+{
+    if (!m_pdf)
+        co_return;
+    const QString path = previewPath(m_name);
+    if (!writeFlushed(path, *m_pdf)) {
+        debugLog(kTag, QStringLiteral("could not write ") + path);
+        co_return;
+    }
+    co_await fileViewer().open(path);
+}
+
+QCoro::Task<void> PdfDialogActions::printCustom()
+{
+    if (!m_pdf)
+        co_return;
+    const QByteArray pdf = *m_pdf;
+    co_await printService().printWithDialog(pdf, QString(), kGlobalKeyNavigator().currentContext());
+}
+
+QCoro::Task<bool> PdfDialogActions::generate()
+{
+    QPointer<PdfDialogActions> self(this);
+    const PdfGenerator job = m_options.onGenerate;
+    pdf_detail::GenerationOutcome outcome = co_await pdf_detail::runGeneration(job);
+    if (outcome.failure) {
+        const QString text = outcome.failure->text + QStringLiteral("\n\n") + outcome.failure->trace;
+        std::function<QWidget *()> body = [text] {
+            auto *label = new QLabel(text);
+            label->setObjectName(QStringLiteral("generationError"));
+            label->setAlignment(Qt::AlignCenter);
+            label->setWordWrap(true);
+            return label;
+        };
+        QCoro::Task<void> closed = pdf_detail::showDialog(QStringLiteral("Erro ao gerar PDF"),
+                                                          AppIcon{QStringLiteral("picture_as_pdf")},
+                                                          QColor::fromRgba(kRed), std::nullopt, 1.0 / 3,
+                                                          std::move(body));
+        co_await std::move(closed);
+        co_return false;
+    }
+    if (!self)
+        co_return false;
+    if (outcome.bytes && !outcome.bytes->isEmpty()) {
+        m_pdf = std::move(outcome.bytes);
+        Q_EMIT pdfChanged();
+    }
+    co_return true;
+}
+
+QCoro::Task<void> PdfDialogActions::print()
+{
+    QPointer<PdfDialogActions> self(this);
+    const records::Json defaultPrinter = co_await Memory1::read(Keys::defaultPrinter);
+    const records::Json memoryPrinter = co_await Memory1::read(Keys::memoryPrinter);
+    if (!self)
+        co_return;
+
+    bool generated = true;
+    if (m_options.onGenerate) {
+        generated = co_await generate();
+        if (!self)
+            co_return;
+    }
+    if (!generated || !m_pdf) {
+        pdf_detail::showNotice(pdf_detail::Notice::failure, QStringLiteral("PDF inválido"),
+                               QStringLiteral("O PDF não foi gerado corretamente, tente novamente mais tarde."),
+                               4);
+        co_return;
+    }
+    const QByteArray pdf = *m_pdf;
+
+    const QList<PrinterQueue> queues = co_await printService().printers();
+    if (!self)
+        co_return;
+    const PrinterChoice choice = choosePrinter(defaultPrinter, memoryPrinter, m_options.config, queues);
+    if (choice.path == PrinterChoice::Path::noPrinters) {
+        pdf_detail::showNotice(pdf_detail::Notice::warning,
+                               QStringLiteral("Nenhuma impressora encontrada"), std::nullopt, 4);
+        co_await printService().printWithDialog(pdf, QString(), kGlobalKeyNavigator().currentContext());
+        co_return;
+    }
+
+    // A direct print carries no job name of its own: the spooler's default title.
+    const PrintResult result = co_await printService().printPdf(pdf, choice.queue, QString());
+    if (result.accepted)
+        co_return;
+    debugLog(kTag, QStringLiteral("print refused on ") + choice.queue + QStringLiteral(": ") + result.error);
+    if (choice.path == PrinterChoice::Path::chosenPrinter) {
+        pdf_detail::showNotice(pdf_detail::Notice::warning, QStringLiteral("Impressora não localizada"),
+                               QStringLiteral("impressora ") + choice.wanted.value_or(QString())
+                                   + QStringLiteral(" nao localizada"),
+                               4);
+    } else {
+        pdf_detail::showNotice(pdf_detail::Notice::warning, QStringLiteral("Impressora não encontrada"),
+                               std::nullopt, 4);
+    }
+    co_await printService().printWithDialog(pdf, QString(), kGlobalKeyNavigator().currentContext());
+}
+
+namespace {
+
+struct DialogRequest {
+    std::optional<QByteArray> pdfBytes;
+    QString name;
+    double heightRatio;
+    double widthRatio;
+    ViewPdfOptions options;
+};
+
+// The arguments live on the heap for the whole dialog: the coroutine only holds a pointer.
+QCoro::Task<void> runDialog(std::shared_ptr<const DialogRequest> request)
+{
+    if (!request->pdfBytes && !request->options.onGenerate) {
+        pdf_detail::showNotice(pdf_detail::Notice::failure, QStringLiteral("PDF inválido"),
+                               QStringLiteral("Nenhum PDF foi informado gerado."), 4);
+        co_return;
+    }
+
+    auto actions = std::make_shared<PdfDialogActions>(request->pdfBytes, request->name, request->options);
+    // Each action runs on its own; the dialog does not wait for it.
+    auto onPreview = [actions] { launchTask(holding(actions, actions->preview()), kTag); };
+    auto onPrint = [actions] { launchTask(holding(actions, actions->print()), kTag); };
+    auto onPrintCustom = [actions] { launchTask(holding(actions, actions->printCustom()), kTag); };
+
+    if (request->options.printOnStart) {
+        co_await QCoro::sleepFor(request->options.printOnStartDelay);
+        pdf_detail::showNotice(pdf_detail::Notice::warning, QStringLiteral("Impressão enviada"),
+                               std::nullopt, 2);
+        onPrint();
+    }
+
+    ReportDialogContent::Options body{onPreview, onPrint, onPrintCustom, request->options.hidePreview,
+                                      request->options.customInfo};
+    std::function<QWidget *()> build = [body] { return new ReportDialogContent(body); };
+    QCoro::Task<void> closed = pdf_detail::showDialog(pdfDialogTitle(request->name), AppIcon{QStringLiteral("print")},
+                                                      QColor::fromRgba(kBlue), request->heightRatio,
+                                                      request->widthRatio, std::move(build));
+    co_await std::move(closed);
+}
+
+} // namespace
+
+QCoro::Task<void> viewPdfDialog(std::optional<QByteArray> pdfBytes, QString name, double heightRatio,
+                                double widthRatio, ViewPdfOptions options)
+{
+    return runDialog(std::make_shared<const DialogRequest>(DialogRequest{
+        std::move(pdfBytes), std::move(name), heightRatio, widthRatio, std::move(options)}));
+}
+
+} // namespace vorda

@@ -1,0 +1,591 @@
+#include "app/core/keyboard/keyboard.h"
+#include "app/core/navigation/global_navigator_key.h"
+#include "app/core/navigation/navigator_state.h"
+#include "app/core/state/global_notifier.h"
+#include "app/core/store/memory1.h"
+#include "app/core/store/store.h"
+#include "app/shared/pdf_preview/file_viewer.h"
+#include "app/shared/pdf_preview/pdf_preview_page.h"
+#include "app/shared/pdf_preview/printer_choice.h"
+#include "app/shared/pdf_preview/report_dialog_content.h"
+#include "app/shared/pdf_preview/view_pdf_dialog.h"
+#include "design/atoms/app_buttons.h"
+#include "design/theme/app_fonts.h"
+#include "support/async_wait.h"
+#include "support/fake_print_service.h"
+#include "support/scoped_app_data.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QFileInfo>
+#include <QLabel>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QRegularExpression>
+#include <QtTest>
+#include <QVBoxLayout>
+
+#include <memory>
+#include <stdexcept>
+
+using namespace vorda;
+using namespace std::chrono_literals;
+using records::Json;
+
+namespace {
+
+// A small real PDF: a receipt page with a few lines.
+QByteArray makePdf(const QString &title = QStringLiteral("Recibo de venda 12"))
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QPdfWriter writer(&buffer);
+    writer.setPageSize(QPageSize(QSizeF(80, 120), QPageSize::Millimeter));
+    writer.setResolution(203);
+    QPainter painter(&writer);
+    QFont font(kAppFontFamily);
+    font.setPointSizeF(9);
+    painter.setFont(font);
+    const int lineHeight = 60;
+    int y = 80;
+    const QStringList lines{title, QStringLiteral("Mesa 4 - Garçom Ana"), QStringLiteral("2 x Coxinha   R$ 14,00"),
+                            QStringLiteral("1 x Suco        R$ 9,50"), QStringLiteral("Total         R$ 23,50")};
+    for (const QString &line : lines) {
+        painter.drawText(40, y, line);
+        y += lineHeight;
+    }
+    painter.drawRect(30, 20, 560, y);
+    painter.end();
+    return bytes;
+}
+
+ConfiguracaoRelatorioItem report(const char *code, std::optional<const char *> printer = std::nullopt)
+{
+    Json json{{"codigoRelatorio", code}};
+    if (printer)
+        json["impressoraPadrao"] = *printer;
+    return ConfiguracaoRelatorioItem::fromJson(json);
+}
+
+QList<PrinterQueue> queuesOf(const QStringList &names)
+{
+    QList<PrinterQueue> queues;
+    for (const QString &name : names)
+        queues.append({name, false});
+    return queues;
+}
+
+// Records the files it is asked to open.
+class RecordingViewer : public FileViewer {
+public:
+    QStringList opened;
+    QCoro::Task<bool> open(QString path) override
+    {
+        opened << path;
+        co_return true;
+    }
+};
+
+struct Notice {
+    QString kind;
+    QString title;
+    QString message;
+};
+
+} // namespace
+
+Q_DECLARE_METATYPE(PrinterChoice::Path)
+
+class TestViewPdfDialog : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void printerChoice_data();
+    void printerChoice();
+    void printGoesToChosenQueue();
+    void previewWritesTempFile();
+    void withOnlyGeneratorNothingBeforeFirstPrint();
+    void failedGenerationShowsErrorAndNotice();
+    void refusedPrintShowsNoticeAndDialog_data();
+    void refusedPrintShowsNoticeAndDialog();
+    void noPrinterFallsToDialog();
+    void noPdfShowsNoticeAndNoDialog();
+    void dialogTitleAndButtons();
+    void hotKeys();
+    void printOnStart();
+    void fiscalInfoPanel();
+    void grabDialogAndPreview();
+
+private:
+    Route *topRoute() const { return m_nav->topRoute(); }
+    ReportDialogContent *content() const;
+    QList<Notice> notices() const;
+    void storeSettings(const Json &defaultPrinter, const Json &memoryPrinter);
+    void waitForJobs(int count);
+
+    std::unique_ptr<test::ScopedAppData> m_appData;
+    std::unique_ptr<test::ScopedPrintService> m_print;
+    std::unique_ptr<QWidget> m_window;
+    NavigatorState *m_nav = nullptr;
+    RecordingViewer *m_viewer = nullptr;
+    std::unique_ptr<FileViewer> m_previousViewer;
+};
+
+void TestViewPdfDialog::initTestCase()
+{
+    loadAppFonts();
+}
+
+void TestViewPdfDialog::init()
+{
+    m_appData = std::make_unique<test::ScopedAppData>();
+    Store::initialize(m_appData->appDataPath());
+    m_print = std::make_unique<test::ScopedPrintService>();
+    auto viewer = std::make_unique<RecordingViewer>();
+    m_viewer = viewer.get();
+    m_previousViewer = replaceFileViewer(std::move(viewer));
+
+    m_window = std::make_unique<QWidget>();
+    auto *layout = new QVBoxLayout(m_window.get());
+    layout->setContentsMargins(0, 0, 0, 0);
+    m_nav = new NavigatorState(m_window.get());
+    layout->addWidget(m_nav);
+    m_nav->setRouteTable({{QStringLiteral("/home/"), [] { return new QWidget; }}});
+    kGlobalKeyNavigator().attach(m_nav);
+    m_window->resize(1200, 800);
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    [[maybe_unused]] auto home = m_nav->pushNamed(QStringLiteral("/home/"));
+    globalNotifier().clearKeyboardKeys();
+}
+
+void TestViewPdfDialog::cleanup()
+{
+    kGlobalKeyNavigator().detach(m_nav);
+    m_window.reset();
+    replaceFileViewer(std::move(m_previousViewer));
+    m_print.reset();
+    Store::closeAll();
+    m_appData.reset();
+}
+
+ReportDialogContent *TestViewPdfDialog::content() const
+{
+    Route *route = topRoute();
+    return route && route->content() ? route->content()->findChild<ReportDialogContent *>() : nullptr;
+}
+
+QList<Notice> TestViewPdfDialog::notices() const
+{
+    QList<Notice> found;
+    for (QLabel *label : m_nav->overlayLayer()->findChildren<QLabel *>(QStringLiteral("pdfNotice"))) {
+        found.append({label->property("noticeKind").toString(), label->property("noticeTitle").toString(),
+                      label->property("noticeMessage").toString()});
+    }
+    return found;
+}
+
+void TestViewPdfDialog::storeSettings(const Json &defaultPrinter, const Json &memoryPrinter)
+{
+    if (!defaultPrinter.is_null())
+        test::waitFor(Memory1::write(Keys::defaultPrinter, defaultPrinter));
+    if (!memoryPrinter.is_null())
+        test::waitFor(Memory1::write(Keys::memoryPrinter, memoryPrinter));
+}
+
+void TestViewPdfDialog::waitForJobs(int count)
+{
+    QTRY_COMPARE(m_print->fake().jobs.size(), count);
+}
+
+void TestViewPdfDialog::printerChoice_data()
+{
+    QTest::addColumn<QString>("defaultPrinter");   // "" = unset
+    QTest::addColumn<QString>("memoryPrinter");    // JSON text, "" = unset
+    QTest::addColumn<QString>("code");             // "" = no report configuration
+    QTest::addColumn<QString>("reportPrinter");    // "" = none
+    QTest::addColumn<QStringList>("queues");
+    QTest::addColumn<PrinterChoice::Path>("path");
+    QTest::addColumn<QString>("queue");
+
+    const QStringList queues{QStringLiteral("Balcao"), QStringLiteral("Caixa 2 Termica"),
+                             QStringLiteral("Cozinha-Epson"), QStringLiteral("EPSON TM20")};
+    using P = PrinterChoice::Path;
+    QTest::newRow("Ledrano, report default Caixa 2")
+        << kPadraoLedrano << "" << "PEDIDO" << "Caixa 2" << queues << P::reportDefault << "Caixa 2 Termica";
+    QTest::newRow("Ledrano, report default matches nothing: first queue")
+        << kPadraoLedrano << "" << "PEDIDO" << "Sala" << queues << P::reportDefault << "Balcao";
+    QTest::newRow("Ledrano, no report default: first queue")
+        << kPadraoLedrano << "" << "PEDIDO" << "" << queues << P::reportDefault << "Balcao";
+    QTest::newRow("Ledrano, remembered printer wins over report default")
+        << kPadraoLedrano << R"({"PEDIDO": "cozinha"})" << "PEDIDO" << "Caixa 2" << queues
+        << P::chosenPrinter << "Cozinha-Epson";
+    QTest::newRow("Epson default, Cozinha remembered")
+        << "Epson" << R"({"CUPOM": "Balcao", "PEDIDO": "Cozinha"})" << "PEDIDO" << "" << queues
+        << P::chosenPrinter << "Cozinha-Epson";
+    QTest::newRow("Epson default, other report remembered: default by containment")
+        << "Epson" << R"({"CUPOM": "Balcao"})" << "PEDIDO" << "" << queues << P::chosenPrinter
+        << "Cozinha-Epson";
+    QTest::newRow("Epson default without configuration")
+        << "epson tm" << R"({"PEDIDO": "Balcao"})" << "" << "" << queues << P::chosenPrinter << "EPSON TM20";
+    QTest::newRow("unset default, nothing remembered: first queue")
+        << "" << "" << "PEDIDO" << "Caixa 2" << queues << P::chosenPrinter << "Balcao";
+    QTest::newRow("HP matches the first listed containing it")
+        << "HP" << "" << "" << "" << QStringList{"Balcao", "LASERJET HP 2", "HP LaserJet"}
+        << P::chosenPrinter << "LASERJET HP 2";
+    QTest::newRow("default matching nothing: first queue")
+        << "Zebra" << "" << "" << "" << queues << P::chosenPrinter << "Balcao";
+    QTest::newRow("memory printer not a map counts as unset")
+        << "Epson" << R"(["Balcao"])" << "PEDIDO" << "" << queues << P::chosenPrinter << "Cozinha-Epson";
+    QTest::newRow("no queues")
+        << "Epson" << "" << "PEDIDO" << "" << QStringList{} << P::noPrinters << "";
+}
+
+void TestViewPdfDialog::printerChoice()
+{
+    QFETCH(QString, defaultPrinter);
+    QFETCH(QString, memoryPrinter);
+    QFETCH(QString, code);
+    QFETCH(QString, reportPrinter);
+    QFETCH(QStringList, queues);
+    QFETCH(PrinterChoice::Path, path);
+    QFETCH(QString, queue);
+
+    const Json stationDefault = defaultPrinter.isEmpty() ? Json() : Json(defaultPrinter.toStdString());
+    const Json memory = memoryPrinter.isEmpty() ? Json() : Json::parse(memoryPrinter.toStdString());
+    std::optional<ConfiguracaoRelatorioItem> config;
+    if (!code.isEmpty()) {
+        const QByteArray codeText = code.toUtf8();
+        const QByteArray printerText = reportPrinter.toUtf8();
+        config = report(codeText.constData(),
+                        reportPrinter.isEmpty() ? std::nullopt : std::optional(printerText.constData()));
+    }
+    const PrinterChoice choice = choosePrinter(stationDefault, memory, config, queuesOf(queues));
+    QCOMPARE(choice.path, path);
+    QCOMPARE(choice.queue, queue);
+}
+
+void TestViewPdfDialog::printGoesToChosenQueue()
+{
+    m_print->fake().queues = queuesOf({QStringLiteral("Balcao"), QStringLiteral("Cozinha")});
+    storeSettings(Json("Epson"), Json{{"PEDIDO", "Cozinha"}});
+    const QByteArray pdf = makePdf();
+    PdfDialogActions actions(pdf, QStringLiteral("Pedido"), {.config = report("PEDIDO")});
+    test::waitFor(actions.print());
+    QCOMPARE(m_print->fake().jobs.size(), 1);
+    QCOMPARE(m_print->fake().jobs[0].printer, QStringLiteral("Cozinha"));
+    QCOMPARE(m_print->fake().jobs[0].pdf, pdf);
+    QVERIFY(m_print->fake().jobs[0].jobName.isEmpty());
+    QVERIFY(m_print->fake().dialogs.isEmpty());
+    QVERIFY(notices().isEmpty());
+}
+
+void TestViewPdfDialog::previewWritesTempFile()
+{
+    const QByteArray pdf = makePdf();
+    PdfDialogActions actions(pdf, QStringLiteral("Recibo_Venda_12"), {});
+    test::waitFor(actions.preview());
+    test::waitFor(actions.preview());
+    QCOMPARE(m_viewer->opened.size(), 2);
+    const QRegularExpression pattern(QStringLiteral(
+        "^Recibo_Venda_12-[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}\\.pdf$"));
+    for (const QString &path : m_viewer->opened) {
+        const QFileInfo info(path);
+        QCOMPARE(info.absolutePath(), QFileInfo(QDir::tempPath()).absoluteFilePath());
+        QVERIFY2(pattern.match(info.fileName()).hasMatch(), qPrintable(info.fileName()));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), pdf);
+        file.close();
+        QFile::remove(path);
+    }
+    QVERIFY(m_viewer->opened[0] != m_viewer->opened[1]);
+
+    // A name with separators stays inside the temporary folder.
+    PdfDialogActions odd(pdf, QStringLiteral("../NFe/123"), {});
+    test::waitFor(odd.preview());
+    const QFileInfo info(m_viewer->opened.last());
+    QCOMPARE(info.absolutePath(), QFileInfo(QDir::tempPath()).absoluteFilePath());
+    QVERIFY(info.fileName().startsWith(QStringLiteral(".._NFe_123-")));
+    QFile::remove(info.absoluteFilePath());
+}
+
+void TestViewPdfDialog::withOnlyGeneratorNothingBeforeFirstPrint()
+{
+    m_print->fake().queues = queuesOf({QStringLiteral("Balcao")});
+    const QByteArray pdf = makePdf();
+    int generated = 0;
+    PdfDialogActions actions(std::nullopt, QStringLiteral("NFCE"),
+                             {.onGenerate = [&]() -> QCoro::Task<std::optional<QByteArray>> {
+                                  ++generated;
+                                  co_return pdf;
+                              }});
+    test::waitFor(actions.preview());
+    test::waitFor(actions.printCustom());
+    QVERIFY(m_viewer->opened.isEmpty());
+    QVERIFY(m_print->fake().dialogs.isEmpty());
+    QCOMPARE(generated, 0);
+
+    test::waitFor(actions.print());
+    QCOMPARE(generated, 1);
+    QCOMPARE(m_print->fake().jobs.size(), 1);
+    QCOMPARE(m_print->fake().jobs[0].pdf, pdf);
+
+    test::waitFor(actions.printCustom());
+    QCOMPARE(m_print->fake().dialogs.size(), 1);
+    QCOMPARE(m_print->fake().dialogs[0].pdf, pdf);
+    test::waitFor(actions.preview());
+    QCOMPARE(m_viewer->opened.size(), 1);
+    QFile::remove(m_viewer->opened[0]);
+}
+
+void TestViewPdfDialog::failedGenerationShowsErrorAndNotice()
+{
+    m_print->fake().queues = queuesOf({QStringLiteral("Balcao")});
+    auto actions = std::make_shared<PdfDialogActions>(
+        std::nullopt, QStringLiteral("NFe"),
+        ViewPdfOptions{.onGenerate = []() -> QCoro::Task<std::optional<QByteArray>> {
+            throw std::runtime_error("DANFE indisponível");
+            co_return std::nullopt;
+        }});
+    auto doneFlag = std::make_shared<bool>(false);
+    const bool &done = *doneFlag;
+    auto run = [actions, doneFlag]() -> QCoro::Task<void> {
+        co_await actions->print();
+        *doneFlag = true;
+    };
+    auto running = run();
+    QTRY_VERIFY(topRoute() && topRoute()->content()
+                && topRoute()->content()->findChild<QLabel *>(QStringLiteral("generationError")));
+    auto *text = topRoute()->content()->findChild<QLabel *>(QStringLiteral("generationError"));
+    QVERIFY(text->text().startsWith(QStringLiteral("DANFE indisponível\n\n")));
+    auto *title = topRoute()->content()->findChild<QLabel *>(QStringLiteral("dialogTitle"));
+    QCOMPARE(title->text(), QStringLiteral("Erro ao gerar PDF"));
+    QVERIFY(!done);
+    QVERIFY(notices().isEmpty());
+
+    QTest::keyClick(m_window->focusWidget() ? m_window->focusWidget() : m_window.get(), Qt::Key_Escape);
+    QTRY_VERIFY(done);
+    QCOMPARE(notices().size(), 1);
+    QCOMPARE(notices()[0].kind, QStringLiteral("failure"));
+    QCOMPARE(notices()[0].title, QStringLiteral("PDF inválido"));
+    QCOMPARE(notices()[0].message, QStringLiteral("O PDF não foi gerado corretamente, tente novamente mais tarde."));
+    QVERIFY(m_print->fake().jobs.isEmpty());
+}
+
+void TestViewPdfDialog::refusedPrintShowsNoticeAndDialog_data()
+{
+    QTest::addColumn<QString>("defaultPrinter");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("chosen printer") << "cozinha" << "Impressora não localizada"
+                                    << "impressora COZINHA nao localizada";
+    QTest::newRow("report default printer") << kPadraoLedrano << "Impressora não encontrada" << "";
+}
+
+void TestViewPdfDialog::refusedPrintShowsNoticeAndDialog()
+{
+    QFETCH(QString, defaultPrinter);
+    QFETCH(QString, title);
+    QFETCH(QString, message);
+    m_print->fake().queues = queuesOf({QStringLiteral("Cozinha")});
+    m_print->fake().refusals.insert(QStringLiteral("Cozinha"), QStringLiteral("printer stopped"));
+    storeSettings(Json(defaultPrinter.toStdString()), Json());
+    const QByteArray pdf = makePdf();
+    PdfDialogActions actions(pdf, QStringLiteral("Pedido"), {.config = report("PEDIDO", "Cozinha")});
+    test::waitFor(actions.print());
+    QCOMPARE(m_print->fake().jobs.size(), 1);
+    QCOMPARE(notices().size(), 1);
+    QCOMPARE(notices()[0].kind, QStringLiteral("warning"));
+    QCOMPARE(notices()[0].title, title);
+    QCOMPARE(notices()[0].message, message);
+    QCOMPARE(m_print->fake().dialogs.size(), 1);
+    QCOMPARE(m_print->fake().dialogs[0].pdf, pdf);
+}
+
+void TestViewPdfDialog::noPrinterFallsToDialog()
+{
+    storeSettings(Json("Epson"), Json());
+    PdfDialogActions actions(makePdf(), QStringLiteral("Pedido"), {});
+    test::waitFor(actions.print());
+    QVERIFY(m_print->fake().jobs.isEmpty());
+    QCOMPARE(m_print->fake().dialogs.size(), 1);
+    QCOMPARE(notices().size(), 1);
+    QCOMPARE(notices()[0].title, QStringLiteral("Nenhuma impressora encontrada"));
+}
+
+void TestViewPdfDialog::noPdfShowsNoticeAndNoDialog()
+{
+    test::waitFor(viewPdfDialog(std::nullopt, QStringLiteral("Pedido"), 2.0 / 3, 2.0 / 3));
+    QCOMPARE(m_nav->routes().size(), size_t(1));
+    QCOMPARE(notices().size(), 1);
+    QCOMPARE(notices()[0].kind, QStringLiteral("failure"));
+    QCOMPARE(notices()[0].title, QStringLiteral("PDF inválido"));
+    QCOMPARE(notices()[0].message, QStringLiteral("Nenhum PDF foi informado gerado."));
+}
+
+void TestViewPdfDialog::dialogTitleAndButtons()
+{
+    auto closedFlag = std::make_shared<bool>(false);
+    const bool &closed = *closedFlag;
+    auto open = [closedFlag]() -> QCoro::Task<void> {
+        co_await viewPdfDialog(makePdf(), QStringLiteral("Recibo_Venda_12"), 2.0 / 3, 2.0 / 3);
+        *closedFlag = true;
+    };
+    auto running = open();
+    QVERIFY(content());
+    auto *title = topRoute()->content()->findChild<QLabel *>(QStringLiteral("dialogTitle"));
+    QCOMPARE(title->text(), QStringLiteral("Documento Recibo Venda 12"));
+    QVERIFY(content()->previewButton());
+    QCOMPARE(content()->previewButton()->label(), QStringLiteral("Visualizar em PDF"));
+    QCOMPARE(content()->printButton()->label(), QStringLiteral("Imprimir"));
+    QCOMPARE(content()->printCustomButton()->label(), QStringLiteral("Escolher impressora"));
+    QVERIFY(!content()->infoPanel());
+    // widthRatio 2/3: one third of the window wide.
+    QCOMPARE(topRoute()->content()->width(), 1200 - 2 * 400);
+
+    QTest::mouseClick(content()->printCustomButton(), Qt::LeftButton);
+    QTRY_COMPARE(m_print->fake().dialogs.size(), 1);
+    QTest::mouseClick(content()->previewButton(), Qt::LeftButton);
+    QTRY_COMPARE(m_viewer->opened.size(), 1);
+    QFile::remove(m_viewer->opened[0]);
+
+    QVERIFY(!closed);
+    m_nav->maybePop();
+    QTRY_VERIFY(closed);
+}
+
+void TestViewPdfDialog::hotKeys()
+{
+    m_print->fake().queues = queuesOf({QStringLiteral("Balcao")});
+    globalNotifier().setKeyboardKeys({{Keyboard::print, QStringLiteral("f9")},
+                                      {Keyboard::pdfViewer, QStringLiteral("f6")},
+                                      {Keyboard::exit, QStringLiteral("escape")}});
+    auto closedFlag = std::make_shared<bool>(false);
+    const bool &closed = *closedFlag;
+    auto open = [closedFlag]() -> QCoro::Task<void> {
+        ViewPdfOptions options;
+        options.hidePreview = true;
+        co_await viewPdfDialog(makePdf(), QStringLiteral("Pedido"), 2.0 / 3, 2.0 / 3, std::move(options));
+        *closedFlag = true;
+    };
+    auto running = open();
+    QVERIFY(content());
+    QVERIFY(!content()->previewButton());
+    QCOMPARE(content()->printButton()->property("shortcut").toString(), QString());
+    QWidget *focus = QApplication::focusWidget();
+    QVERIFY(focus);
+    QVERIFY(content()->isAncestorOf(focus) || focus == content());
+
+    QTest::keyClick(focus, Qt::Key_F9);
+    waitForJobs(1);
+    QCOMPARE(m_print->fake().jobs[0].printer, QStringLiteral("Balcao"));
+    // The preview key works with the button hidden.
+    QTest::keyClick(focus, Qt::Key_F6);
+    QTRY_COMPARE(m_viewer->opened.size(), 1);
+    QFile::remove(m_viewer->opened[0]);
+    // The default print key is not bound when another one is configured.
+    QTest::keyClick(focus, Qt::Key(*logicalKeyForName(keyboardDefaultKeyName(Keyboard::print))));
+    QTest::qWait(50);
+    QCOMPARE(m_print->fake().jobs.size(), 1);
+
+    QVERIFY(!closed);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    QTRY_VERIFY(closed);
+    QCOMPARE(m_nav->routes().size(), size_t(1));
+}
+
+void TestViewPdfDialog::printOnStart()
+{
+    m_print->fake().queues = queuesOf({QStringLiteral("Balcao"), QStringLiteral("Caixa 2")});
+    storeSettings(Json(kPadraoLedrano.toStdString()), Json());
+    auto open = []() -> QCoro::Task<void> {
+        ViewPdfOptions options;
+        options.config = report("PEDIDO", "caixa 2");
+        options.printOnStart = true;
+        options.printOnStartDelay = 20ms;
+        co_await viewPdfDialog(makePdf(), QStringLiteral("Pedido"), 2.0 / 3, 10.0 / 13, std::move(options));
+    };
+    auto running = open();
+    QVERIFY(!content());
+    QTRY_VERIFY(content());
+    QCOMPARE(notices().size(), 1);
+    QCOMPARE(notices()[0].kind, QStringLiteral("warning"));
+    QCOMPARE(notices()[0].title, QStringLiteral("Impressão enviada"));
+    waitForJobs(1);
+    QCOMPARE(m_print->fake().jobs[0].printer, QStringLiteral("Caixa 2"));
+    m_nav->maybePop();
+}
+
+void TestViewPdfDialog::fiscalInfoPanel()
+{
+    auto open = [](PdfCustomInfo info) -> QCoro::Task<void> {
+        ViewPdfOptions options;
+        options.customInfo = std::move(info);
+        co_await viewPdfDialog(makePdf(), QStringLiteral("NFCE"), 1.0 / 3, 2.0 / 3, std::move(options));
+    };
+    auto cancelled = open({{QStringLiteral("status"), QStringLiteral("Cancelado")},
+                           {QStringLiteral("chaveAcesso"), QStringLiteral("3524 0112 3456")}});
+    QVERIFY(content() && content()->infoPanel());
+    auto *heading = content()->infoPanel()->findChild<QLabel *>(QStringLiteral("nfceHeading"));
+    QCOMPARE(heading->text(), QStringLiteral("NFC-e Cancelado"));
+    QCOMPARE(heading->palette().color(QPalette::WindowText), QColor::fromRgba(0xFFD97706));
+    QVERIFY(!content()->infoPanel()->findChild<QLabel *>(QStringLiteral("nfceMessage")));
+    auto *key = content()->infoPanel()->findChild<QLabel *>(QStringLiteral("infoValue"));
+    QCOMPARE(key->text(), QStringLiteral("3524 0112 3456"));
+    QVERIFY(key->textInteractionFlags() & Qt::TextSelectableByMouse);
+    m_nav->maybePop();
+
+    auto authorised = open({{QStringLiteral("status"), QStringLiteral("Autorizado")},
+                            {QStringLiteral("message"), QStringLiteral("Autorizado o uso da NF-e")},
+                            {QStringLiteral("protocolo"), QStringLiteral("135240000012345")}});
+    QVERIFY(content() && content()->infoPanel());
+    heading = content()->infoPanel()->findChild<QLabel *>(QStringLiteral("nfceHeading"));
+    QCOMPARE(heading->palette().color(QPalette::WindowText), QColor::fromRgba(0xFF16A34A));
+    QVERIFY(content()->infoPanel()->findChild<QLabel *>(QStringLiteral("nfceMessage")));
+    m_nav->maybePop();
+
+    auto noStatus = open({{QStringLiteral("protocolo"), QStringLiteral("1")}});
+    QVERIFY(content() && !content()->infoPanel());
+    m_nav->maybePop();
+}
+
+void TestViewPdfDialog::grabDialogAndPreview()
+{
+    const PdfCustomInfo info{
+        {QStringLiteral("status"), QStringLiteral("Autorizado")},
+        {QStringLiteral("message"), QStringLiteral("Autorizado o uso da NF-e")},
+        {QStringLiteral("protocolo"), QStringLiteral("135240000012345")},
+        {QStringLiteral("protocoloDataHora"), QStringLiteral("12/01/2024 14:32")},
+        {QStringLiteral("chaveAcesso"), QStringLiteral("3524 0112 3456 7800 0190 6500 1000 0001 2310 0000 1234")}};
+    auto open = [info]() -> QCoro::Task<void> {
+        ViewPdfOptions options;
+        options.customInfo = info;
+        co_await viewPdfDialog(makePdf(), QStringLiteral("NFCE"), 1.0 / 3, 2.0 / 3, std::move(options));
+    };
+    auto running = open();
+    QVERIFY(content());
+    QTest::qWait(50);
+    const QString dir = QStringLiteral(VORDA_TEST_BUILD_DIR);
+    QVERIFY(m_window->grab().save(dir + QStringLiteral("/view_pdf_dialog.png")));
+
+    // The station's own viewer over the dialog, with the real PDF.
+    replaceFileViewer(nullptr);
+    QTest::mouseClick(content()->previewButton(), Qt::LeftButton);
+    QTRY_VERIFY(topRoute()->content() && qobject_cast<PdfPreviewPage *>(topRoute()->content()));
+    auto *page = qobject_cast<PdfPreviewPage *>(topRoute()->content());
+    QVERIFY(page->isLoaded());
+    QCOMPARE(page->pageCount(), 1);
+    // Pages are rendered off the UI thread.
+    QTest::qWait(600);
+    QVERIFY(m_window->grab().save(dir + QStringLiteral("/view_pdf_preview.png")));
+    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : m_window.get(), Qt::Key_Escape);
+    QTRY_VERIFY(content());
+}
+
+QTEST_MAIN(TestViewPdfDialog)
+#include "tst_view_pdf_dialog.moc"
