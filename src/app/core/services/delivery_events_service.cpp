@@ -1,5 +1,6 @@
 #include "app/core/services/delivery_events_service.h"
 
+#include "app/core/session/vorda_session.h"
 #include "app/core/state/global_notifier.h"
 
 namespace vorda {
@@ -20,16 +21,19 @@ void DeliveryEventsService::attach()
     if (m_attached)
         return;
     m_attached = true;
-    // The global state carries the selected company; the session epoch joins it when the
-    // session signals its changes here too.
+    // A sign-in, a sign-out and another company all end what the service holds.
+    m_sessionConnection = connect(&VordaSession::changed(), &ValueNotifierBase::changed, this,
+                                  &DeliveryEventsService::onSessionChanged);
     m_stateConnection = connect(&globalNotifier(), &GlobalNotifier::changed, this,
                                 &DeliveryEventsService::onSessionChanged);
 }
 
 void DeliveryEventsService::detach()
 {
-    if (m_attached)
+    if (m_attached) {
+        disconnect(m_sessionConnection);
         disconnect(m_stateConnection);
+    }
     m_attached = false;
     ++m_generation;
     clearState();

@@ -45,6 +45,7 @@ private:
     quint64 m_generation = 0;
     bool m_reloading = false;
     bool m_reloadQueued = false;
+    QMetaObject::Connection m_sessionConnection;
     QMetaObject::Connection m_stateConnection;
 };
 

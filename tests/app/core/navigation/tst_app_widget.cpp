@@ -3,6 +3,7 @@
 #include "app/core/navigation/k_navigator.h"
 #include "app/core/navigation/kpages.h"
 #include "app/core/services/delivery_events_service.h"
+#include "app/core/session/vorda_session.h"
 #include "support/async_wait.h"
 
 #include <QLabel>
@@ -105,6 +106,19 @@ private Q_SLOTS:
         QVERIFY(!service.isAttached());
         QCOMPARE(service.generation(), generation + 1);
         test::waitFor(service.refresh());
+    }
+
+    void deliveryDropsItsStateWhenTheSessionMoves()
+    {
+        DeliveryEventsService &service = deliveryEventsService();
+        QSignalSpy cleared(&service, &DeliveryEventsService::changed);
+        service.attach();
+        VordaSession::changed().setValue(VordaSession::epoch() + 1);
+        QCOMPARE(cleared.count(), 1);
+        service.detach();
+        cleared.clear();
+        VordaSession::changed().setValue(VordaSession::epoch() + 1);
+        QCOMPARE(cleared.count(), 0);
     }
 };
 
