@@ -168,11 +168,15 @@ void registerAuthorizationRoutes(FakeBackOffice &office)
 
 } // namespace
 
+// Product pictures (fake_image_routes.cpp).
+void registerImageRoutes(FakeBackOffice &office);
+
 void registerDefaultRoutes(FakeBackOffice &office)
 {
     registerStatusRoutes(office);
     registerSignInRoutes(office);
     registerAuthorizationRoutes(office);
+    registerImageRoutes(office);
 }
 
 } // namespace vorda::fakes

@@ -1,20 +1,48 @@
 #pragma once
 
+#include "app/data/images/image_source.h"
+#include "records/produto.h"
+
+#include <QCoroTask>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 namespace vorda {
 
-// Where product pictures come from. For now it keeps only the resolved source, which
-// the end of a session and a new server setup forget.
+// Where the station reads product pictures from, resolved once from the settings
+// (Keys.imageRoute, ClientKeys.baseUrl and ClientKeys.conta) and kept until resetCache.
 class ImageRepository {
 public:
-    // The source resolved so far, if any.
-    static std::optional<QString> resolvedSource();
-    static void setResolvedSource(std::optional<QString> source);
-    // Forgets the resolved source, so the next picture resolves it again.
+    // Loads one product by id; none when there is no such product.
+    using ProductLoader = std::function<QCoro::Task<std::optional<Produto>>(qint64 id)>;
+
+    // The resolved source, or none when the station has no back-office address. The first
+    // caller resolves it; callers meanwhile share that resolution, and a resolution that
+    // gave none or failed is given again to every caller until resetCache.
+    static QCoro::Task<std::optional<ImageSource>> source();
+
+    // Forgets the resolved source and every remembered picture miss. Called when the
+    // session ends and after server setup wrote a new address or image route.
     static void resetCache();
+
+    // The product's picture address; none without such a product, without a picture or
+    // without a source.
+    static QCoro::Task<std::optional<QString>> getImageRouteByProductId(qint64 productId);
+    static QCoro::Task<std::optional<QString>> getImageRouteByProduct(Produto product);
+
+    // How getImageRouteByProductId loads a product (the product repository's reader).
+    static void setProductLoader(ProductLoader loader);
+
+    // The source held now, without resolving one.
+    static std::optional<ImageSource> resolvedSource();
+    static void setResolvedSource(std::optional<ImageSource> source);
+    // Holds a remote source at that address, without account or static folder.
+    static void setResolvedSource(const QString &root);
+
+private:
+    static QCoro::Task<std::optional<ImageSource>> resolve();
 };
 
 } // namespace vorda

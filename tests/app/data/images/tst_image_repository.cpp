@@ -1,0 +1,415 @@
+#include "app/core/store/client_memory.h"
+#include "app/core/store/memory1.h"
+#include "app/core/store/store.h"
+#include "app/data/images/image_repository.h"
+#include "app/data/images/product_image_fallback.h"
+#include "fakes/fake_back_office.h"
+#include "support/async_wait.h"
+#include "support/scoped_app_data.h"
+
+#include <QFile>
+#include <QImage>
+#include <QtTest>
+
+#include <memory>
+
+using namespace vorda;
+using namespace std::chrono_literals;
+using fakes::FakeBackOffice;
+using fakes::FakeReply;
+using fakes::FakeScript;
+using records::Json;
+
+namespace {
+
+const QString kV2Guid = QStringLiteral("6f1c2a9e-0b7d-4e51-9a3c-5d2e8b7f1a01");
+const QString kBase64Guid = QStringLiteral("6f1c2a9e-0b7d-4e51-9a3c-5d2e8b7f1a02");
+const QString kStaticGuid = QStringLiteral("6f1c2a9e-0b7d-4e51-9a3c-5d2e8b7f1a03");
+const QString kMissingGuid = QStringLiteral("6f1c2a9e-0b7d-4e51-9a3c-5d2e8b7f1a99");
+const QString kApiPath = QStringLiteral("/sistema/imagem/buscaImagem");
+
+QByteArray fixture(const QString &name)
+{
+    QFile file(QStringLiteral(":/fakes/data/imagens/") + name);
+    file.open(QIODevice::ReadOnly);
+    return file.readAll();
+}
+
+// The colour in the middle of a picture; the fixtures are one colour each.
+QColor colourOf(const QByteArray &bytes)
+{
+    const QImage image = QImage::fromData(bytes);
+    return image.isNull() ? QColor() : image.pixelColor(image.width() / 2, image.height() / 2);
+}
+
+bool near(const QColor &a, const QColor &b)
+{
+    return qAbs(a.red() - b.red()) < 12 && qAbs(a.green() - b.green()) < 12 && qAbs(a.blue() - b.blue()) < 12;
+}
+
+const QColor kGreen(0x16, 0xa3, 0x4a);
+const QColor kBlue(0x25, 0x63, 0xeb);
+
+} // namespace
+
+class TestImageRepository : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void init();
+    void cleanup();
+
+    void source_data();
+    void source();
+    void sourceKeptUntilReset();
+    void badGuidRefused();
+    void legacySourceOrder_data();
+    void legacySourceOrder();
+    void base64ReplyForms_data();
+    void base64ReplyForms();
+    void withoutTokenGoesStraightToStatic();
+    void oneFetchPerGuid();
+    void atMostFourFetchesAtOnce();
+    void missesRememberedUntilReset();
+    void missesExpire();
+    void imageRouteOfProduct();
+
+private:
+    void configure(const std::optional<QString> &route, const std::optional<QString> &base,
+                   const std::optional<QString> &account, const std::optional<QString> &token);
+    QStringList paths() const;
+
+    std::unique_ptr<test::ScopedAppData> m_appData;
+    std::unique_ptr<FakeBackOffice> m_office;
+};
+
+void TestImageRepository::init()
+{
+    m_appData = std::make_unique<test::ScopedAppData>();
+    Store::initialize(m_appData->appDataPath());
+    m_office = std::make_unique<FakeBackOffice>();
+    fakes::registerDefaultRoutes(*m_office);
+    QVERIFY(m_office->listen() != 0);
+    ProductImageFallback::setOptions({});
+    ImageRepository::resetCache();
+    configure(m_office->baseUrl(), m_office->baseUrl(), QStringLiteral("conta1"), QStringLiteral("tok-1"));
+}
+
+void TestImageRepository::cleanup()
+{
+    ImageRepository::resetCache();
+    m_office.reset();
+    Store::closeAll();
+    m_appData.reset();
+}
+
+void TestImageRepository::configure(const std::optional<QString> &route, const std::optional<QString> &base,
+                                    const std::optional<QString> &account, const std::optional<QString> &token)
+{
+    if (route)
+        test::waitFor(Memory1::write(Keys::imageRoute, Json(route->toStdString())));
+    else
+        test::waitFor(Memory1::remove(Keys::imageRoute));
+    const std::pair<ClientKeys, std::optional<QString>> values[] = {
+        {ClientKeys::baseUrl, base}, {ClientKeys::conta, account}, {ClientKeys::token, token}};
+    for (const auto &[key, value] : values) {
+        if (value)
+            test::waitFor(ClientMemory::write(key, *value));
+        else
+            test::waitFor(ClientMemory::remove(key));
+    }
+}
+
+QStringList TestImageRepository::paths() const
+{
+    QStringList paths;
+    for (const auto &request : m_office->requests())
+        paths << request.path;
+    return paths;
+}
+
+void TestImageRepository::source_data()
+{
+    QTest::addColumn<QString>("route");     // "-" = unset
+    QTest::addColumn<QString>("base");      // "-" = unset
+    QTest::addColumn<QString>("account");   // "-" = unset
+    QTest::addColumn<QString>("text");      // "-" = no source
+    QTest::addColumn<QString>("productUrl");// "-" = none
+    QTest::addColumn<QString>("legacyUrl"); // "-" = none
+
+    const QString g = QStringLiteral("0a1b2c3d4e5f60718293a4b5c6d7e8f9");
+    QTest::newRow("network share") << "  \\\\servidor\\imagens\\\\ " << "http://bo:5000" << "c1"
+        << "ImageSource(root: \\\\servidor\\imagens, account: null, isLocal: true)"
+        << "\\\\servidor\\imagens/Imagens/Produto/" + g + ".jpg" << "-";
+    QTest::newRow("drive with backslash") << "C:\\Vorda\\Imagens/" << "-" << "-"
+        << "ImageSource(root: C:\\Vorda\\Imagens, account: null, isLocal: true)"
+        << "C:\\Vorda\\Imagens/Imagens/Produto/" + g + ".jpg" << "-";
+    QTest::newRow("remote with web route") << "https://cdn.exemplo.com.br/loja/" << " http://bo:5000// " << " c1 "
+        << "ImageSource(root: http://bo:5000, account: c1, isLocal: false)"
+        << "http://bo:5000/v2/imagens/c1/produto/" + g
+        << "https://cdn.exemplo.com.br/loja/Imagens/Produto/" + g + ".jpg";
+    QTest::newRow("route not starting with http leaves no static folder") << "ftp://x/" << "http://bo:5000" << "c1"
+        << "ImageSource(root: http://bo:5000, account: c1, isLocal: false)"
+        << "http://bo:5000/v2/imagens/c1/produto/" + g << "-";
+    QTest::newRow("remote without account") << "-" << "http://bo:5000" << "-"
+        << "ImageSource(root: http://bo:5000, account: null, isLocal: false)" << "-" << "-";
+    QTest::newRow("remote with empty account") << "-" << "http://bo:5000" << ""
+        << "ImageSource(root: http://bo:5000, account: , isLocal: false)" << "-" << "-";
+    QTest::newRow("no base address") << "http://cdn" << "-" << "c1" << "-" << "-" << "-";
+    QTest::newRow("blank base address") << "http://cdn" << "  " << "c1" << "-" << "-" << "-";
+}
+
+void TestImageRepository::source()
+{
+    QFETCH(QString, route);
+    QFETCH(QString, base);
+    QFETCH(QString, account);
+    QFETCH(QString, text);
+    QFETCH(QString, productUrl);
+    QFETCH(QString, legacyUrl);
+    auto value = [](const QString &v) { return v == QLatin1String("-") ? std::nullopt : std::optional(v); };
+    configure(value(route), value(base), value(account), std::nullopt);
+    ImageRepository::resetCache();
+
+    const std::optional<ImageSource> source = test::waitFor(ImageRepository::source());
+    QCOMPARE(source ? source->toString() : QStringLiteral("-"), text);
+    if (!source)
+        return;
+    const QString g = QStringLiteral("0a1b2c3d4e5f60718293a4b5c6d7e8f9");
+    QCOMPARE(source->productUrl(g).value_or(QStringLiteral("-")), productUrl);
+    QCOMPARE(source->legacyStaticUrl(g).value_or(QStringLiteral("-")), legacyUrl);
+    QVERIFY(!source->productUrl(QString()));
+    QVERIFY(!source->productUrl(std::nullopt));
+    if (!productUrl.startsWith(QLatin1Char('-')) && !source->isLocal)
+        QCOMPARE(ImageSource::guidFromUrl(productUrl), std::optional(g));
+}
+
+void TestImageRepository::sourceKeptUntilReset()
+{
+    configure(std::nullopt, std::nullopt, std::nullopt, std::nullopt);
+    // Callers arriving together share one resolution; none is kept until the reset.
+    auto first = ImageRepository::source();
+    auto second = ImageRepository::source();
+    QVERIFY(!test::waitFor(std::move(first)));
+    QVERIFY(!test::waitFor(std::move(second)));
+    configure(QStringLiteral("http://cdn"), QStringLiteral("http://bo"), QStringLiteral("c1"), std::nullopt);
+    QVERIFY(!test::waitFor(ImageRepository::source()));
+
+    ImageRepository::resetCache();
+    const auto resolved = test::waitFor(ImageRepository::source());
+    QVERIFY(resolved);
+    QCOMPARE(resolved->root, QStringLiteral("http://bo"));
+    configure(QStringLiteral("D:/imgs"), QStringLiteral("http://outro"), QStringLiteral("c2"), std::nullopt);
+    QCOMPARE(test::waitFor(ImageRepository::source())->root, QStringLiteral("http://bo"));
+    ImageRepository::resetCache();
+    QCOMPARE(test::waitFor(ImageRepository::source())->root, QStringLiteral("D:/imgs"));
+}
+
+void TestImageRepository::badGuidRefused()
+{
+    const ImageSource remote{QStringLiteral("http://bo"), QStringLiteral("c1"), false, QStringLiteral("http://cdn")};
+    const ImageSource local{QStringLiteral("C:\\img"), std::nullopt, true, std::nullopt};
+    for (const QString &bad : {QStringLiteral("../../etc/passwd"), QStringLiteral("a/b"), QStringLiteral(".."),
+                               QStringLiteral("a b"), QStringLiteral("x?y=1"), QStringLiteral("%2e%2e")}) {
+        QVERIFY2(!remote.productUrl(bad), qPrintable(bad));
+        QVERIFY2(!local.productUrl(bad), qPrintable(bad));
+        QVERIFY2(!remote.legacyStaticUrl(bad), qPrintable(bad));
+        QVERIFY2(!test::waitFor(ProductImageFallback::fetchLegacy(bad)), qPrintable(bad));
+    }
+    // An account that would change the path gives no address either.
+    const ImageSource oddAccount{QStringLiteral("http://bo"), QStringLiteral("c1/../admin"), false, std::nullopt};
+    QVERIFY(!oddAccount.productUrl(kV2Guid));
+    QVERIFY(!ImageSource::guidFromUrl(QStringLiteral("http://bo/v2/imagens/c1/produto/../../x")));
+    QVERIFY(m_office->requests().isEmpty());
+}
+
+void TestImageRepository::legacySourceOrder_data()
+{
+    QTest::addColumn<QString>("guid");
+    QTest::addColumn<QStringList>("expectedPaths");
+    QTest::addColumn<QColor>("colour");   // invalid: no picture
+
+    QTest::newRow("Base64 request has it")
+        << kBase64Guid << QStringList{kApiPath} << kGreen;
+    QTest::newRow("only the static folder has it")
+        << kStaticGuid << QStringList{kApiPath, "/Imagens/Produto/" + kStaticGuid + ".jpg"} << kBlue;
+    QTest::newRow("nobody has it")
+        << kMissingGuid << QStringList{kApiPath, "/Imagens/Produto/" + kMissingGuid + ".jpg"} << QColor();
+}
+
+void TestImageRepository::legacySourceOrder()
+{
+    QFETCH(QString, guid);
+    QFETCH(QStringList, expectedPaths);
+    QFETCH(QColor, colour);
+
+    const std::optional<QByteArray> bytes = test::waitFor(ProductImageFallback::fetchLegacy(guid));
+    QCOMPARE(paths(), expectedPaths);
+    const auto &api = m_office->requests().first();
+    QCOMPARE(api.queryValues(QStringLiteral("Guid")), QStringList{guid});
+    QCOMPARE(api.header("Authorization"), QByteArray("Bearer tok-1"));
+    if (colour.isValid()) {
+        QVERIFY(bytes);
+        QVERIFY(near(colourOf(*bytes), colour));
+    } else {
+        QVERIFY(!bytes);
+    }
+}
+
+void TestImageRepository::base64ReplyForms_data()
+{
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<bool>("staticTried");
+    QTest::addColumn<QColor>("colour");
+
+    const std::string green = fixture(QStringLiteral("verde.jpg")).toBase64().toStdString();
+    QTest::newRow("data") << QByteArray::fromStdString(Json{{"data", green}}.dump()) << false << kGreen;
+    QTest::newRow("Data with capital D") << QByteArray::fromStdString(Json{{"Data", green}}.dump()) << false << kGreen;
+    QTest::newRow("empty data") << QByteArray(R"({"data": ""})") << true << kBlue;
+    QTest::newRow("null data, Data ignored") << QByteArray::fromStdString(Json{{"data", nullptr}, {"Data", green}}.dump())
+                                             << true << kBlue;
+    QTest::newRow("not Base64") << QByteArray(R"({"data": "@@@ não é base64 @@@"})") << true << kBlue;
+    QTest::newRow("not JSON") << QByteArray("<html>erro</html>") << true << kBlue;
+    QTest::newRow("a list") << QByteArray("[1, 2]") << true << kBlue;
+}
+
+void TestImageRepository::base64ReplyForms()
+{
+    QFETCH(QByteArray, body);
+    QFETCH(bool, staticTried);
+    QFETCH(QColor, colour);
+    m_office->script("GET", kApiPath, FakeScript{.reply = FakeReply{200, body}});
+    const auto bytes = test::waitFor(ProductImageFallback::fetchLegacy(kStaticGuid));
+    QVERIFY(bytes);
+    QVERIFY(near(colourOf(*bytes), colour));
+    QCOMPARE(m_office->requests().size(), staticTried ? 2 : 1);
+}
+
+void TestImageRepository::withoutTokenGoesStraightToStatic()
+{
+    configure(m_office->baseUrl(), m_office->baseUrl(), QStringLiteral("conta1"), std::nullopt);
+    const auto bytes = test::waitFor(ProductImageFallback::fetchLegacy(kStaticGuid));
+    QVERIFY(bytes);
+    QCOMPARE(paths(), QStringList{"/Imagens/Produto/" + kStaticGuid + ".jpg"});
+}
+
+void TestImageRepository::oneFetchPerGuid()
+{
+    m_office->script("GET", kApiPath,
+                     FakeScript{.reply = FakeReply::data(Json(fixture(QStringLiteral("verde.jpg")).toBase64().toStdString())),
+                                .delay = 150ms, .times = std::nullopt});
+    int done = 0;
+    QList<std::optional<QByteArray>> results;
+    auto ask = [&]() -> QCoro::Task<void> {
+        results.append(co_await ProductImageFallback::fetchLegacy(kBase64Guid));
+        ++done;
+    };
+    auto a = ask();
+    auto b = ask();
+    auto c = ask();
+    QTRY_COMPARE(done, 3);
+    QCOMPARE(m_office->requests().size(), 1);
+    for (const auto &bytes : results) {
+        QVERIFY(bytes);
+        QVERIFY(near(colourOf(*bytes), kGreen));
+    }
+    // A later caller with the picture found asks again: only misses are remembered.
+    test::waitFor(ProductImageFallback::fetchLegacy(kBase64Guid));
+    QCOMPARE(m_office->requests().size(), 2);
+}
+
+void TestImageRepository::atMostFourFetchesAtOnce()
+{
+    m_office->script("GET", kApiPath,
+                     FakeScript{.reply = FakeReply::data(Json(fixture(QStringLiteral("verde.jpg")).toBase64().toStdString())),
+                                .delay = 200ms, .times = std::nullopt});
+    QStringList events;
+    connect(m_office.get(), &FakeBackOffice::requestReceived, this, [&](const fakes::FakeRequest &request) {
+        events << QStringLiteral("request ") + request.queryValues(QStringLiteral("Guid")).value(0);
+    });
+    int done = 0;
+    auto ask = [&](QString guid) -> QCoro::Task<void> {
+        const auto bytes = co_await ProductImageFallback::fetchLegacy(guid);
+        events << QStringLiteral("done ") + guid + (bytes ? QString() : QStringLiteral(" none"));
+        ++done;
+    };
+    QStringList guids;
+    std::vector<QCoro::Task<void>> tasks;
+    for (int i = 1; i <= 5; ++i) {
+        guids << QStringLiteral("00000000-0000-4000-8000-00000000000%1").arg(i);
+        tasks.push_back(ask(guids.last()));
+    }
+    QTRY_COMPARE(m_office->requests().size(), 4);
+    QCOMPARE(ProductImageFallback::running(), 4);
+    QTest::qWait(60);
+    QCOMPARE(m_office->requests().size(), 4);
+    QTRY_COMPARE(done, 5);
+    QCOMPARE(ProductImageFallback::running(), 0);
+
+    const qsizetype fifth = events.indexOf(QStringLiteral("request ") + guids[4]);
+    QVERIFY2(fifth > 0, qPrintable(events.join(QLatin1Char('\n'))));
+    QCOMPARE(events.mid(0, 4).filter(QStringLiteral("request ")).size(), 4);
+    QVERIFY2(events.mid(0, fifth).filter(QStringLiteral("done ")).size() >= 1,
+             qPrintable(events.join(QLatin1Char('\n'))));
+    QCOMPARE(events.filter(QStringLiteral(" none")).size(), 0);
+}
+
+void TestImageRepository::missesRememberedUntilReset()
+{
+    QVERIFY(!test::waitFor(ProductImageFallback::fetchLegacy(kMissingGuid)));
+    QCOMPARE(m_office->requests().size(), 2);
+    QVERIFY(!test::waitFor(ProductImageFallback::fetchLegacy(kMissingGuid)));
+    QCOMPARE(m_office->requests().size(), 2);
+
+    QVERIFY(!ProductImageFallback::isV2Missing(kV2Guid));
+    ProductImageFallback::markV2Missing(kV2Guid);
+    QVERIFY(ProductImageFallback::isV2Missing(kV2Guid));
+
+    // The end of a session forgets every miss.
+    ImageRepository::resetCache();
+    QVERIFY(!ProductImageFallback::isV2Missing(kV2Guid));
+    QVERIFY(!test::waitFor(ProductImageFallback::fetchLegacy(kMissingGuid)));
+    QCOMPARE(m_office->requests().size(), 4);
+
+    // Failures count as misses too: a bad status, a reply that never comes.
+    ProductImageFallback::setOptions({.receiveTimeout = 300ms});
+    m_office->script("GET", kApiPath, FakeScript{.reply = FakeReply{500, "x"}});
+    m_office->script("GET", "/Imagens/Produto/" + kStaticGuid + ".jpg", FakeScript{.mode = FakeScript::Mode::neverReply});
+    QVERIFY(!test::waitFor(ProductImageFallback::fetchLegacy(kStaticGuid)));
+    QVERIFY(!test::waitFor(ProductImageFallback::fetchLegacy(kStaticGuid)));
+    QCOMPARE(m_office->requests().size(), 6);
+}
+
+void TestImageRepository::missesExpire()
+{
+    ProductImageFallback::setOptions({.missLifetime = 100ms});
+    ProductImageFallback::markV2Missing(kV2Guid);
+    QVERIFY(!test::waitFor(ProductImageFallback::fetchLegacy(kMissingGuid)));
+    QCOMPARE(m_office->requests().size(), 2);
+    QVERIFY(ProductImageFallback::isV2Missing(kV2Guid));
+    QTest::qWait(150);
+    QVERIFY(!ProductImageFallback::isV2Missing(kV2Guid));
+    QVERIFY(!test::waitFor(ProductImageFallback::fetchLegacy(kMissingGuid)));
+    QCOMPARE(m_office->requests().size(), 4);
+}
+
+void TestImageRepository::imageRouteOfProduct()
+{
+    const Produto withGuid = Produto::fromJson(Json{{"id", 7}, {"imagemGuid", kV2Guid.toStdString()}});
+    const Produto without = Produto::fromJson(Json{{"id", 8}, {"imagemGuid", ""}});
+    QCOMPARE(test::waitFor(ImageRepository::getImageRouteByProduct(withGuid)),
+             std::optional(m_office->baseUrl() + "/v2/imagens/conta1/produto/" + kV2Guid));
+    QVERIFY(!test::waitFor(ImageRepository::getImageRouteByProduct(without)));
+
+    ImageRepository::setProductLoader([&](qint64 id) -> QCoro::Task<std::optional<Produto>> {
+        if (id == 7)
+            co_return withGuid;
+        co_return std::nullopt;
+    });
+    QCOMPARE(test::waitFor(ImageRepository::getImageRouteByProductId(7)),
+             std::optional(m_office->baseUrl() + "/v2/imagens/conta1/produto/" + kV2Guid));
+    QVERIFY(!test::waitFor(ImageRepository::getImageRouteByProductId(9)));
+    ImageRepository::setProductLoader({});
+}
+
+QTEST_GUILESS_MAIN(TestImageRepository)
+#include "tst_image_repository.moc"
