@@ -53,7 +53,8 @@ T plainValue(const records::Json &value)
             conversionFailure("number", value);
         return value.get<T>();
     } else {
-        static_assert(!sizeof(T), "a record type needs a reader (KRequestOptions::fromJson)");
+        // A record type read without a reader: the caller forgot KRequestOptions::fromJson.
+        throw ConversionFailure("conversion failed: no reader for a record type");
     }
 }
 
