@@ -10,6 +10,7 @@
 #include "design/atoms/badges.h"
 #include "design/molecules/app_keyboard.h"
 #include "design/theme/app_palette.h"
+#include "design/theme/svg_gen_image.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -199,7 +200,38 @@ inline DesignGallery::DesignGallery(QWidget *parent) : QWidget(parent)
     auto *bare = new AppTextfieldAtom(new TextController(QStringLiteral("Sem borda"), this), this);
     bare->setBordered(false);
     fields->addWidget(bare, 2, 1);
+    const auto cpfMask = std::make_shared<const TextInputMask>(QStringLiteral("999.999.999-99"));
+    auto *cpf = new AppTextfieldAtom(new TextController(cpfMask->apply("12345678901"), this), this);
+    cpf->setLabel(QStringLiteral("CPF"));
+    cpf->setInputFormatters({cpfMask});
+    cpf->setMaxLines(1);
+    fields->addWidget(cpf, 3, 0);
+    const auto amounts = TextInputMask::amounts(QStringLiteral("9+,99"));
+    auto *amount = new AppTextfieldAtom(new TextController(amounts->apply("123456"), this), this);
+    amount->setLabel(QStringLiteral("Valor recebido"));
+    amount->setPrefixText(QStringLiteral("R$ "));
+    amount->setTextAlign(Qt::AlignRight);
+    amount->setInputFormatters({amounts});
+    fields->addWidget(amount, 3, 1);
+    auto *notes = new AppTextfieldAtom(
+        new TextController(QStringLiteral("Sem cebola, molho à parte e pão bem tostado; entregar junto com as "
+                                          "bebidas da mesa 4.\nTroco para R$ 100,00."),
+                           this),
+        this);
+    notes->setLabel(QStringLiteral("Observações"));
+    notes->setKeyboardType(AppTextfieldAtom::KeyboardType::Multiline);
+    notes->setMinLines(2);
+    fields->addWidget(notes, 4, 0, 1, 2);
     column->addLayout(fields);
+
+    auto *icons = row(column);
+    const QList<std::pair<SvgGenImage, QColor>> kinds = {
+        {Assets::icons::creditCard, AppPalette::info()}, {Assets::icons::money, AppPalette::success()},
+        {Assets::icons::pix, AppPalette::primary(false)}, {Assets::icons::bankSlip, AppPalette::warning()},
+        {Assets::icons::ticket, AppPalette::violet()}, {Assets::icons::other, AppPalette::danger()}};
+    for (const auto &[icon, colour] : kinds)
+        icons->addWidget(icon.svg(ColorFilter::mode(colour, QPainter::CompositionMode_SourceIn), 28, 28, this));
+    icons->addStretch();
 
     auto *bottom = row(column);
     auto *keypadController = new TextController(QStringLiteral("1234"), this);

@@ -8,6 +8,8 @@
 #include "design/theme/app_palette.h"
 
 #include <QLineEdit>
+#include <QScrollBar>
+#include <QVBoxLayout>
 #include <QStackedWidget>
 #include <QtTest>
 
@@ -31,6 +33,13 @@ private Q_SLOTS:
     void fieldSelectsAllOnFocus();
     void fieldFormattersAndSubmit();
     void fieldBorders();
+    void fieldLines_data();
+    void fieldLines();
+    void fieldGrowsWhileTyping();
+    void fieldEnter_data();
+    void fieldEnter();
+    void multilineFieldKeepsBehaviours();
+    void keypadAmountsMask();
     void actionButtonStates();
     void actionButtonKeyboard();
     void outlinedDangerBorder();
@@ -259,7 +268,7 @@ void TestAtoms::fieldSelectsAllOnFocus()
     b->editor()->setFocus();
     QVERIFY(!b->editor()->hasSelectedText());
     // A click that brings the focus selects everything; typing replaces the value.
-    QTest::mouseClick(a->editor(), Qt::LeftButton, {}, QPoint(10, a->editor()->height() / 2));
+    QTest::mouseClick(a->editor()->viewport(), Qt::LeftButton, {}, QPoint(10, a->editor()->height() / 2));
     QVERIFY(a->editor()->hasFocus());
     QCOMPARE(a->editor()->selectedText(), QStringLiteral("Mesa 12"));
     QCOMPARE(filled.value().selectionStart, 0);
@@ -344,6 +353,225 @@ void TestAtoms::fieldBorders()
     other->setEnabled(true);
     QCOMPARE(other->border().second, withOpacity(TavroTheme::appDarkTheme().colorScheme.outline, 0.6));
     QCOMPARE(other->fillColor().rgba(), 0xFF1C2029u);
+}
+
+// Lines of the field's box: -1 stands for none.
+void TestAtoms::fieldLines_data()
+{
+    QTest::addColumn<int>("minLines");
+    QTest::addColumn<int>("maxLines");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("lines");
+
+    const QString three = QStringLiteral("um\ndois\ntrês");
+    const QString six = QStringLiteral("1\n2\n3\n4\n5\n6");
+    QTest::newRow("empty, no limits") << -1 << -1 << "" << 1;
+    QTest::newRow("empty, min 3") << 3 << -1 << "" << 3;
+    QTest::newRow("three lines, no limits") << -1 << -1 << three << 3;
+    QTest::newRow("three lines, max 2") << -1 << 2 << three << 2;
+    QTest::newRow("three lines, max 1") << -1 << 1 << three << 1;
+    QTest::newRow("six lines, min 2 max 4") << 2 << 4 << six << 4;
+    QTest::newRow("one line, min 2 max 4") << 2 << 4 << "1" << 2;
+    QTest::newRow("min above max") << 5 << 2 << "1" << 5;
+    QTest::newRow("long word wraps") << -1 << -1 << QString(120, QLatin1Char('x')) << -2; // -2: more than one
+    QTest::newRow("long word on one line") << -1 << 1 << QString(120, QLatin1Char('x')) << 1;
+}
+
+void TestAtoms::fieldLines()
+{
+    QFETCH(int, minLines);
+    QFETCH(int, maxLines);
+    QFETCH(QString, text);
+    QFETCH(int, lines);
+
+    TextController controller(text);
+    AppTextfieldAtom field(&controller);
+    field.resize(240, field.sizeHint().height());
+    field.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&field));
+    TextController empty;
+    const int oneLine = AppTextfieldAtom(&empty).sizeHint().height();
+    field.setMinLines(minLines < 0 ? std::nullopt : std::optional<int>(minLines));
+    field.setMaxLines(maxLines < 0 ? std::nullopt : std::optional<int>(maxLines));
+    field.resize(240, field.sizeHint().height());
+    if (lines == -2)
+        QVERIFY2(field.visibleLines() > 1, qPrintable(QString::number(field.visibleLines())));
+    else
+        QCOMPARE(field.visibleLines(), lines);
+    // The box grows by whole lines, and the editor shows them all.
+    const qreal line = QFontMetricsF(field.editor()->font()).height();
+    const int grown = field.sizeHint().height() - oneLine;
+    QVERIFY2(qAbs(grown - (field.visibleLines() - 1) * line) <= 3 + std::max(0.0, 40 - 24 - line),
+             qPrintable(QStringLiteral("%1 vs %2 lines").arg(grown).arg(field.visibleLines())));
+    QVERIFY(field.editor()->height() >= field.visibleLines() * line);
+    QCOMPARE(field.editor()->verticalScrollBar()->value(), 0);
+}
+
+void TestAtoms::fieldGrowsWhileTyping()
+{
+    QWidget window;
+    auto *layout = new QVBoxLayout(&window);
+    TextController controller;
+    auto *field = new AppTextfieldAtom(&controller, &window);
+    layout->addWidget(field);
+    layout->addStretch();
+    window.resize(260, 400);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    const int oneLine = field->height();
+    field->editor()->setFocus();
+    QTest::keyClicks(field->editor(), QStringLiteral("Sem cebola, sem tomate e com bastante gelo"));
+    QCoreApplication::processEvents();
+    QVERIFY2(field->visibleLines() >= 2, qPrintable(QString::number(field->visibleLines())));
+    QVERIFY(field->height() > oneLine); // the layout gave the field its new height
+    QCOMPARE(controller.text(), QStringLiteral("Sem cebola, sem tomate e com bastante gelo"));
+    field->editor()->selectAll();
+    QTest::keyClick(field->editor(), Qt::Key_Backspace);
+    QCoreApplication::processEvents();
+    QCOMPARE(field->visibleLines(), 1);
+    QCOMPARE(field->height(), oneLine);
+}
+
+void TestAtoms::fieldEnter_data()
+{
+    QTest::addColumn<int>("keyboard");
+    QTest::addColumn<int>("action");
+    QTest::addColumn<int>("maxLines");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("submits");
+
+    using K = AppTextfieldAtom::KeyboardType;
+    using A = AppTextfieldAtom::TextInputAction;
+    const int none = int(Qt::NoModifier);
+    const int shift = int(Qt::ShiftModifier);
+    const int ctrl = int(Qt::ControlModifier);
+    QTest::newRow("wrapping text field submits") << int(K::Text) << int(A::Unspecified) << -1 << none << "ab" << 1;
+    QTest::newRow("multiline keyboard breaks") << int(K::Multiline) << int(A::Unspecified) << -1 << none << "a\nb" << 0;
+    QTest::newRow("multiline keyboard, ctrl submits") << int(K::Multiline) << int(A::Unspecified) << -1 << ctrl << "ab" << 1;
+    QTest::newRow("newline action breaks") << int(K::Text) << int(A::Newline) << 4 << none << "a\nb" << 0;
+    QTest::newRow("done, shift breaks") << int(K::Text) << int(A::Done) << -1 << shift << "a\nb" << 0;
+    QTest::newRow("one line never breaks") << int(K::Multiline) << int(A::Newline) << 1 << none << "ab" << 1;
+    QTest::newRow("one line, shift submits") << int(K::Text) << int(A::Done) << 1 << shift << "ab" << 1;
+    QTest::newRow("keypad enter submits") << int(K::Number) << int(A::Unspecified) << -1
+                                          << int(Qt::KeypadModifier) << "ab" << 1;
+}
+
+void TestAtoms::fieldEnter()
+{
+    QFETCH(int, keyboard);
+    QFETCH(int, action);
+    QFETCH(int, maxLines);
+    QFETCH(int, modifiers);
+    QFETCH(QString, text);
+    QFETCH(int, submits);
+
+    QWidget window;
+    TextController controller;
+    auto *field = new AppTextfieldAtom(&controller, &window);
+    field->setKeyboardType(AppTextfieldAtom::KeyboardType(keyboard));
+    field->setTextInputAction(AppTextfieldAtom::TextInputAction(action));
+    field->setMaxLines(maxLines < 0 ? std::nullopt : std::optional<int>(maxLines));
+    QStringList submitted;
+    field->setOnSubmitted([&submitted](const QString &t) { submitted << t; });
+    field->setGeometry(0, 0, 300, 60);
+    window.resize(320, 200);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    field->editor()->setFocus();
+    QTest::keyClicks(field->editor(), "a");
+    QTest::keyClick(field->editor(), Qt::Key_Return, Qt::KeyboardModifiers(modifiers));
+    QTest::keyClicks(field->editor(), "b");
+    QCOMPARE(controller.text(), text);
+    QCOMPARE(field->text(), text);
+    QCOMPARE(submitted.size(), submits);
+    if (submits)
+        QCOMPARE(submitted.first(), QStringLiteral("a"));
+}
+
+void TestAtoms::multilineFieldKeepsBehaviours()
+{
+    QWidget window;
+    TextController notes(QStringLiteral("sem sal\nbem passado"));
+    TextController code;
+    auto *field = new AppTextfieldAtom(&notes, &window);
+    auto *next = new AppTextfieldAtom(&code, &window);
+    field->setMinLines(3);
+    field->setKeyboardType(AppTextfieldAtom::KeyboardType::Multiline);
+    field->setLabel(QStringLiteral("Observações"));
+    field->setInputFormatters({std::make_shared<TextFunctionFormatter>(
+        [](const QString &, const QString &newText) { return newText.toUpper(); })});
+    field->setValidator([](const QString &t) -> std::optional<QString> {
+        if (t.trimmed().isEmpty())
+            return QStringLiteral("Informe a observação");
+        return std::nullopt;
+    });
+    QStringList changes;
+    field->setOnChanged([&changes](const QString &t) { changes << t; });
+    next->setMaxLines(1);
+    auto *layout = new QVBoxLayout(&window);
+    layout->addWidget(field);
+    layout->addWidget(next);
+    window.resize(320, 300);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QCOMPARE(field->visibleLines(), 3);
+
+    // Tab into it: the whole text, both lines, is selected; typing replaces it.
+    next->editor()->setFocus();
+    QTest::keyClick(next->editor(), Qt::Key_Backtab);
+    QVERIFY(field->hasFieldFocus());
+    QCOMPARE(field->editor()->selectedText(), QStringLiteral("sem sal\nbem passado"));
+    QCOMPARE(notes.value().selectionStart, 0);
+    QCOMPARE(notes.value().selectionEnd, int(notes.text().size()));
+    QTest::keyClicks(field->editor(), "x");
+    QTest::keyClick(field->editor(), Qt::Key_Return);
+    QTest::keyClicks(field->editor(), "y");
+    QCOMPARE(notes.text(), QStringLiteral("X\nY"));
+    QCOMPARE(changes.last(), QStringLiteral("X\nY"));
+    QCOMPARE(notes.value().selectionEnd, 3);
+
+    // Emptied: the validator's error and its borders.
+    field->editor()->selectAll();
+    QTest::keyClick(field->editor(), Qt::Key_Delete);
+    QCOMPARE(field->errorText().value_or(QString()), QStringLiteral("Informe a observação"));
+    QCOMPARE(field->border(), std::make_pair(2.0, QColor::fromRgba(0xFFDC2626)));
+
+    // Tab leaves a multi-line field instead of typing a tab.
+    QTest::keyClick(field->editor(), Qt::Key_Tab);
+    QVERIFY(next->hasFieldFocus());
+    QVERIFY(!notes.text().contains(QLatin1Char('\t')));
+
+    // Pasted line breaks stay in a wrapping field and become spaces on one line.
+    field->editor()->setFocus();
+    field->editor()->insertPlainText(QStringLiteral("a\nb"));
+    QCOMPARE(notes.text(), QStringLiteral("A\nB"));
+    next->editor()->insertPlainText(QStringLiteral("123\n456"));
+    QCOMPARE(code.text(), QStringLiteral("123 456"));
+    QCOMPARE(next->visibleLines(), 1);
+
+    // A text set by the program shows at once, with the lines it needs.
+    notes.setText(QStringLiteral("1\n2\n3\n4"));
+    QCOMPARE(field->text(), QStringLiteral("1\n2\n3\n4"));
+    QCOMPARE(field->visibleLines(), 4);
+}
+
+// The price converter's keypad: a reverse amounts mask padded with zeros.
+void TestAtoms::keypadAmountsMask()
+{
+    TextController controller;
+    AppKeyboard keypad(&controller);
+    keypad.setShowDoubleZero(true);
+    keypad.setMask(TextInputMask::amounts(QStringLiteral("9+,99")));
+    QStringList seen;
+    keypad.setOnChanged([&seen](const QString &t) { seen << t; });
+    keypad.resize(300, 300);
+    keypad.show();
+    for (const QString &k : {"5", "00", "\u2190", "\u2190"}) {
+        AppNumberButtonAtom *key = keypad.key(k);
+        QTest::mouseClick(key, Qt::LeftButton, {}, key->rect().center());
+    }
+    QCOMPARE(seen, (QStringList{"0,05", "0,50", "5,00", "0,50", "0,05"}));
 }
 
 void TestAtoms::actionButtonStates()

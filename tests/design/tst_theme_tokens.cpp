@@ -27,6 +27,7 @@ private Q_SLOTS:
     void componentLooks();
     void glowShadow();
     void modeSwitchNotifies();
+    void widgetCentre();
 };
 
 // Expected values: the light pairs as the design fixes them; the dark text tones and the
@@ -255,6 +256,29 @@ void TestThemeTokens::modeSwitchNotifies()
     QCOMPARE(TavroThemeContext::of(nullptr).colors().primary.rgba(), 0xFF6366F1u);
     QCOMPARE(&theme.current(), &TavroTheme::appDarkTheme());
     theme.setDarkMode(false);
+}
+
+void TestThemeTokens::widgetCentre()
+{
+    QWidget window;
+    window.resize(400, 300);
+    auto *button = new QWidget(&window);
+    button->setGeometry(10, 20, 101, 51);
+    // Not laid out on screen yet: no centre, so the reveal falls back to a fade.
+    QCOMPARE(widgetCenter(button), std::nullopt);
+    QCOMPARE(widgetCenter(nullptr), std::nullopt);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    const auto centre = widgetCenter(button);
+    QVERIFY(centre.has_value());
+    // Half pixels are kept, and the point maps back onto the middle of the widget.
+    QCOMPARE(*centre, window.mapToGlobal(QPointF(10 + 50.5, 20 + 25.5)));
+    QCOMPARE(window.mapFromGlobal(*centre), QPointF(60.5, 45.5));
+    button->resize(0, 10);
+    QCOMPARE(widgetCenter(button), std::nullopt);
+    button->resize(20, 20);
+    button->hide();
+    QCOMPARE(widgetCenter(button), std::nullopt);
 }
 
 QTEST_MAIN(TestThemeTokens)

@@ -3,10 +3,15 @@
 #include <QApplication>
 #include <QFocusEvent>
 #include <QFontMetricsF>
+#include <QKeyEvent>
+#include <QTextBlock>
+#include <QTextLayout>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
 
 namespace vorda {
@@ -23,69 +28,153 @@ const QColor kErrorColor = QColor::fromRgba(0xFFDC2626);
 
 namespace detail {
 
-void FieldLineEdit::focusInEvent(QFocusEvent *event)
+FieldTextEdit::FieldTextEdit(QWidget *parent) : QPlainTextEdit(parent)
 {
-    QLineEdit::focusInEvent(event);
-    if (!text().isEmpty())
+    setFrameShape(QFrame::NoFrame);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setTabChangesFocus(true);
+    setSizeAdjustPolicy(QAbstractScrollArea::AdjustIgnored);
+    document()->setDocumentMargin(0);
+    viewport()->setAutoFillBackground(false);
+    setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+}
+
+QString FieldTextEdit::selectedText() const
+{
+    QString text = textCursor().selectedText();
+    text.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
+    return text;
+}
+
+void FieldTextEdit::setSelection(int start, int end)
+{
+    const int size = document()->characterCount() - 1;
+    QTextCursor cursor(document());
+    cursor.setPosition(std::clamp(start, 0, size));
+    cursor.setPosition(std::clamp(end, 0, size), QTextCursor::KeepAnchor);
+    setTextCursor(cursor);
+}
+
+void FieldTextEdit::setSingleLine(bool single)
+{
+    m_singleLine = single;
+    setLineWrapMode(single ? QPlainTextEdit::NoWrap : QPlainTextEdit::WidgetWidth);
+}
+
+int FieldTextEdit::visualLineCount() const
+{
+    int lines = 0;
+    for (QTextBlock block = document()->begin(); block.isValid(); block = block.next()) {
+        blockBoundingRect(block); // lays the block out at the current width
+        lines += std::max(1, block.layout() ? block.layout()->lineCount() : 1);
+    }
+    return std::max(lines, 1);
+}
+
+qreal FieldTextEdit::lineHeight() const
+{
+    const QTextBlock first = document()->firstBlock();
+    if (first.isValid()) {
+        blockBoundingRect(first);
+        if (first.layout() && first.layout()->lineCount() > 0)
+            return first.layout()->lineAt(0).height();
+    }
+    return QFontMetricsF(font()).height();
+}
+
+void FieldTextEdit::focusInEvent(QFocusEvent *event)
+{
+    QPlainTextEdit::focusInEvent(event);
+    if (!document()->isEmpty())
         selectAll();
     // A click that brings the focus would place the caret and undo the selection.
     m_selectOnPress = event->reason() == Qt::MouseFocusReason;
 }
 
-void FieldLineEdit::mousePressEvent(QMouseEvent *event)
+void FieldTextEdit::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        // Shift+Enter breaks the line of a wrapping field whose Enter submits; Ctrl+Enter
+        // submits one whose Enter breaks the line.
+        const Qt::KeyboardModifiers mods = event->modifiers() & ~Qt::KeypadModifier;
+        bool breakLine = m_enterBreaksLine;
+        if (!m_singleLine && mods == Qt::ShiftModifier)
+            breakLine = true;
+        else if (mods == Qt::ControlModifier)
+            breakLine = false;
+        if (breakLine && !m_singleLine) {
+            textCursor().insertText(QStringLiteral("\n"));
+            ensureCursorVisible();
+        } else {
+            Q_EMIT submitted();
+        }
+        event->accept();
+        return;
+    }
+    QPlainTextEdit::keyPressEvent(event);
+}
+
+void FieldTextEdit::mousePressEvent(QMouseEvent *event)
 {
     Q_EMIT clicked();
     if (m_selectOnPress && event->button() == Qt::LeftButton) {
         m_selectOnPress = false;
         m_holdSelection = true;
-        if (!text().isEmpty())
+        if (!document()->isEmpty())
             selectAll();
         event->accept();
         return;
     }
     m_selectOnPress = false;
-    QLineEdit::mousePressEvent(event);
+    QPlainTextEdit::mousePressEvent(event);
 }
 
-void FieldLineEdit::mouseMoveEvent(QMouseEvent *event)
+void FieldTextEdit::mouseMoveEvent(QMouseEvent *event)
 {
     if (m_holdSelection) {
         event->accept();
         return;
     }
-    QLineEdit::mouseMoveEvent(event);
+    QPlainTextEdit::mouseMoveEvent(event);
 }
 
-void FieldLineEdit::mouseReleaseEvent(QMouseEvent *event)
+void FieldTextEdit::mouseReleaseEvent(QMouseEvent *event)
 {
     if (m_holdSelection) {
         m_holdSelection = false;
         event->accept();
         return;
     }
-    QLineEdit::mouseReleaseEvent(event);
+    QPlainTextEdit::mouseReleaseEvent(event);
 }
 
 } // namespace detail
 
 AppTextfieldAtom::AppTextfieldAtom(TextController *controller, QWidget *parent)
-    : QWidget(parent), m_controller(controller), m_editor(new detail::FieldLineEdit(this))
+    : QWidget(parent), m_controller(controller), m_editor(new detail::FieldTextEdit(this))
 {
     Q_ASSERT(controller);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setFocusProxy(m_editor);
-    m_editor->setFrame(false);
     m_editor->setAttribute(Qt::WA_MacShowFocusRect, false);
-    m_editor->setText(controller->text());
+    m_editor->setPlainText(controller->text());
 
-    connect(m_editor, &QLineEdit::textEdited, this, &AppTextfieldAtom::onEdited);
-    connect(m_editor, &QLineEdit::returnPressed, this, [this] {
-        if (m_onSubmitted)
-            m_onSubmitted(m_editor->text());
+    connect(m_editor, &QPlainTextEdit::textChanged, this, [this] {
+        if (!m_syncing)
+            onEdited(m_editor->text());
+        updateLines();
     });
-    connect(m_editor, &QLineEdit::cursorPositionChanged, this, &AppTextfieldAtom::syncSelectionToController);
-    connect(m_editor, &QLineEdit::selectionChanged, this, &AppTextfieldAtom::syncSelectionToController);
-    connect(m_editor, &detail::FieldLineEdit::clicked, this, [this] {
+    connect(m_editor, &detail::FieldTextEdit::submitted, this, [this] {
+        const QString text = m_editor->text();
+        if (m_onSubmitted)
+            m_onSubmitted(text);
+        if (m_textInputAction == TextInputAction::Next)
+            m_editor->focusNext();
+    });
+    connect(m_editor, &QPlainTextEdit::cursorPositionChanged, this, &AppTextfieldAtom::syncSelectionToController);
+    connect(m_editor, &QPlainTextEdit::selectionChanged, this, &AppTextfieldAtom::syncSelectionToController);
+    connect(m_editor, &detail::FieldTextEdit::clicked, this, [this] {
         if (m_onTap)
             m_onTap();
     });
@@ -96,6 +185,8 @@ AppTextfieldAtom::AppTextfieldAtom(TextController *controller, QWidget *parent)
         update();
     });
     applyLook();
+    // Neither minLines nor maxLines: the text wraps onto further lines.
+    setMaxLines(std::nullopt);
 }
 
 void AppTextfieldAtom::setLabel(const QString &label) { m_label = label; applyLook(); updateGeometry(); update(); }
@@ -109,7 +200,13 @@ void AppTextfieldAtom::setInputFormatters(TextInputFormatters f) { m_formatters 
 void AppTextfieldAtom::setOnTap(Action a) { m_onTap = std::move(a); }
 void AppTextfieldAtom::setOnTapOutside(Action a) { m_onTapOutside = std::move(a); }
 void AppTextfieldAtom::setAutofocus(bool autofocus) { m_autofocus = autofocus; }
-void AppTextfieldAtom::setTextAlign(Qt::Alignment align) { m_editor->setAlignment(align | Qt::AlignVCenter); }
+void AppTextfieldAtom::setTextAlign(Qt::Alignment align)
+{
+    QTextOption option = m_editor->document()->defaultTextOption();
+    option.setAlignment(align & Qt::AlignHorizontal_Mask);
+    m_editor->document()->setDefaultTextOption(option);
+    m_editor->setSingleLine(m_maxLines == 1); // keeps the wrap mode the option would reset
+}
 void AppTextfieldAtom::setPrefixIcon(const AppIcon &icon) { m_prefixIcon = icon; layoutEditor(); update(); }
 void AppTextfieldAtom::setFillColor(std::optional<QColor> color) { m_fillColor = color; update(); }
 void AppTextfieldAtom::setBordered(bool bordered) { m_bordered = bordered; update(); }
@@ -118,9 +215,57 @@ void AppTextfieldAtom::setBorderColor(std::optional<QColor> color) { m_borderCol
 void AppTextfieldAtom::setKeyboardType(KeyboardType type)
 {
     m_keyboardType = type;
-    m_editor->setInputMethodHints(type == KeyboardType::Text ? Qt::ImhNone
-                                  : type == KeyboardType::Number ? Qt::ImhFormattedNumbersOnly
-                                                                 : Qt::ImhDialableCharactersOnly);
+    m_editor->setInputMethodHints(type == KeyboardType::Number ? Qt::ImhFormattedNumbersOnly
+                                  : type == KeyboardType::Phone ? Qt::ImhDialableCharactersOnly
+                                                                : Qt::ImhNone);
+    m_editor->setEnterBreaksLine(enterBreaksLine());
+}
+
+void AppTextfieldAtom::setTextInputAction(TextInputAction action)
+{
+    m_textInputAction = action;
+    m_editor->setEnterBreaksLine(enterBreaksLine());
+}
+
+bool AppTextfieldAtom::enterBreaksLine() const
+{
+    if (!isMultiline())
+        return false;
+    if (m_textInputAction == TextInputAction::Unspecified)
+        return m_keyboardType == KeyboardType::Multiline;
+    return m_textInputAction == TextInputAction::Newline;
+}
+
+void AppTextfieldAtom::setMinLines(std::optional<int> lines)
+{
+    m_minLines = lines ? std::optional<int>(std::max(*lines, 1)) : std::nullopt;
+    updateLines();
+}
+
+void AppTextfieldAtom::setMaxLines(std::optional<int> lines)
+{
+    m_maxLines = lines ? std::optional<int>(std::max(*lines, 1)) : std::nullopt;
+    m_editor->setSingleLine(m_maxLines == 1);
+    m_editor->setEnterBreaksLine(enterBreaksLine());
+    updateLines();
+}
+
+int AppTextfieldAtom::visibleLines() const
+{
+    return m_visibleLines;
+}
+
+void AppTextfieldAtom::updateLines()
+{
+    const int lower = m_minLines.value_or(1);
+    const int upper = std::max(m_maxLines.value_or(INT_MAX), lower);
+    const int lines = std::clamp(m_editor->visualLineCount(), lower, upper);
+    if (lines == m_visibleLines)
+        return;
+    m_visibleLines = lines;
+    layoutEditor();
+    updateGeometry();
+    update();
 }
 
 void AppTextfieldAtom::setPrefixText(const QString &text, std::optional<TextStyle> style)
@@ -156,7 +301,7 @@ bool AppTextfieldAtom::labelFloated() const
 {
     if (m_label.isEmpty())
         return false;
-    return m_labelBehavior == LabelBehavior::Always || m_editor->hasFocus() || !m_editor->text().isEmpty();
+    return m_labelBehavior == LabelBehavior::Always || m_editor->hasFocus() || !m_editor->document()->isEmpty();
 }
 
 void AppTextfieldAtom::applyLook()
@@ -172,8 +317,9 @@ void AppTextfieldAtom::applyLook()
     p.setColor(QPalette::PlaceholderText, withOpacity(ColorScheme::orElse(s.onSurfaceVariant, s.onSurface), 0.7));
     p.setColor(QPalette::Disabled, QPalette::Text, t.disabledForeground());
     m_editor->setPalette(p);
-    // The application style sheet styles line edits; this one is bare inside our box.
-    m_editor->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; border: none; padding: 0; margin: 0; }"));
+    // The application style sheet styles text editors; this one is bare inside our box.
+    m_editor->setStyleSheet(QStringLiteral(
+        "QPlainTextEdit { background: transparent; border: none; padding: 0; margin: 0; }"));
     // The hint shows while the field is empty and the label is out of the way.
     m_editor->setPlaceholderText(m_label.isEmpty() || labelFloated() ? m_hint : QString());
     layoutEditor();
@@ -189,10 +335,15 @@ qreal AppTextfieldAtom::prefixWidth() const
     return w;
 }
 
+qreal AppTextfieldAtom::lineHeight() const
+{
+    return std::max(m_editor->lineHeight(), QFontMetricsF(typedStyle().font()).height());
+}
+
 qreal AppTextfieldAtom::boxHeight() const
 {
-    const qreal line = std::ceil(QFontMetricsF(typedStyle().font()).height());
-    return std::max<qreal>(line + 2 * kPadding, 40);
+    const qreal lines = std::ceil(lineHeight() * m_visibleLines);
+    return std::max<qreal>(lines + 2 * kPadding, 40);
 }
 
 QSize AppTextfieldAtom::sizeHint() const
@@ -212,16 +363,20 @@ void AppTextfieldAtom::layoutEditor()
 {
     const qreal top = m_label.isEmpty() ? 0 : kLabelSize / 2;
     const QRectF box(0, top, width(), boxHeight());
-    qreal left = box.left() + (m_prefixIcon.isNull() ? kPadding : kIconSlot) + prefixWidth();
-    const QRectF editorRect(left, box.top() + kPadding - 2, box.right() - kPadding - left,
-                            box.height() - 2 * kPadding + 4);
-    m_editor->setGeometry(editorRect.toRect());
+    const qreal left = box.left() + (m_prefixIcon.isNull() ? kPadding : kIconSlot) + prefixWidth();
+    // The lines sit centred in the box; a little room below keeps the last one from being
+    // scrolled by rounding.
+    const qreal linesHeight = std::ceil(lineHeight() * m_visibleLines);
+    const qreal editorTop = box.top() + (box.height() - linesHeight) / 2;
+    const QRectF editorRect(left, editorTop, box.right() - kPadding - left, linesHeight + 2);
+    m_editor->setGeometry(editorRect.toAlignedRect());
 }
 
 void AppTextfieldAtom::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
     layoutEditor();
+    updateLines(); // a new width may wrap the text differently
 }
 
 void AppTextfieldAtom::showEvent(QShowEvent *event)
@@ -273,12 +428,15 @@ bool AppTextfieldAtom::eventFilter(QObject *watched, QEvent *event)
     return false;
 }
 
-void AppTextfieldAtom::onEdited(const QString &text)
+void AppTextfieldAtom::onEdited(const QString &edited)
 {
     if (!m_controller)
         return;
-    TextEditingValue next{text, m_editor->selectionStart() >= 0 ? m_editor->selectionStart() : m_editor->cursorPosition(),
-                          m_editor->selectionStart() >= 0 ? m_editor->selectionEnd() : m_editor->cursorPosition()};
+    QString text = edited;
+    // A field kept on one line takes pasted line breaks as spaces.
+    if (!isMultiline() && text.contains(QLatin1Char('\n')))
+        text.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    TextEditingValue next{text, m_editor->selectionStart(), m_editor->selectionEnd()};
     TextEditingValue old = m_controller->value();
     for (const TextInputFormatterPtr &formatter : m_formatters) {
         if (formatter)
@@ -286,13 +444,11 @@ void AppTextfieldAtom::onEdited(const QString &text)
     }
     m_syncing = true;
     if (m_editor->text() != next.text)
-        m_editor->setText(next.text);
-    if (next.selectionIsValid()) {
-        if (next.selectionIsCollapsed())
-            m_editor->setCursorPosition(next.selectionEnd);
-        else
-            m_editor->setSelection(next.selectionStart, next.selectionEnd - next.selectionStart);
-    }
+        m_editor->setPlainText(next.text);
+    if (next.selectionIsValid())
+        m_editor->setSelection(next.selectionStart, next.selectionEnd);
+    else
+        m_editor->setCursorPosition(int(next.text.size()));
     m_controller->setValue(next);
     m_syncing = false;
     m_interacted = true;
@@ -314,14 +470,13 @@ void AppTextfieldAtom::onControllerChanged()
         return;
     m_syncing = true;
     const TextEditingValue &v = m_controller->value();
-    if (m_editor->text() != v.text)
-        m_editor->setText(v.text);
-    if (v.selectionIsValid()) {
-        if (v.selectionIsCollapsed())
-            m_editor->setCursorPosition(v.selectionEnd);
-        else
-            m_editor->setSelection(v.selectionStart, v.selectionEnd - v.selectionStart);
+    if (m_editor->text() != v.text) {
+        m_editor->setPlainText(v.text);
+        if (!v.selectionIsValid())
+            m_editor->setCursorPosition(int(v.text.size()));
     }
+    if (v.selectionIsValid())
+        m_editor->setSelection(v.selectionStart, v.selectionEnd);
     m_syncing = false;
     if (m_interacted && m_validator) {
         m_error = m_validator(v.text);
@@ -338,10 +493,7 @@ void AppTextfieldAtom::syncSelectionToController()
     if (m_syncing || !m_controller || m_controller->text() != m_editor->text())
         return;
     m_syncing = true;
-    if (m_editor->hasSelectedText())
-        m_controller->setSelection(m_editor->selectionStart(), m_editor->selectionEnd());
-    else
-        m_controller->setSelection(m_editor->cursorPosition(), m_editor->cursorPosition());
+    m_controller->setSelection(m_editor->selectionStart(), m_editor->selectionEnd());
     m_syncing = false;
 }
 
@@ -432,7 +584,7 @@ void AppTextfieldAtom::paintEvent(QPaintEvent *)
     }
     if (!m_prefixText.isEmpty() && (floated || m_label.isEmpty() || !m_editor->text().isEmpty())) {
         const TextStyle style = m_prefixStyle.value_or(typedStyle().withColor(t.colors().onSurfaceVariant));
-        paint::textLine(painter, QRectF(x, m_editor->geometry().top(), prefixWidth() + 1, m_editor->height()),
+        paint::textLine(painter, QRectF(x, m_editor->geometry().top(), prefixWidth() + 1, lineHeight()),
                         style, m_prefixText);
     }
 
@@ -441,7 +593,7 @@ void AppTextfieldAtom::paintEvent(QPaintEvent *)
             paint::textLine(painter, labelGap.adjusted(4, 0, 0, 0), labelStyle, m_label);
         } else {
             paint::textLine(painter, QRectF(x, m_editor->geometry().top(), box.right() - x - kPadding,
-                                            m_editor->height()),
+                                            lineHeight()),
                             labelStyle.withSize(m_fontSize), m_label);
         }
     }

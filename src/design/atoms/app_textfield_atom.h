@@ -3,7 +3,7 @@
 #include "design/atoms/app_control.h"
 #include "design/atoms/text_controller.h"
 
-#include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPointer>
 
 #include <functional>
@@ -13,20 +13,40 @@ namespace vorda {
 
 namespace detail {
 
-// The editor inside the field: selects its whole text when it gains focus, also when the
-// focus comes from a click, so typing replaces the value.
-class FieldLineEdit : public QLineEdit
+// The editor inside the field: plain text that wraps or stays on one line. It selects its
+// whole text when it gains focus, also when the focus comes from a click, so typing
+// replaces the value; Enter either breaks the line or submits, as the field decides.
+class FieldTextEdit : public QPlainTextEdit
 {
     Q_OBJECT
 
 public:
-    using QLineEdit::QLineEdit;
+    explicit FieldTextEdit(QWidget *parent = nullptr);
+
+    QString text() const { return toPlainText(); }
+    bool hasSelectedText() const { return textCursor().hasSelection(); }
+    QString selectedText() const;
+    int selectionStart() const { return textCursor().selectionStart(); }
+    int selectionEnd() const { return textCursor().selectionEnd(); }
+    int cursorPosition() const { return textCursor().position(); }
+    void setSelection(int start, int end);
+    void setCursorPosition(int position) { setSelection(position, position); }
+
+    // Lines the text takes at the editor's current width, wrapped lines counted.
+    int visualLineCount() const;
+    qreal lineHeight() const;
+
+    void setEnterBreaksLine(bool breaks) { m_enterBreaksLine = breaks; }
+    void focusNext() { focusNextChild(); }
+    void setSingleLine(bool single);
 
 Q_SIGNALS:
     void clicked();
+    void submitted();
 
 protected:
     void focusInEvent(QFocusEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
@@ -34,6 +54,8 @@ protected:
 private:
     bool m_selectOnPress = false;
     bool m_holdSelection = false;
+    bool m_enterBreaksLine = false;
+    bool m_singleLine = false;
 };
 
 } // namespace detail
@@ -47,13 +69,17 @@ class AppTextfieldAtom : public QWidget
 
 public:
     enum class LabelBehavior { Auto, Always };
-    enum class KeyboardType { Text, Number, Phone };
+    enum class KeyboardType { Text, Number, Phone, Multiline };
+    // What Enter means: Unspecified is the toolkit's choice, a line break for the
+    // Multiline keyboard and Done otherwise.
+    enum class TextInputAction { Unspecified, Done, Go, Search, Send, Next, Newline };
     using Validator = std::function<std::optional<QString>(const QString &)>;
 
     explicit AppTextfieldAtom(TextController *controller, QWidget *parent = nullptr);
 
     TextController *controller() const { return m_controller; }
-    QLineEdit *editor() const { return m_editor; }
+    detail::FieldTextEdit *editor() const { return m_editor; }
+    QString text() const { return m_editor->text(); }
     TavroThemeContext theme() const { return TavroThemeContext::of(this); }
 
     void setLabel(const QString &label);
@@ -76,6 +102,19 @@ public:
     void setBorderColor(std::optional<QColor> color);
     void setFloatingLabelBehavior(LabelBehavior behavior);
     void setFieldEnabled(bool enabled);
+    void setTextInputAction(TextInputAction action);
+    // Height in lines: at least minLines; at most maxLines, past which the text scrolls.
+    // No maxLines lets the text wrap onto as many lines as it needs; maxLines 1 keeps it on
+    // one line that scrolls sideways.
+    void setMinLines(std::optional<int> lines);
+    void setMaxLines(std::optional<int> lines);
+    std::optional<int> minLines() const { return m_minLines; }
+    std::optional<int> maxLines() const { return m_maxLines; }
+    bool isMultiline() const { return m_maxLines != 1; }
+    // Lines the field's box shows now.
+    int visibleLines() const;
+    // Whether Enter breaks the line (else it submits).
+    bool enterBreaksLine() const;
 
     // Runs the validator now (as a form does before saving) and shows its result.
     bool validate();
@@ -106,11 +145,13 @@ private:
     void applyLook();
     void layoutEditor();
     qreal boxHeight() const;
+    qreal lineHeight() const;
+    void updateLines();
     qreal prefixWidth() const;
     TextStyle typedStyle() const;
 
     QPointer<TextController> m_controller;
-    detail::FieldLineEdit *m_editor;
+    detail::FieldTextEdit *m_editor;
     QString m_label;
     QString m_hint;
     qreal m_fontSize = 16;
@@ -124,6 +165,10 @@ private:
     bool m_autofocus = false;
     bool m_autofocusDone = false;
     KeyboardType m_keyboardType = KeyboardType::Text;
+    TextInputAction m_textInputAction = TextInputAction::Unspecified;
+    std::optional<int> m_minLines;
+    std::optional<int> m_maxLines;
+    int m_visibleLines = 1;
     AppIcon m_prefixIcon;
     QString m_prefixText;
     std::optional<TextStyle> m_prefixStyle;

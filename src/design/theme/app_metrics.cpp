@@ -100,10 +100,10 @@ bool AppBreakpoints::isSmallDesktop(const QWidget *widget)
 
 std::optional<QPointF> widgetCenter(const QWidget *widget)
 {
-    if (!widget || widget->testAttribute(Qt::WA_WState_Hidden) || widget->size().isEmpty())
+    // A widget in a window not yet shown has a made-up geometry, not a laid-out box.
+    if (!widget || !widget->isVisible() || widget->size().isEmpty())
         return std::nullopt;
-    const QPointF local(widget->width() / 2.0, widget->height() / 2.0);
-    return QPointF(widget->mapToGlobal(local.toPoint())) + (local - local.toPoint());
+    return widget->mapToGlobal(QPointF(widget->width() / 2.0, widget->height() / 2.0));
 }
 
 void DragScrollBehavior::install(QAbstractScrollArea *area)
