@@ -1,0 +1,285 @@
+#include "app/core/state/global_notifier.h"
+#include "app/core/store/client_memory.h"
+#include "app/core/store/memory1.h"
+#include "app/core/store/store.h"
+#include "app/data/images/image_repository.h"
+#include "app/data/images/product_image_fallback.h"
+#include "app/shared/images/app_image_widget.h"
+#include "app/shared/images/legacy_product_image.h"
+#include "app/shared/images/network_image_loader.h"
+#include "app/shared/images/product_image_placeholder.h"
+#include "design/theme/app_fonts.h"
+#include "fakes/fake_back_office.h"
+#include "support/async_wait.h"
+#include "support/scoped_app_data.h"
+
+#include <QGridLayout>
+#include <QtTest>
+
+#include <memory>
+
+using namespace vorda;
+using fakes::FakeBackOffice;
+using records::Json;
+
+namespace {
+
+const QString kV2Guid = QStringLiteral("6f1c2a9e-0b7d-4e51-9a3c-5d2e8b7f1a01");
+const QString kBase64Guid = QStringLiteral("6f1c2a9e-0b7d-4e51-9a3c-5d2e8b7f1a02");
+const QString kStaticGuid = QStringLiteral("6f1c2a9e-0b7d-4e51-9a3c-5d2e8b7f1a03");
+const QString kMissingGuid = QStringLiteral("6f1c2a9e-0b7d-4e51-9a3c-5d2e8b7f1a99");
+const QString kApiPath = QStringLiteral("/sistema/imagem/buscaImagem");
+
+const QColor kOrange(0xff, 0xa5, 0x00);
+const QColor kGreen(0x16, 0xa3, 0x4a);
+const QColor kBlue(0x25, 0x63, 0xeb);
+
+bool near(const QColor &a, const QColor &b)
+{
+    return qAbs(a.red() - b.red()) < 12 && qAbs(a.green() - b.green()) < 12 && qAbs(a.blue() - b.blue()) < 12;
+}
+
+QColor centreOf(const QImage &image)
+{
+    return image.isNull() ? QColor() : image.pixelColor(image.width() / 2, image.height() / 2);
+}
+
+} // namespace
+
+class TestAppImageWidget : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void noAddressShowsPlaceholder();
+    void localFile();
+    void sourcesInOrder_data();
+    void sourcesInOrder();
+    void failedV2RememberedPerProduct();
+    void twoTilesShareOneFallbackRequest();
+    void remoteWithoutAccountShowsPlaceholder();
+    void decodedAtDecodeWidth();
+    void legacyProviderIdentity();
+    void grabTiles();
+
+private:
+    QString urlOf(const QString &guid) const;
+    QStringList paths() const;
+
+    std::unique_ptr<test::ScopedAppData> m_appData;
+    std::unique_ptr<FakeBackOffice> m_office;
+};
+
+void TestAppImageWidget::initTestCase()
+{
+    loadAppFonts();
+}
+
+void TestAppImageWidget::init()
+{
+    m_appData = std::make_unique<test::ScopedAppData>();
+    Store::initialize(m_appData->appDataPath());
+    m_office = std::make_unique<FakeBackOffice>();
+    fakes::registerDefaultRoutes(*m_office);
+    QVERIFY(m_office->listen() != 0);
+    test::waitFor(Memory1::write(Keys::imageRoute, Json(m_office->baseUrl().toStdString())));
+    test::waitFor(ClientMemory::write(ClientKeys::baseUrl, m_office->baseUrl()));
+    test::waitFor(ClientMemory::write(ClientKeys::conta, QStringLiteral("conta1")));
+    test::waitFor(ClientMemory::write(ClientKeys::token, QStringLiteral("tok-1")));
+    ImageRepository::resetCache();
+    NetworkImageLoader::clearMemoryCache();
+    globalNotifier().updateIsLocalImages(false);
+}
+
+void TestAppImageWidget::cleanup()
+{
+    ImageRepository::resetCache();
+    NetworkImageLoader::clearMemoryCache();
+    m_office.reset();
+    Store::closeAll();
+    m_appData.reset();
+}
+
+QString TestAppImageWidget::urlOf(const QString &guid) const
+{
+    const auto source = test::waitFor(ImageRepository::source());
+    return source->productUrl(guid).value();
+}
+
+QStringList TestAppImageWidget::paths() const
+{
+    QStringList paths;
+    for (const auto &request : m_office->requests())
+        paths << request.path;
+    return paths;
+}
+
+void TestAppImageWidget::noAddressShowsPlaceholder()
+{
+    AppImageWidget absent(std::nullopt, AppImageWidget::Fit::cover, 320);
+    QCOMPARE(absent.shown(), AppImageWidget::Shown::placeholder);
+    AppImageWidget empty(QString(), AppImageWidget::Fit::cover, 320);
+    QCOMPARE(empty.shown(), AppImageWidget::Shown::placeholder);
+    QVERIFY(m_office->requests().isEmpty());
+
+    ProductImagePlaceholder placeholder;
+    QVERIFY(!placeholder.isLoading());
+    QCOMPARE(qRound(ProductImagePlaceholder::contentColor(true, &placeholder).alphaF() * 100), 20);
+    QCOMPARE(qRound(ProductImagePlaceholder::contentColor(false, &placeholder).alphaF() * 100), 35);
+}
+
+void TestAppImageWidget::localFile()
+{
+    QTemporaryDir folder;
+    QDir().mkpath(folder.filePath(QStringLiteral("Imagens/Produto")));
+    QImage picture(100, 50, QImage::Format_RGB32);
+    picture.fill(kGreen);
+    const QString file = folder.filePath(QStringLiteral("Imagens/Produto/") + kV2Guid + QStringLiteral(".jpg"));
+    QVERIFY(picture.save(file));
+
+    globalNotifier().updateIsLocalImages(true);
+    AppImageWidget tile(file, AppImageWidget::Fit::cover, 40);
+    QCOMPARE(tile.shown(), AppImageWidget::Shown::picture);
+    QVERIFY(near(centreOf(tile.picture()), kGreen));
+    QCOMPARE(tile.picture().width(), 40);
+
+    AppImageWidget missing(folder.filePath(QStringLiteral("nada.jpg")), AppImageWidget::Fit::cover, 40);
+    QCOMPARE(missing.shown(), AppImageWidget::Shown::placeholder);
+    QVERIFY(m_office->requests().isEmpty());
+}
+
+void TestAppImageWidget::sourcesInOrder_data()
+{
+    QTest::addColumn<QString>("guid");
+    QTest::addColumn<QStringList>("expectedPaths");
+    QTest::addColumn<QColor>("colour");   // invalid: placeholder
+
+    const QString v2 = QStringLiteral("/v2/imagens/conta1/produto/");
+    QTest::newRow("image service") << kV2Guid << QStringList{v2 + kV2Guid} << kOrange;
+    QTest::newRow("Base64 request") << kBase64Guid << QStringList{v2 + kBase64Guid, kApiPath} << kGreen;
+    QTest::newRow("static folder")
+        << kStaticGuid << QStringList{v2 + kStaticGuid, kApiPath, "/Imagens/Produto/" + kStaticGuid + ".jpg"} << kBlue;
+    QTest::newRow("nowhere")
+        << kMissingGuid << QStringList{v2 + kMissingGuid, kApiPath, "/Imagens/Produto/" + kMissingGuid + ".jpg"}
+        << QColor();
+}
+
+void TestAppImageWidget::sourcesInOrder()
+{
+    QFETCH(QString, guid);
+    QFETCH(QStringList, expectedPaths);
+    QFETCH(QColor, colour);
+
+    AppImageWidget tile(urlOf(guid), AppImageWidget::Fit::cover, 360);
+    QCOMPARE(tile.shown(), AppImageWidget::Shown::loadingPlaceholder);
+    if (colour.isValid()) {
+        QTRY_COMPARE(tile.shown(), AppImageWidget::Shown::picture);
+        QVERIFY(near(centreOf(tile.picture()), colour));
+    } else {
+        QTRY_COMPARE(tile.shown(), AppImageWidget::Shown::placeholder);
+    }
+    QCOMPARE(paths(), expectedPaths);
+}
+
+void TestAppImageWidget::failedV2RememberedPerProduct()
+{
+    const QString url = urlOf(kBase64Guid);
+    {
+        AppImageWidget first(url, AppImageWidget::Fit::cover, 360);
+        QTRY_COMPARE(first.shown(), AppImageWidget::Shown::picture);
+    }
+    QVERIFY(ProductImageFallback::isV2Missing(kBase64Guid));
+    NetworkImageLoader::clearMemoryCache();
+    m_office->clearRequests();
+
+    // The same product within the miss's lifetime: straight to the older sources.
+    AppImageWidget second(url, AppImageWidget::Fit::cover, 360);
+    QTRY_COMPARE(second.shown(), AppImageWidget::Shown::picture);
+    QCOMPARE(paths(), QStringList{kApiPath});
+
+    // After the session's end the image service is asked again.
+    ImageRepository::resetCache();
+    NetworkImageLoader::clearMemoryCache();
+    m_office->clearRequests();
+    AppImageWidget third(url, AppImageWidget::Fit::cover, 360);
+    QTRY_COMPARE(third.shown(), AppImageWidget::Shown::picture);
+    QCOMPARE(paths().first(), QStringLiteral("/v2/imagens/conta1/produto/") + kBase64Guid);
+}
+
+void TestAppImageWidget::twoTilesShareOneFallbackRequest()
+{
+    const QString url = urlOf(kBase64Guid);
+    AppImageWidget a(url, AppImageWidget::Fit::cover, 360);
+    AppImageWidget b(url, AppImageWidget::Fit::cover, 360);
+    QTRY_COMPARE(a.shown(), AppImageWidget::Shown::picture);
+    QTRY_COMPARE(b.shown(), AppImageWidget::Shown::picture);
+    QCOMPARE(m_office->requestsTo("GET", kApiPath).size(), 1);
+    QCOMPARE(m_office->requestsTo("GET", QStringLiteral("/v2/imagens/conta1/produto/") + kBase64Guid).size(), 1);
+}
+
+void TestAppImageWidget::remoteWithoutAccountShowsPlaceholder()
+{
+    test::waitFor(ClientMemory::remove(ClientKeys::conta));
+    ImageRepository::resetCache();
+    const Produto product = Produto::fromJson(Json{{"id", 1}, {"imagemGuid", kV2Guid.toStdString()}});
+    const std::optional<QString> address = test::waitFor(ImageRepository::getImageRouteByProduct(product));
+    QVERIFY(!address);
+    AppImageWidget tile(address, AppImageWidget::Fit::cover, 320);
+    QCOMPARE(tile.shown(), AppImageWidget::Shown::placeholder);
+    QVERIFY(m_office->requests().isEmpty());
+}
+
+void TestAppImageWidget::decodedAtDecodeWidth()
+{
+    AppImageWidget tile(urlOf(kV2Guid), AppImageWidget::Fit::cover, 32);
+    QTRY_COMPARE(tile.shown(), AppImageWidget::Shown::picture);
+    QCOMPARE(tile.picture().width(), 32);
+    // The disk cache answers the next time: no second request.
+    NetworkImageLoader::clearMemoryCache();
+    AppImageWidget again(urlOf(kV2Guid), AppImageWidget::Fit::cover, 320);
+    QTRY_COMPARE(again.shown(), AppImageWidget::Shown::picture);
+    QCOMPARE(again.picture().width(), 64);
+    QCOMPARE(m_office->requests().size(), 1);
+}
+
+void TestAppImageWidget::legacyProviderIdentity()
+{
+    const LegacyProductImage a(kV2Guid);
+    QCOMPARE(a, LegacyProductImage(kV2Guid));
+    QVERIFY(!(a == LegacyProductImage(kBase64Guid)));
+    QCOMPARE(qHash(a), qHash(kV2Guid));
+    QCOMPARE(a.toString(), QStringLiteral("LegacyProductImage(") + kV2Guid + QStringLiteral(")"));
+    try {
+        test::waitFor(LegacyProductImage(kMissingGuid).load(100));
+        QFAIL("a missing picture must fail its load");
+    } catch (const ProductImageUnavailable &failure) {
+        QCOMPARE(QString::fromUtf8(failure.what()),
+                 QStringLiteral("Imagem do produto indisponível (") + kMissingGuid + QStringLiteral(")"));
+    }
+}
+
+void TestAppImageWidget::grabTiles()
+{
+    QWidget window;
+    auto *grid = new QGridLayout(&window);
+    const QList<std::optional<QString>> addresses{urlOf(kV2Guid), urlOf(kBase64Guid), urlOf(kStaticGuid),
+                                                  urlOf(kMissingGuid), std::nullopt};
+    QList<AppImageWidget *> tiles;
+    for (int i = 0; i < addresses.size(); ++i) {
+        auto *tile = new AppImageWidget(addresses[i], AppImageWidget::Fit::cover, 160, &window);
+        tile->setFixedSize(140, 140);
+        grid->addWidget(tile, 0, i);
+        tiles << tile;
+    }
+    window.show();
+    for (int i = 0; i < 3; ++i)
+        QTRY_COMPARE(tiles[i]->shown(), AppImageWidget::Shown::picture);
+    QTRY_COMPARE(tiles[3]->shown(), AppImageWidget::Shown::placeholder);
+    QTest::qWait(1100);
+    QVERIFY(window.grab().save(QStringLiteral(VORDA_TEST_BUILD_DIR "/product_image_tiles.png")));
+}
+
+QTEST_MAIN(TestAppImageWidget)
+#include "tst_app_image_widget.moc"
