@@ -1,5 +1,7 @@
 #include "app/core/values/server_address.h"
 
+#include "app/data/images/image_source.h"
+
 #include <QRegularExpression>
 #include <QUrl>
 
@@ -76,8 +78,7 @@ std::optional<ServerAddress> ServerAddress::fromBaseUrl(const std::optional<QStr
 
 bool ServerAddress::isLocalPath(const QString &text)
 {
-    static const QRegularExpression drive(QStringLiteral("^[A-Za-z]:[\\\\/]"));
-    return drive.match(text).hasMatch() || text.startsWith(QLatin1String("\\\\"));
+    return ImageSource::isLocalPath(text);
 }
 
 QString ServerAddress::normalizeImageRoute(const QString &text, bool https)

@@ -5,6 +5,7 @@
 #include "app/core/store/client_memory.h"
 #include "app/core/store/memory1.h"
 #include "app/core/utils/launch_task.h"
+#include "app/data/images/image_repository.h"
 #include "app/modules/configuration/config_switch_tile.h"
 #include "app/modules/initial/initial_repository.h"
 #include "design/molecules/themed_text.h"
@@ -101,7 +102,7 @@ QString textOf(const records::Json &value)
 ServerSetupServices &ServerSetupServices::instance()
 {
     static ServerSetupServices services{
-        .resetImageCache = [] {},
+        .resetImageCache = [] { ImageRepository::resetCache(); },
         .rebuildAccessLayer = []() -> QCoro::Task<void> { co_await AppBinds::initialize(); },
         .testConnection = []() -> QCoro::Task<bool> { co_return co_await InitialRepository::testConnection(); },
         .openLogin = [] { KNavigator<>().removeAllAndPush(Kpages::login); },
