@@ -19,16 +19,16 @@ class TintedIconTile;
 // The frame's options. Every dialog sets the flags it relies on.
 struct AppDialogShellOptions
 {
-    QString title;
-    std::optional<QString> subtitle;
-    AppIcon icon;
-    std::optional<QColor> accentColor;
+    QString title{};
+    std::optional<QString> subtitle{};
+    AppIcon icon{};
+    std::optional<QColor> accentColor{};
     // The body; the frame takes it over.
     QWidget *content = nullptr;
     // The bottom bar, as a rule an AppDialogFooter; the frame takes it over.
     QWidget *footer = nullptr;
     // What the close control and Esc do; none pops the dialog (honouring its pop guard).
-    Action onClose;
+    Action onClose{};
     // The frame binds Esc to the close action itself (only with hasCloseOnTitle).
     bool closeOnEscape = true;
     bool hasCloseOnTitle = true;
@@ -39,9 +39,9 @@ struct AppDialogShellOptions
     // The body scrolls vertically (ignored with expandContentWidget).
     bool scrollable = false;
     // None: as wide as the space allows.
-    std::optional<qreal> width;
-    std::optional<qreal> maxWidth;
-    std::optional<qreal> maxHeight;
+    std::optional<qreal> width{};
+    std::optional<qreal> maxWidth{};
+    std::optional<qreal> maxHeight{};
     qreal borderRadius = 14;
     // Shown at the right of the header, before the close control; the frame takes it over.
     QWidget *headerTrailing = nullptr;

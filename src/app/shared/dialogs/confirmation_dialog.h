@@ -41,7 +41,7 @@ public:
     const std::optional<T> &value() const { return m_value; }
 
 private:
-    std::optional<T> m_value;
+    std::optional<T> m_value{};
     bool m_keepOpen = false;
 };
 
@@ -51,37 +51,37 @@ template <typename T>
 struct ConfirmationDialogOptions
 {
     // Tint of the header tile; also the confirm button's colour without confirmColor.
-    std::optional<QColor> accentColor;
+    std::optional<QColor> accentColor{};
     // A click outside closes the dialog with no value.
     bool barrierDismissible = true;
     // Given: the cancel button shows no ESC badge.
-    std::optional<QString> cancelText;
+    std::optional<QString> cancelText{};
     bool compact = false;
-    std::optional<QColor> confirmColor;
-    AppIcon confirmIcon;
+    std::optional<QColor> confirmColor{};
+    AppIcon confirmIcon{};
     // Given: the confirm button shows no ENTER badge.
-    std::optional<QString> confirmText;
+    std::optional<QString> confirmText{};
     // A ready-made confirm button in place of the standard one (its own action applies).
-    std::function<QWidget *()> confirmWidget;
+    std::function<QWidget *()> confirmWidget{};
     // 20 on every side, 16 when compact.
-    std::optional<QMarginsF> contentPadding;
+    std::optional<QMarginsF> contentPadding{};
     // The body; without it the body is the message.
-    std::function<QWidget *()> contentWidget;
+    std::function<QWidget *()> contentWidget{};
     // Enter confirms; adds the ENTER badge and the hint "ENTER: Confirmar".
     bool enableDefultConfirmBind = true;
     bool expandContentWidget = false;
     bool hasCancelAction = true;
     bool hasCloseOnTitle = true;
     bool hasConfirmAction = true;
-    std::optional<double> heightRatio;
+    std::optional<double> heightRatio{};
     AppIcon icon{QStringLiteral("help_outline")};
-    std::optional<qreal> maxWidth;
-    QString message;
+    std::optional<qreal> maxWidth{};
+    QString message{};
     // Called without arguments when confirming; its answer closes the dialog with that value.
-    std::function<ConfirmAnswer<T>()> onConfirm;
+    std::function<ConfirmAnswer<T>()> onConfirm{};
     bool scrollable = false;
-    std::optional<QString> subtitle;
-    std::optional<double> widthRatio;
+    std::optional<QString> subtitle{};
+    std::optional<double> widthRatio{};
 };
 
 namespace dialogs_detail {
@@ -89,31 +89,31 @@ namespace dialogs_detail {
 // The type-free form of the options.
 struct ConfirmationSpec
 {
-    QString title;
-    std::optional<QColor> accentColor;
+    QString title{};
+    std::optional<QColor> accentColor{};
     bool barrierDismissible = true;
-    std::optional<QString> cancelText;
+    std::optional<QString> cancelText{};
     bool compact = false;
-    std::optional<QColor> confirmColor;
-    AppIcon confirmIcon;
-    std::optional<QString> confirmText;
-    std::function<QWidget *()> confirmWidget;
-    std::optional<QMarginsF> contentPadding;
-    std::function<QWidget *()> contentWidget;
+    std::optional<QColor> confirmColor{};
+    AppIcon confirmIcon{};
+    std::optional<QString> confirmText{};
+    std::function<QWidget *()> confirmWidget{};
+    std::optional<QMarginsF> contentPadding{};
+    std::function<QWidget *()> contentWidget{};
     bool enableDefultConfirmBind = true;
     bool expandContentWidget = false;
     bool hasCancelAction = true;
     bool hasCloseOnTitle = true;
     bool hasConfirmAction = true;
-    std::optional<double> heightRatio;
-    AppIcon icon;
-    std::optional<qreal> maxWidth;
-    QString message;
+    std::optional<double> heightRatio{};
+    AppIcon icon{};
+    std::optional<qreal> maxWidth{};
+    QString message{};
     // keepOpen, value (empty: none)
-    std::function<std::pair<bool, std::any>()> onConfirm;
+    std::function<std::pair<bool, std::any>()> onConfirm{};
     bool scrollable = false;
-    std::optional<QString> subtitle;
-    std::optional<double> widthRatio;
+    std::optional<QString> subtitle{};
+    std::optional<double> widthRatio{};
 };
 
 // Opens the dialog on the app's navigator; gives the value it closed with (empty: none).
@@ -214,7 +214,7 @@ QCoro::Task<std::optional<T>> kShowAppAsyncConfirmation(QString message,
     if (!confirmed)
         co_return std::nullopt;
     QPointer<Route> overlay(dialogs_detail::pushLoadingOverlay());
-    std::optional<T> result;
+    std::optional<T> result{};
     try {
         result.emplace(co_await action());
     } catch (...) {

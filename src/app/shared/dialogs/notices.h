@@ -22,7 +22,7 @@ enum class NoticeKind { success, failure, warning, help };
 struct NoticeLook
 {
     QColor color;
-    AppIcon icon;
+    AppIcon icon{};
 };
 // Colour and icon of a kind (help and any other: blue with the info icon).
 NoticeLook noticeLook(NoticeKind kind);
@@ -84,7 +84,7 @@ GlobalNoticeHostKey &kSnackbarKey();
 
 struct SnackBarOptions
 {
-    std::optional<QString> message;
+    std::optional<QString> message{};
     // Display time in seconds, fractions allowed; cut to whole milliseconds.
     double seconds = 4;
 };

@@ -25,6 +25,7 @@ AppButton::AppButton(Action onPressed, std::optional<Keyboard> hotKey,
 {
     setObjectName(QStringLiteral("appButton"));
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    setFixedHeight(int(kHeight));
     if (m_child && !m_label)
         m_child->setParent(this);
     else if (m_child)

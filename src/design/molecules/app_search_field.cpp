@@ -1,0 +1,206 @@
+#include "design/molecules/app_search_field.h"
+
+#include <QFocusEvent>
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QTimer>
+
+namespace vorda {
+
+namespace detail {
+
+SearchClearButton::SearchClearButton(QWidget *parent)
+    : AppControl(parent)
+{
+    setObjectName(QStringLiteral("searchClearButton"));
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    setToolTip(QStringLiteral("Limpar"));
+    setAccessibleName(QStringLiteral("Limpar"));
+}
+
+void SearchClearButton::paintEvent(QPaintEvent *)
+{
+    const TavroThemeContext t = theme();
+    QPainter p(this);
+    paint::box(p, rect(), 8, t.panelColorStrong());
+    paint::icon(p, rect(), AppIcon{QStringLiteral("close")}, 16, t.textSecondary());
+}
+
+} // namespace detail
+
+AppSearchField::AppSearchField(TextController *controller, Options options, QWidget *parent)
+    : QWidget(parent)
+    , m_controller(controller)
+    , m_options(std::move(options))
+{
+    setObjectName(QStringLiteral("appSearchField"));
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    setFixedHeight(int(m_options.height));
+    setCursor(Qt::IBeamCursor);
+    setAttribute(Qt::WA_Hover);
+
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(12 + 20 + 8, 0, 0, 0); // icon 20 with 12 before and 8 after
+    row->setSpacing(0);
+
+    m_editor = new QLineEdit(this);
+    m_editor->setObjectName(QStringLiteral("searchEditor"));
+    m_editor->setFrame(false);
+    m_editor->setTextMargins(4, 0, 4, 0);
+    m_editor->setAttribute(Qt::WA_MacShowFocusRect, false);
+    if (m_options.hint)
+        m_editor->setPlaceholderText(*m_options.hint);
+    if (m_options.numeric)
+        m_editor->setInputMethodHints(Qt::ImhDigitsOnly);
+    m_editor->installEventFilter(this);
+    row->addWidget(m_editor, 1);
+
+    m_clear = new detail::SearchClearButton(this);
+    m_clear->setOnPressed([this] { clearText(); });
+    row->addWidget(m_clear, 0, Qt::AlignVCenter);
+    m_clearGap = new QWidget(this);
+    m_clearGap->setFixedWidth(8);
+    row->addWidget(m_clearGap);
+    row->addSpacing(8);
+    if (m_options.trailing) {
+        m_options.trailing->setParent(this);
+        row->addWidget(m_options.trailing, 0, Qt::AlignVCenter);
+        row->addSpacing(8);
+    }
+
+    connect(m_editor, &QLineEdit::textEdited, this, &AppSearchField::onEdited);
+    connect(m_editor, &QLineEdit::returnPressed, this, [this] {
+        if (m_options.onSubmitted)
+            m_options.onSubmitted(m_editor->text());
+    });
+    if (m_controller)
+        connect(m_controller, &TextController::changed, this, &AppSearchField::onControllerChanged);
+    connect(&TavroTheme::instance(), &TavroTheme::changed, this, &AppSearchField::applyLook);
+    onControllerChanged();
+    applyLook();
+}
+
+QColor AppSearchField::accent() const
+{
+    return m_options.accentColor.value_or(TavroThemeContext::of(this).colors().primary);
+}
+
+std::pair<qreal, QColor> AppSearchField::border() const
+{
+    if (m_editor->hasFocus())
+        return {1.5, accent()};
+    return {1, TavroThemeContext::of(this).strongLine()};
+}
+
+QSize AppSearchField::sizeHint() const
+{
+    return QSize(320, int(m_options.height));
+}
+
+void AppSearchField::applyLook()
+{
+    const TavroThemeContext t = TavroThemeContext::of(this);
+    m_editor->setFont(t.textStyles().bodyLarge.withSize(15).withWeight(500).font());
+    QPalette palette = m_editor->palette();
+    palette.setColor(QPalette::Base, Qt::transparent);
+    palette.setColor(QPalette::Text, t.colors().onSurface);
+    palette.setColor(QPalette::PlaceholderText, t.textMuted());
+    palette.setColor(QPalette::Highlight, withOpacity(accent(), 0.3));
+    palette.setColor(QPalette::HighlightedText, t.colors().onSurface);
+    m_editor->setPalette(palette);
+    m_editor->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; border: none; padding: 12px 0; }"));
+    update();
+}
+
+void AppSearchField::onEdited(const QString &text)
+{
+    if (!m_controller || m_syncing)
+        return;
+    TextEditingValue next{text, m_editor->selectionStart() >= 0 ? m_editor->selectionStart() : m_editor->cursorPosition(),
+                          m_editor->cursorPosition()};
+    if (m_editor->selectionStart() < 0)
+        next.selectionStart = next.selectionEnd = m_editor->cursorPosition();
+    for (const auto &formatter : m_options.inputFormatters)
+        next = formatter->formatEditUpdate(m_lastValue, next);
+    m_controller->setValue(next);
+    if (m_options.onChanged)
+        m_options.onChanged(m_controller->text());
+}
+
+void AppSearchField::onControllerChanged()
+{
+    const QString text = m_controller ? m_controller->text() : QString();
+    if (m_editor->text() != text) {
+        m_syncing = true;
+        const TextEditingValue &value = m_controller->value();
+        m_editor->setText(text);
+        if (value.selectionIsValid())
+            m_editor->setSelection(value.selectionStart, value.selectionEnd - value.selectionStart);
+        m_syncing = false;
+    }
+    if (m_controller)
+        m_lastValue = m_controller->value();
+    // The clear button follows every change of the text, also from outside.
+    m_clear->setVisible(!text.isEmpty());
+    m_clearGap->setVisible(text.isEmpty());
+}
+
+void AppSearchField::clearText()
+{
+    if (m_controller)
+        m_controller->clear();
+    else
+        m_editor->clear();
+    if (m_options.onChanged)
+        m_options.onChanged(QString());
+    if (m_options.onClear)
+        m_options.onClear();
+    m_editor->setFocus(Qt::OtherFocusReason);
+}
+
+bool AppSearchField::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_editor) {
+        if (event->type() == QEvent::FocusIn) {
+            if (m_options.selectAllOnFocus && !m_editor->text().isEmpty()) {
+                // After the click that gave the focus has placed the caret.
+                QPointer<QLineEdit> editor(m_editor);
+                QTimer::singleShot(0, this, [editor] {
+                    if (editor && editor->hasFocus())
+                        editor->selectAll();
+                });
+            }
+            update();
+        } else if (event->type() == QEvent::FocusOut) {
+            update();
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void AppSearchField::mousePressEvent(QMouseEvent *event)
+{
+    // A click anywhere in the box edits the text.
+    m_editor->setFocus(Qt::MouseFocusReason);
+    QWidget::mousePressEvent(event);
+}
+
+void AppSearchField::paintEvent(QPaintEvent *)
+{
+    const TavroThemeContext t = TavroThemeContext::of(this);
+    const auto [width, colour] = border();
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF box = QRectF(rect()).adjusted(2, 2, -2, -2);
+    if (m_editor->hasFocus()) {
+        // The accent glow around the focused box.
+        p.setPen(QPen(withOpacity(accent(), 0.16), 3));
+        p.setBrush(Qt::NoBrush);
+        p.drawRoundedRect(box.adjusted(-1, -1, 1, 1), 11, 11);
+    }
+    paint::box(p, box, 10, t.colors().surface, colour, width);
+    const QRectF icon(12, (height() - 20) / 2.0, 20, 20);
+    paint::icon(p, icon, AppIcon{QStringLiteral("search")}, 20, m_editor->hasFocus() ? accent() : t.textMuted());
+}
+
+} // namespace vorda

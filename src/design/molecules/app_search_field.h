@@ -1,0 +1,88 @@
+#pragma once
+
+#include "design/atoms/app_control.h"
+#include "design/atoms/text_controller.h"
+
+#include <QLineEdit>
+#include <QPointer>
+
+#include <functional>
+#include <optional>
+
+namespace vorda {
+
+namespace detail {
+
+// The field's clear button: 32 x 32, a close icon, tooltip "Limpar".
+class SearchClearButton : public AppControl
+{
+    Q_OBJECT
+public:
+    explicit SearchClearButton(QWidget *parent = nullptr);
+    QSize sizeHint() const override { return QSize(32, 32); }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+};
+
+} // namespace detail
+
+struct AppSearchFieldOptions
+{
+    std::optional<QString> hint{};
+    std::function<void(const QString &)> onChanged{};
+    std::function<void(const QString &)> onSubmitted{};
+    // Runs after the clear button emptied the field.
+    std::function<void()> onClear{};
+    TextInputFormatters inputFormatters{};
+    bool numeric = false;
+    // Colour of focus, icon and caret; the scheme's primary when absent.
+    std::optional<QColor> accentColor{};
+    QWidget *trailing = nullptr;
+    qreal height = 52;
+    bool selectAllOnFocus = true;
+};
+
+// The search box: a search icon, the text, a clear button while there is text, and an
+// optional trailing element, in one rounded box whose border follows the focus. It takes
+// the focus back by itself only after its clear button.
+class AppSearchField : public QWidget
+{
+    Q_OBJECT
+
+public:
+    using Options = AppSearchFieldOptions;
+
+    AppSearchField(TextController *controller, Options options = {}, QWidget *parent = nullptr);
+
+    TextController *controller() const { return m_controller; }
+    QLineEdit *editor() const { return m_editor; }
+    detail::SearchClearButton *clearButton() const { return m_clear; }
+    bool isClearShown() const { return !m_clear->isHidden(); }
+    QColor accent() const;
+    // The border as drawn: width and colour.
+    std::pair<qreal, QColor> border() const;
+
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+
+private:
+    void onEdited(const QString &text);
+    void onControllerChanged();
+    void clearText();
+    void applyLook();
+
+    QPointer<TextController> m_controller;
+    Options m_options;
+    QLineEdit *m_editor;
+    detail::SearchClearButton *m_clear;
+    QWidget *m_clearGap;
+    TextEditingValue m_lastValue;
+    bool m_syncing = false;
+};
+
+} // namespace vorda

@@ -1,0 +1,140 @@
+#include "design/molecules/responsive_grid.h"
+
+#include <QResizeEvent>
+#include <QScrollBar>
+
+#include <algorithm>
+#include <cmath>
+
+namespace vorda {
+
+int gridColumnsFor(int maxColumns, double width, double minTileWidth, double spacing, int minColumns)
+{
+    if (!(width > 0))
+        return minColumns;
+    const double step = minTileWidth + spacing;
+    // A step of nothing fits any number of tiles.
+    if (!(step > 0))
+        return maxColumns;
+    const double fit = std::floor((width + spacing) / step);
+    const int n = fit >= maxColumns ? maxColumns : int(fit);
+    return std::clamp(n, minColumns, maxColumns);
+}
+
+ResponsiveGrid::Metrics ResponsiveGrid::metricsFor(double offeredWidth, const Options &o)
+{
+    Metrics m;
+    const double w = offeredWidth - o.insets.left() - o.insets.right();
+    m.columns = gridColumnsFor(o.maxColumns, w, o.minTileWidth, o.crossAxisSpacing, o.minColumns);
+    m.tileWidth = (w - o.crossAxisSpacing * (m.columns - 1)) / m.columns;
+    if (o.childAspectRatio)
+        m.ratio = *o.childAspectRatio;
+    else if (m.tileWidth > 0 && o.tileHeight && *o.tileHeight > 0)
+        m.ratio = m.tileWidth / *o.tileHeight;
+    else
+        m.ratio = 1;
+    m.tileHeight = m.ratio > 0 ? std::max(0.0, m.tileWidth) / m.ratio : 0;
+    return m;
+}
+
+ResponsiveGrid::ResponsiveGrid(Options options, QWidget *parent)
+    : QScrollArea(parent)
+    , m_options(std::move(options))
+    , m_canvas(new QWidget)
+{
+    setObjectName(QStringLiteral("responsiveGrid"));
+    setFrameShape(QFrame::NoFrame);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setWidgetResizable(false);
+    viewport()->setAutoFillBackground(false);
+    m_canvas->setAutoFillBackground(false);
+    setWidget(m_canvas);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+}
+
+void ResponsiveGrid::setItemCount(int count)
+{
+    m_options.itemCount = count;
+    for (auto &tile : m_tiles)
+        delete tile.data();
+    m_tiles.clear();
+    relayout();
+}
+
+QList<int> ResponsiveGrid::builtIndices() const
+{
+    QList<int> indices;
+    for (auto it = m_tiles.cbegin(); it != m_tiles.cend(); ++it) {
+        if (it.value())
+            indices << it.key();
+    }
+    std::sort(indices.begin(), indices.end());
+    return indices;
+}
+
+QRect ResponsiveGrid::tileRect(int index) const
+{
+    const int row = index / m_metrics.columns;
+    const int column = index % m_metrics.columns;
+    const double x = m_options.insets.left() + column * (m_metrics.tileWidth + m_options.crossAxisSpacing);
+    const double y = m_options.insets.top() + row * (m_metrics.tileHeight + m_options.mainAxisSpacing);
+    return QRectF(x, y, m_metrics.tileWidth, m_metrics.tileHeight).toAlignedRect();
+}
+
+void ResponsiveGrid::resizeEvent(QResizeEvent *event)
+{
+    QScrollArea::resizeEvent(event);
+    relayout();
+}
+
+void ResponsiveGrid::scrollContentsBy(int dx, int dy)
+{
+    QScrollArea::scrollContentsBy(dx, dy);
+    buildVisible();
+}
+
+void ResponsiveGrid::relayout()
+{
+    // The width the parent offers; a scroll bar, when shown, lies over the right inset.
+    const int offered = width();
+    m_metrics = metricsFor(offered, m_options);
+    const int rows = m_options.itemCount > 0 ? (m_options.itemCount + m_metrics.columns - 1) / m_metrics.columns : 0;
+    const double height = m_options.insets.top() + m_options.insets.bottom()
+                          + rows * m_metrics.tileHeight + std::max(0, rows - 1) * m_options.mainAxisSpacing;
+    // Not shrunk to its content: the grid fills its area.
+    m_canvas->resize(offered, std::max(int(std::ceil(height)), viewport()->height()));
+    for (auto it = m_tiles.begin(); it != m_tiles.end(); ++it) {
+        if (it.value())
+            it.value()->setGeometry(tileRect(it.key()));
+    }
+    buildVisible();
+}
+
+void ResponsiveGrid::buildVisible()
+{
+    if (!m_options.itemBuilder || m_metrics.tileHeight <= 0)
+        return;
+    const int top = verticalScrollBar()->value();
+    const QRect visible(0, top, viewport()->width(), viewport()->height());
+    for (int i = 0; i < m_options.itemCount; ++i) {
+        const QRect r = tileRect(i);
+        const bool inView = r.intersects(visible);
+        QPointer<QWidget> &tile = m_tiles[i];
+        if (inView && !tile) {
+            tile = m_options.itemBuilder(i);
+            if (tile) {
+                tile->setParent(m_canvas);
+                tile->setGeometry(r);
+                tile->show();
+            }
+        } else if (!inView && tile) {
+            delete tile.data();
+        }
+        if (!tile)
+            m_tiles.remove(i);
+        if (r.top() > visible.bottom())
+            break;
+    }
+}
+
+} // namespace vorda
