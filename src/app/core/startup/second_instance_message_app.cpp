@@ -2,7 +2,6 @@
 
 #include <QLabel>
 #include <QPainter>
-#include <QPushButton>
 #include <QVBoxLayout>
 
 namespace vorda {
@@ -61,19 +60,13 @@ SecondInstanceMessageApp::SecondInstanceMessageApp(QWidget *parent)
     m_message->setPalette(textPalette);
     m_message->setStyleSheet(QStringLiteral("color: white;"));
 
-    m_ok = new QPushButton(QStringLiteral("OK"), this);
-    m_ok->setCursor(Qt::PointingHandCursor);
-    m_ok->setMinimumSize(120, 40);
-    m_ok->setStyleSheet(QStringLiteral("QPushButton { background-color: %1; color: white; "
-                                       "border: none; border-radius: 8px; padding: 8px 24px; "
-                                       "font-weight: 600; }")
-                            .arg(QColor::fromRgba(kIndigo).name()));
+    m_ok = new AppButton([this] { Q_EMIT finished(); }, std::nullopt, QStringLiteral("OK"), nullptr,
+                         QColor::fromRgba(kIndigo), this);
 
     layout->addWidget(icon, 0, Qt::AlignHCenter);
     layout->addWidget(m_message, 0, Qt::AlignHCenter);
     layout->addWidget(m_ok, 0, Qt::AlignHCenter);
     m_ok->setFocus();
-    connect(m_ok, &QPushButton::clicked, this, &SecondInstanceMessageApp::finished);
 }
 
 QString SecondInstanceMessageApp::message() const

@@ -1,9 +1,10 @@
 #pragma once
 
+#include "app/shared/widgets/app_button.h"
+
 #include <QWidget>
 
 class QLabel;
-class QPushButton;
 
 namespace vorda {
 
@@ -17,7 +18,7 @@ public:
     explicit SecondInstanceMessageApp(QWidget *parent = nullptr);
 
     QString message() const;
-    QPushButton *okButton() const { return m_ok; }
+    AppButton *okButton() const { return m_ok; }
 
 Q_SIGNALS:
     // "OK" was pressed: the process ends with exit code 0.
@@ -25,7 +26,7 @@ Q_SIGNALS:
 
 private:
     QLabel *m_message;
-    QPushButton *m_ok;
+    AppButton *m_ok;
 };
 
 } // namespace vorda

@@ -8,7 +8,6 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
-#include <QPushButton>
 #include <QVBoxLayout>
 
 namespace vorda {
@@ -40,18 +39,6 @@ QuestionTexts textsOf(CloseQuestion question)
             QStringLiteral("CANCELAR"), QStringLiteral("FECHAR")};
 }
 
-QPushButton *filledButton(const QString &label, QRgb colour, QWidget *parent)
-{
-    auto *button = new QPushButton(label, parent);
-    button->setCursor(Qt::PointingHandCursor);
-    button->setMinimumHeight(40);
-    button->setStyleSheet(QStringLiteral("QPushButton { background-color: %1; color: white; "
-                                         "border: none; border-radius: 8px; padding: 8px 20px; "
-                                         "font-weight: 600; }"
-                                         "QPushButton:focus { border: 2px solid white; }")
-                              .arg(QColor::fromRgba(colour).name()));
-    return button;
-}
 } // namespace
 
 CloseQuestionDialog::CloseQuestionDialog(CloseQuestion question, QWidget *parent)
@@ -75,8 +62,10 @@ CloseQuestionDialog::CloseQuestionDialog(CloseQuestion question, QWidget *parent
     auto *buttons = new QHBoxLayout;
     buttons->setSpacing(12);
     buttons->addStretch();
-    m_cancel = filledButton(texts.cancel, kAmber, this);
-    m_confirm = filledButton(texts.confirm, kRed, this);
+    m_cancel = new AppButton([this] { Q_EMIT answered(false); }, std::nullopt, texts.cancel,
+                             nullptr, QColor::fromRgba(kAmber), this);
+    m_confirm = new AppButton([this] { Q_EMIT answered(true); }, std::nullopt, texts.confirm,
+                              nullptr, QColor::fromRgba(kRed), this);
     buttons->addWidget(m_cancel);
     buttons->addWidget(m_confirm);
 
@@ -86,8 +75,6 @@ CloseQuestionDialog::CloseQuestionDialog(CloseQuestion question, QWidget *parent
 
     applyTheme();
     connect(&TavroTheme::instance(), &TavroTheme::changed, this, &CloseQuestionDialog::applyTheme);
-    connect(m_cancel, &QPushButton::clicked, this, [this] { Q_EMIT answered(false); });
-    connect(m_confirm, &QPushButton::clicked, this, [this] { Q_EMIT answered(true); });
 }
 
 QString CloseQuestionDialog::title() const

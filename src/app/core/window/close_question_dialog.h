@@ -1,12 +1,13 @@
 #pragma once
 
+#include "app/shared/widgets/app_button.h"
+
 #include <QCoroTask>
 #include <QWidget>
 
 #include <optional>
 
 class QLabel;
-class QPushButton;
 
 namespace vorda {
 
@@ -18,8 +19,8 @@ enum class CloseQuestion {
     fiscalDialog,      // "Dialog de NFCe Aberto" (an issuance dialog is open)
 };
 
-// The question's card: title, text, an amber cancel button (answers false) and a red
-// button (answers true). Corners rounded 8.
+// The question's card: title, text, an amber filled app button that cancels (answers
+// false) and a red one (answers true). Corners rounded 8.
 class CloseQuestionDialog : public QWidget {
     Q_OBJECT
 public:
@@ -27,8 +28,8 @@ public:
 
     QString title() const;
     QString text() const;
-    QPushButton *cancelButton() const { return m_cancel; }
-    QPushButton *confirmButton() const { return m_confirm; }
+    AppButton *cancelButton() const { return m_cancel; }
+    AppButton *confirmButton() const { return m_confirm; }
 
 Q_SIGNALS:
     void answered(bool answer);
@@ -41,8 +42,8 @@ private:
 
     QLabel *m_title;
     QLabel *m_text;
-    QPushButton *m_cancel;
-    QPushButton *m_confirm;
+    AppButton *m_cancel;
+    AppButton *m_confirm;
 };
 
 // Asks the question on the navigator as a modal dialog that a click outside does not

@@ -69,6 +69,11 @@ NoticeHost::NoticeHost(NavigatorState *navigator)
     navigator->installEventFilter(this);
 }
 
+NavigatorState *NoticeHost::navigator() const
+{
+    return m_navigator;
+}
+
 NoticeHost *NoticeHost::of(NavigatorState *navigator)
 {
     if (!navigator)

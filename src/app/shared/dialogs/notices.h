@@ -40,7 +40,7 @@ class NoticeHost : public QObject
 public:
     static NoticeHost *of(NavigatorState *navigator);
 
-    NavigatorState *navigator() const { return m_navigator; }
+    NavigatorState *navigator() const;
 
     // Shows one card for the duration; a zero or negative duration removes it on the
     // next turn of the event loop.
