@@ -25,7 +25,8 @@ struct PeriodDialogRequest
 };
 
 // The body of "Selecionar período": the range calendar in its panel and the two presets.
-// A preset answers at once through onPreset.
+// A preset answers at once through onPreset, or, without one, closes the dialog route
+// holding the body with its range.
 class PeriodPickerContent : public QWidget
 {
     Q_OBJECT
@@ -39,6 +40,10 @@ public:
     AppTintedButton *lastDaysButton() const { return m_lastDays; }
     AppTintedButton *currentMonthButton() const { return m_currentMonth; }
 
+Q_SIGNALS:
+    // The copy changed (a day was picked).
+    void rangeChanged();
+
 private:
     DateRange m_range;
     RangeCalendar *m_calendar;
@@ -46,7 +51,7 @@ private:
     AppTintedButton *m_currentMonth;
 };
 
-// Opens "Selecionar período" as a dialog on the app's navigator: Enter or "Aplicar
+// Opens "Selecionar período" in the station's confirmation dialog: Enter or "Aplicar
 // período" gives the picked range, a preset gives its range at once, Esc, "Cancelar"
 // or a click outside give none. None too when there is no navigator.
 QCoro::Task<std::optional<DateRange>> showPeriodDialog(PeriodDialogRequest request);
