@@ -1,5 +1,8 @@
 #include "design/atoms/text_controller.h"
+#include "app/core/navigation/navigator_state.h"
 #include "design/molecules/app_configuration_card.h"
+#include "design/molecules/app_dialog_buttons.h"
+#include "design/molecules/app_dialog_shell.h"
 #include "design/molecules/app_search_field.h"
 #include "design/molecules/app_section_header.h"
 #include "design/molecules/empty_state_view.h"
@@ -202,6 +205,71 @@ private Q_SLOTS:
         QTRY_VERIFY(field->editor()->hasFocus());
         QTest::qWait(20);
         QCOMPARE(field->editor()->selectedText(), selectAll ? QStringLiteral("12345") : QString());
+    }
+
+    void dialogShellOptions()
+    {
+        AppDialogShellOptions plain;
+        plain.title = QStringLiteral("Faturar");
+        plain.showHeader = false;
+        plain.scrollable = true;
+        plain.expandContentWidget = true;
+        plain.content = new QLabel(QStringLiteral("corpo"));
+        AppDialogShell headless(plain);
+        QVERIFY(!headless.header());
+        QVERIFY(!headless.closeButton());
+        QVERIFY(!headless.scrollArea()); // scrollable is ignored when the body expands
+
+        AppDialogShellOptions scrolling;
+        scrolling.title = QStringLiteral("Itens");
+        scrolling.scrollable = true;
+        scrolling.hasCloseOnTitle = false;
+        scrolling.content = new QLabel(QStringLiteral("corpo"));
+        AppDialogShell scroller(scrolling);
+        QVERIFY(scroller.scrollArea());
+        QVERIFY(scroller.header());
+        QVERIFY(!scroller.closeButton());
+
+        // Compact sizes; a footer without hint puts its one action at the right edge.
+        auto *button = new AppDialogPrimaryButton(QStringLiteral("Salvar"), [] {}, {}, {}, {}, true);
+        auto *footer = new AppDialogFooter(std::nullopt, {button}, true);
+        footer->resize(600, footer->sizeHint().height());
+        footer->show();
+        QVERIFY(QTest::qWaitForWindowExposed(footer));
+        QCOMPARE(button->height(), 44);
+        QCOMPARE(button->geometry().right(), 600 - 16 - 1);
+        QCOMPARE(footer->hintText(), QString());
+        delete footer;
+        AppDialogSecondaryButton disabled(QStringLiteral("Voltar"));
+        QVERIFY(!disabled.isEnabled());
+        QCOMPARE(disabled.sizeHint().height(), 52);
+    }
+
+    void dialogShellCloseHonoursPopGuard()
+    {
+        QWidget window;
+        auto *layout = new QVBoxLayout(&window);
+        auto *nav = new NavigatorState(&window);
+        layout->addWidget(nav);
+        window.resize(800, 600);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        [[maybe_unused]] auto base = nav->push(Route::page(QStringLiteral("/home/"), [] { return new QWidget; }));
+        for (bool guarded : {false, true}) {
+            auto route = Route::dialog([] {
+                AppDialogShellOptions o;
+                o.title = QStringLiteral("Janela");
+                o.content = new QLabel(QStringLiteral("x"));
+                return new AppDialogShell(o);
+            });
+            if (guarded)
+                route->setPopGuard([] { return false; });
+            Route *raw = route.get();
+            [[maybe_unused]] auto shown = nav->push(std::move(route));
+            auto *shell = qobject_cast<AppDialogShell *>(raw->content());
+            QTest::mouseClick(shell->closeButton(), Qt::LeftButton);
+            QCOMPARE(nav->routes().size(), std::size_t(guarded ? 2 : 1));
+        }
     }
 
     void viewsShowTheirTexts()
