@@ -208,8 +208,8 @@ QCoro::Task<void> showErrorDialog(QString failure, QString stackTrace, ErrorDial
         co_return;
     }
     if (lower.startsWith(QLatin1String("snack"))) {
-        co_await kDefaultSnackBar(NoticeKind::failure, QStringLiteral("Erro"),
-                                  {.message = withoutFirst(failure, QStringLiteral("snack-")), .seconds = 2});
+        SnackBarOptions notice{.message = withoutFirst(failure, QStringLiteral("snack-")), .seconds = 2};
+        co_await kDefaultSnackBar(NoticeKind::failure, QStringLiteral("Erro"), std::move(notice));
         co_return;
     }
     if (lower.startsWith(QLatin1String("show-"))) {

@@ -56,14 +56,16 @@ QCoro::Task<void> display(std::exception_ptr failure, const Settings &settings)
             if (settings.customError)
                 co_await settings.customError(withoutEvery(text, QStringLiteral("ignore-")), trace);
         } else if (text.startsWith(QLatin1String("show"))) {
-            co_await showErrorDialog(text, trace,
-                                     {.title = settings.titleMessage,
-                                      .message = withoutEvery(text, QStringLiteral("show-")),
-                                      .displayStack = false,
-                                      .canGoToStart = false});
+            // Options as named values: g++ 12 mishandles temporaries inside co_await.
+            ErrorDialogOptions options{.title = settings.titleMessage,
+                                       .message = withoutEvery(text, QStringLiteral("show-")),
+                                       .displayStack = false,
+                                       .canGoToStart = false};
+            co_await showErrorDialog(text, trace, std::move(options));
         } else if (text.startsWith(QLatin1String("snack"))) {
+            SnackBarOptions notice{.message = withoutEvery(text, QStringLiteral("snack-")), .seconds = 2};
             co_await kDefaultSnackBar(NoticeKind::failure, settings.titleMessage.value_or(QStringLiteral("Erro")),
-                                      {.message = withoutEvery(text, QStringLiteral("snack-")), .seconds = 2});
+                                      std::move(notice));
         }
         co_return;
     }
@@ -72,11 +74,11 @@ QCoro::Task<void> display(std::exception_ptr failure, const Settings &settings)
         co_await settings.customError(text, trace);
         co_return;
     }
-    co_await showErrorDialog(failure, trace,
-                             {.title = settings.titleMessage,
-                              .message = std::nullopt,
-                              .displayStack = settings.displayStack,
-                              .canGoToStart = settings.canGoToStart});
+    ErrorDialogOptions options{.title = settings.titleMessage,
+                               .message = std::nullopt,
+                               .displayStack = settings.displayStack,
+                               .canGoToStart = settings.canGoToStart};
+    co_await showErrorDialog(failure, trace, std::move(options));
 }
 
 } // namespace

@@ -14,10 +14,20 @@
 
 namespace vorda {
 
+namespace loading_detail {
+template <typename T>
+struct OnDoneOf {
+    using type = std::function<void(const T &)>;
+};
+template <>
+struct OnDoneOf<void> {
+    using type = std::function<void()>;
+};
+} // namespace loading_detail
+
 template <typename T>
 struct LoadingWrapperOptions {
-    using OnDone = std::conditional_t<std::is_void_v<T>, std::function<void()>,
-                                      std::function<void(const T &)>>;
+    using OnDone = typename loading_detail::OnDoneOf<T>::type;
 
     // Title of the failure notice and of the error dialog (not of "show-" failures).
     std::optional<QString> titleMessage{};
@@ -75,23 +85,25 @@ auto loadingWrapper(Job job, LoadingWrapperOptions<T> options = {})
 {
     const loading_detail::Settings settings = loading_detail::settingsOf(options);
     if constexpr (std::is_void_v<T>) {
-        co_return co_await loading_detail::run(
+        // Named, not a temporary inside the co_await: g++ 12 destroys such temporaries twice.
+        std::function<QCoro::Task<void>()> body =
             [job = std::move(job), onDone = std::move(options.onDone)]() -> QCoro::Task<void> {
-                co_await job();
-                if (onDone)
-                    onDone();
-            },
-            settings);
+            co_await job();
+            if (onDone)
+                onDone();
+        };
+        const bool ok = co_await loading_detail::run(std::move(body), settings);
+        co_return ok;
     } else {
         auto result = std::make_shared<std::optional<T>>();
-        const bool ok = co_await loading_detail::run(
+        std::function<QCoro::Task<void>()> body =
             [job = std::move(job), onDone = std::move(options.onDone), result]() -> QCoro::Task<void> {
-                T value = co_await job();
-                if (onDone)
-                    onDone(value);
-                *result = std::move(value);
-            },
-            settings);
+            T value = co_await job();
+            if (onDone)
+                onDone(value);
+            *result = std::move(value);
+        };
+        const bool ok = co_await loading_detail::run(std::move(body), settings);
         if (!ok)
             co_return std::nullopt;
         co_return std::move(*result);
