@@ -5,6 +5,7 @@
 #include "app/modules/home/home_page.h"
 #include "app/modules/initial/initial_page.h"
 #include "app/modules/login/login_page.h"
+#include "app/shared/theme_switch/theme_switch_host.h"
 
 #include <QApplication>
 
@@ -25,6 +26,9 @@ int main(int argc, char *argv[])
     };
 
     vorda::Startup startup(std::move(options));
+    // The theme switch reveals the new look over the whole shell.
+    QObject::connect(&startup, &vorda::Startup::shellStarted, &startup,
+                     [&startup] { new vorda::ThemeSwitchHost(startup.shell()); });
     vorda::launchTask(startup.run(), QStringLiteral("main"));
     return app.exec();
 }

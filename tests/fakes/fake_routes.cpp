@@ -170,6 +170,8 @@ void registerAuthorizationRoutes(FakeBackOffice &office)
 
 // Product pictures (fake_image_routes.cpp).
 void registerImageRoutes(FakeBackOffice &office);
+// Sign-in of an operator (fake_identification_routes.cpp).
+void registerIdentificationRoutes(FakeBackOffice &office);
 
 void registerDefaultRoutes(FakeBackOffice &office)
 {
@@ -177,6 +179,7 @@ void registerDefaultRoutes(FakeBackOffice &office)
     registerSignInRoutes(office);
     registerAuthorizationRoutes(office);
     registerImageRoutes(office);
+    registerIdentificationRoutes(office);
 }
 
 } // namespace vorda::fakes

@@ -5,6 +5,7 @@
 #include "app/core/navigation/route.h"
 #include "app/core/services/service_registry.h"
 #include "app/core/session/vorda_session.h"
+#include "app/core/startup/app_binds.h"
 #include "app/core/state/global_notifier.h"
 #include "app/core/store/client_memory.h"
 #include "app/core/store/memory1.h"
@@ -89,6 +90,8 @@ public:
     {
         vorda::test::waitFor(ClientMemory::write(ClientKeys::baseUrl, baseUrl));
         vorda::test::waitFor(ClientMemory::write(ClientKeys::conta, account));
+        // As start-up does: the access layer on the saved address.
+        vorda::test::waitFor(AppBinds::initialize());
     }
 
     std::unique_ptr<ScopedAppData> appData;

@@ -1,6 +1,8 @@
 #include "app/modules/initial/initial_page.h"
 
 #include "app/core/navigation/k_navigator.h"
+#include "app/core/navigation/route.h"
+#include "design/atoms/app_textfield_atom.h"
 #include "app/core/store/memory1.h"
 #include "app/core/utils/launch_task.h"
 #include "app/modules/initial/server_setup_form.h"
@@ -146,6 +148,7 @@ InitialPage::InitialPage(QWidget *parent)
 
     m_scroll = new QScrollArea(this);
     m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setFocusPolicy(Qt::NoFocus);
     m_scroll->setWidgetResizable(true);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->viewport()->setAutoFillBackground(false);
@@ -179,6 +182,14 @@ QCoro::Task<void> InitialPage::readConfigured()
     m_configured = stored.is_boolean() && stored.get<bool>();
     m_back->setVisible(m_configured);
     Q_EMIT configuredRead();
+}
+
+void InitialPage::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    // The route gives its first focus to the address field.
+    if (Route *route = Route::of(this))
+        route->setInitialFocus(m_form->addressField()->editor());
 }
 
 void InitialPage::resizeEvent(QResizeEvent *event)

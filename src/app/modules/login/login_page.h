@@ -1,14 +1,121 @@
 #pragma once
 
+#include "app/data/access/login_controller.h"
+
+#include <QCoroTask>
+#include <QLineEdit>
+#include <QPointer>
 #include <QWidget>
+
+#include <optional>
+
+class QBoxLayout;
+class QVariantAnimation;
 
 namespace vorda {
 
-// Sign-in, page of the route "/login/".
+class AppActionButton;
+class AppCallout;
+class AppIconSquareButton;
+class AppKeyboard;
+class CompanySelect;
+class StatusBadge;
+class TavroVordaLogo;
+class ThemedText;
+
+// The identification field: one large hidden entry with the lock icon and the eye button.
+// Focus with text selects all of it, so the next scan or typing replaces it.
+class PasswordField : public QWidget {
+    Q_OBJECT
+public:
+    explicit PasswordField(QWidget *parent = nullptr);
+
+    QLineEdit *editor() const { return m_edit; }
+    AppIconSquareButton *eyeButton() const { return m_eye; }
+    bool isObscured() const { return m_edit->echoMode() == QLineEdit::Password; }
+    void toggleObscure();
+    // Border width and colour as drawn.
+    std::pair<qreal, QColor> border() const;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void applyLook();
+
+    QLineEdit *m_edit;
+    AppIconSquareButton *m_eye;
+    QWidget *m_lock;
+};
+
+// Sign-in, page of the route "/login/": the server badge and toggles, the header with the
+// logo (five taps open server setup), the company choice and the identification card with
+// its keypad. From 1040 wide the header and the choice sit beside the card.
 class LoginPage : public QWidget {
     Q_OBJECT
 public:
+    static constexpr int kWideFrom = 1040;
+
     explicit LoginPage(QWidget *parent = nullptr);
+    ~LoginPage() override;
+
+    LoginController *loginController() const { return m_login; }
+    bool isWide() const { return m_wide; }
+    PasswordField *passwordField() const { return m_password; }
+    AppKeyboard *keyboard() const { return m_keyboard; }
+    AppActionButton *enterButton() const { return m_enter; }
+    AppCallout *errorCallout() const { return m_error; }
+    StatusBadge *serverBadge() const { return m_serverBadge; }
+    TavroVordaLogo *logo() const { return m_logo; }
+    CompanySelect *companySelect() const { return m_companies; }
+    ThemedText *operatingCompanyLabel() const { return m_operating; }
+    QWidget *headerColumn() const { return m_headerColumn; }
+    QWidget *loginCard() const { return m_card; }
+    std::optional<QString> hostText() const { return m_host; }
+    int logoTapCount() const { return m_logoTaps; }
+
+    // The saved address as the badge shows it: no scheme, no trailing "/"; none when empty.
+    static std::optional<QString> hostOf(const std::optional<QString> &address);
+    // "Quarta-feira, 17 de dezembro de 2025".
+    static QString formatToday(const QDate &date);
+
+    void submit();
+    void focusPassword();
+    void onLogoTap();
+
+Q_SIGNALS:
+    void hostLoaded();
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    QCoro::Task<void> loadHost();
+    void applyWidth();
+    void refreshError();
+    void refreshOperatingCompany();
+
+    QPointer<LoginController> m_login;
+    std::optional<QString> m_host;
+    int m_logoTaps = 0;
+    bool m_wide = false;
+
+    StatusBadge *m_serverBadge;
+    TavroVordaLogo *m_logo;
+    CompanySelect *m_companies;
+    ThemedText *m_operating;
+    PasswordField *m_password;
+    AppCallout *m_error;
+    AppKeyboard *m_keyboard;
+    AppActionButton *m_enter;
+    QWidget *m_headerColumn;
+    QWidget *m_card;
+    QWidget *m_content;
+    QBoxLayout *m_contentLayout;
 };
 
 } // namespace vorda

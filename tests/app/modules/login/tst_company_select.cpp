@@ -1,0 +1,169 @@
+#include "app/modules/login/company_select.h"
+#include "design/atoms/app_buttons.h"
+#include "../screen_harness.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace vorda;
+using vorda::fakes::FakeReply;
+
+Q_DECLARE_METATYPE(std::optional<QString>)
+
+class TestCompanySelect : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<test::ScreenHarness> m_h;
+    int m_picks = 0;
+
+    CompanySelect *open(bool saveServer = true)
+    {
+        m_h = std::make_unique<test::ScreenHarness>();
+        if (saveServer)
+            m_h->saveServer(m_h->office->baseUrl(), QStringLiteral("demo"));
+        auto *select = new CompanySelect([this] { ++m_picks; }, m_h->window.get());
+        select->resize(420, 500);
+        select->show();
+        return select;
+    }
+
+    static void waitLoaded(CompanySelect *select)
+    {
+        QSignalSpy loaded(select, &CompanySelect::loadFinished);
+        QVERIFY(loaded.wait(5000));
+    }
+
+    static const QString kPublic;
+
+private Q_SLOTS:
+    void init() { m_picks = 0; }
+    void cleanup() { m_h.reset(); }
+
+    void publicListSelectsTheFirstCompany()
+    {
+        CompanySelect *select = open();
+        QCOMPARE(select->view(), CompanySelect::View::loading);
+        waitLoaded(select);
+        QCOMPARE(select->view(), CompanySelect::View::list);
+        const QList<CompanyRow *> rows = select->rows();
+        QCOMPARE(rows.size(), 2);
+        QCOMPARE(rows[0]->name(), QStringLiteral("Cantina Bella Vista"));
+        QCOMPARE(rows[0]->details(), QStringLiteral("CNPJ 45.781.236/0001-40 · SP"));
+        // A blank trade name shows the legal name.
+        QCOMPARE(rows[1]->name(), QStringLiteral("Bella Vista Alimentos Ltda - Filial Pinheiros"));
+        QCOMPARE(globalNotifier().selectedCompany()->id, rows[0]->company().id);
+        QVERIFY(rows[0]->isSelected());
+        QVERIFY(!rows[1]->isSelected());
+        const auto requests = m_h->office->requestsTo("GET", kPublic);
+        QCOMPARE(requests.size(), 1);
+        QCOMPARE(requests.first().queryValues(QStringLiteral("conta")), QStringList{QStringLiteral("demo")});
+
+        QTest::mouseClick(rows[1], Qt::LeftButton);
+        QCOMPARE(globalNotifier().selectedCompany()->id, rows[1]->company().id);
+        QVERIFY(rows[1]->isSelected());
+        QVERIFY(!rows[0]->isSelected());
+        QCOMPARE(m_picks, 1);
+
+        // A reload keeps a selection that is in the list.
+        select->retry();
+        waitLoaded(select);
+        QCOMPARE(globalNotifier().selectedCompany()->id, select->rows()[1]->company().id);
+    }
+
+    void missingListShowsCallout_data()
+    {
+        QTest::addColumn<bool>("saveServer");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("no saved server") << false << 200
+                                         << "Identifique-se para carregar suas empresas autorizadas.";
+        QTest::newRow("404") << true << 404 << "Identifique-se para carregar suas empresas autorizadas.";
+        QTest::newRow("empty list") << true << 200 << "Nenhuma empresa ativa encontrada para esta conta.";
+    }
+
+    void missingListShowsCallout()
+    {
+        QFETCH(bool, saveServer);
+        QFETCH(int, status);
+        m_h = std::make_unique<test::ScreenHarness>();
+        if (saveServer)
+            m_h->saveServer(m_h->office->baseUrl(), QStringLiteral("demo"));
+        m_h->office->script("GET", kPublic,
+                            {.reply = status == 404 ? FakeReply::json(404, {{"message", "Not found"}})
+                                                    : FakeReply::data(records::Json::array())});
+        auto *select = new CompanySelect({}, m_h->window.get());
+        select->show();
+        QTRY_VERIFY(select->view() != CompanySelect::View::loading);
+        QCOMPARE(select->view(), CompanySelect::View::callout);
+        QTEST(select->calloutText(), "text");
+        QVERIFY(!globalNotifier().selectedCompany());
+    }
+
+    void failedLoadOffersRetry()
+    {
+        m_h = std::make_unique<test::ScreenHarness>();
+        m_h->saveServer(m_h->office->baseUrl(), QStringLiteral("demo"));
+        m_h->office->script("GET", kPublic, {.reply = FakeReply::json(500, {{"message", "falhou"}})});
+        auto *select = new CompanySelect({}, m_h->window.get());
+        select->resize(420, 400);
+        select->show();
+        waitLoaded(select);
+        QCOMPARE(select->view(), CompanySelect::View::error);
+        auto *retry = select->findChild<AppActionButton *>(QStringLiteral("retryButton"));
+        QVERIFY(retry);
+        QTest::mouseClick(retry, Qt::LeftButton);
+        waitLoaded(select);
+        QCOMPARE(select->view(), CompanySelect::View::list);
+
+        // With a list on screen a failed reload keeps it and shows no error.
+        m_h->office->script("GET", kPublic, {.reply = FakeReply::json(500, {{"message", "falhou"}})});
+        select->retry();
+        QCOMPARE(select->view(), CompanySelect::View::list);
+        waitLoaded(select);
+        QCOMPARE(select->view(), CompanySelect::View::list);
+        QCOMPARE(select->rows().size(), 2);
+    }
+
+    void formatDocument_data()
+    {
+        QTest::addColumn<std::optional<QString>>("document");
+        QTest::addColumn<std::optional<QString>>("expected");
+        QTest::newRow("none") << std::optional<QString>() << std::optional<QString>();
+        QTest::newRow("14 digits punctuated") << std::optional<QString>(" 45.781.236/0001-40 ")
+                                              << std::optional<QString>("CNPJ 45.781.236/0001-40");
+        QTest::newRow("11 digits") << std::optional<QString>("12345678909")
+                                   << std::optional<QString>("CPF 123.456.789-09");
+        QTest::newRow("13 digits kept trimmed") << std::optional<QString>(" 1234567890123 ")
+                                                << std::optional<QString>("1234567890123");
+        QTest::newRow("blank") << std::optional<QString>("  ") << std::optional<QString>();
+    }
+
+    void formatDocument()
+    {
+        QFETCH(std::optional<QString>, document);
+        QTEST(CompanySelect::formatDocument(document), "expected");
+    }
+
+    void namesAndDetails()
+    {
+        QCOMPARE(CompanySelect::initialOf(QStringLiteral(" cantina ")), QStringLiteral("C"));
+        QCOMPARE(CompanySelect::initialOf(QStringLiteral("  ")), QStringLiteral("?"));
+        Empresa blank;
+        blank.nomeFantasia = QStringLiteral(" ");
+        blank.razaoSocial = QStringLiteral("");
+        QCOMPARE(EmpresaDisplayName::displayName(blank), QStringLiteral("N/A"));
+        QCOMPARE(CompanySelect::initialOf(EmpresaDisplayName::displayName(blank)), QStringLiteral("N"));
+        QCOMPARE(CompanySelect::detailsOf(blank), std::nullopt);
+        blank.uf = QStringLiteral(" rj ");
+        QCOMPARE(CompanySelect::detailsOf(blank), QStringLiteral("RJ"));
+        QCOMPARE(CompanySelect::versionLabel(QStringLiteral("1.0.0"), QStringLiteral("CAIXA1")),
+                 QStringLiteral("v 1.0.0 · Terminal CAIXA1"));
+        QCOMPARE(CompanySelect::versionLabel(QStringLiteral("1.0.0"), std::nullopt), QStringLiteral("v 1.0.0"));
+        QCOMPARE(CompanySelect::versionLabel(QStringLiteral(""), QStringLiteral("CAIXA1")), QString());
+    }
+};
+
+const QString TestCompanySelect::kPublic = QStringLiteral("/autenticar/identificacao/empresas");
+
+QTEST_MAIN(TestCompanySelect)
+#include "tst_company_select.moc"

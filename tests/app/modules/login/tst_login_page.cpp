@@ -1,0 +1,190 @@
+#include "app/data/access/login_controller.h"
+#include "app/modules/login/company_select.h"
+#include "app/modules/login/login_page.h"
+#include "app/shared/theme_switch/tavro_vorda_logo.h"
+#include "design/atoms/app_buttons.h"
+#include "design/atoms/badges.h"
+#include "design/molecules/app_keyboard.h"
+#include "design/molecules/themed_text.h"
+#include "../screen_harness.h"
+
+#include <QDate>
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace vorda;
+using namespace std::chrono_literals;
+
+Q_DECLARE_METATYPE(std::optional<QString>)
+
+class TestLoginPage : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<test::ScreenHarness> m_h;
+
+    LoginPage *open(QSize size = QSize(1280, 1000), std::optional<QString> baseUrl = std::nullopt)
+    {
+        m_h = std::make_unique<test::ScreenHarness>(
+            RouteTable{{QStringLiteral("/login/"), [] { return new LoginPage; }}}, size);
+        m_h->saveServer(baseUrl.value_or(m_h->office->baseUrl()), QStringLiteral("demo"));
+        auto *page = qobject_cast<LoginPage *>(m_h->push(QStringLiteral("/login/")));
+        QSignalSpy host(page, &LoginPage::hostLoaded);
+        host.wait(2000);
+        QSignalSpy loaded(page->companySelect(), &CompanySelect::loadFinished);
+        if (page->companySelect()->view() == CompanySelect::View::loading)
+            loaded.wait(5000);
+        return page;
+    }
+
+    static QPoint at(QWidget *widget, QWidget *page) { return widget->mapTo(page, QPoint()); }
+
+private Q_SLOTS:
+    void cleanup() { m_h.reset(); }
+
+    void layoutFollowsWidth_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<bool>("wide");
+        QTest::newRow("1040 wide") << 1040 << true;
+        QTest::newRow("1039 narrow") << 1039 << false;
+    }
+
+    void layoutFollowsWidth()
+    {
+        QFETCH(int, width);
+        QFETCH(bool, wide);
+        LoginPage *page = open(QSize(width, 1000));
+        QTRY_COMPARE(page->isWide(), wide);
+        const QPoint header = at(page->headerColumn(), page);
+        const QPoint card = at(page->loginCard(), page);
+        if (wide) {
+            QCOMPARE(page->headerColumn()->width(), 420);
+            QCOMPARE(page->loginCard()->width(), 540);
+            QVERIFY(card.x() >= header.x() + 420 + 32);
+        } else {
+            QVERIFY(page->loginCard()->width() <= 540);
+            QCOMPARE(card.x(), header.x());
+            QVERIFY(card.y() > header.y() + page->headerColumn()->height() - 1);
+        }
+    }
+
+    void keypadTypesHiddenText()
+    {
+        LoginPage *page = open();
+        QLineEdit *editor = page->passwordField()->editor();
+        QTRY_COMPARE(page->window()->focusWidget(), editor);
+        for (const char *key : {"1", "2", "3"})
+            QTest::mouseClick(page->keyboard()->key(QString::fromLatin1(key)), Qt::LeftButton);
+        QCOMPARE(editor->text(), QStringLiteral("123"));
+        QCOMPARE(page->loginController()->identificationController().text(), QStringLiteral("123"));
+        QVERIFY(page->passwordField()->isObscured());
+        QCOMPARE(page->passwordField()->eyeButton()->toolTip(), QStringLiteral("Mostrar"));
+        // The keys leave the focus on the field.
+        QCOMPARE(page->window()->focusWidget(), editor);
+        QCOMPARE(page->passwordField()->border().first, 2.0);
+
+        QTest::keyClicks(editor, QStringLiteral("4"));
+        QCOMPARE(page->loginController()->identificationController().text(), QStringLiteral("1234"));
+        QTest::mouseClick(page->keyboard()->key(QStringLiteral("C")), Qt::LeftButton);
+        QCOMPARE(editor->text(), QString());
+
+        QTest::mouseClick(page->passwordField()->eyeButton(), Qt::LeftButton);
+        QVERIFY(!page->passwordField()->isObscured());
+        QCOMPARE(page->passwordField()->eyeButton()->toolTip(), QStringLiteral("Ocultar"));
+    }
+
+    void emptyIdentificationShowsError()
+    {
+        LoginPage *page = open();
+        QVERIFY(!page->errorCallout()->isVisibleTo(page));
+        QTest::keyClick(page->passwordField()->editor(), Qt::Key_Return);
+        QTRY_VERIFY(page->errorCallout()->isVisibleTo(page));
+        QCOMPARE(page->errorCallout()->textLabel()->text(), QStringLiteral("Preencha o campo"));
+        QVERIFY(m_h->office->requestsTo("POST", QStringLiteral("/autenticar/identificacao")).isEmpty());
+    }
+
+    void refusedIdentificationShowsServerText()
+    {
+        LoginPage *page = open();
+        QTest::keyClicks(page->passwordField()->editor(), QStringLiteral("0000"));
+        QTest::mouseClick(page->enterButton(), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(page->errorCallout()->isVisibleTo(page), 10000);
+        QVERIFY(!page->errorCallout()->textLabel()->text().isEmpty());
+        QVERIFY(!page->enterButton()->isLoading());
+        // The typed text stays.
+        QCOMPARE(page->passwordField()->editor()->text(), QStringLiteral("0000"));
+        QCOMPARE(m_h->topName(), QStringLiteral("/login/"));
+    }
+
+    void signInReachesHome()
+    {
+        QPointer<LoginPage> page = open();
+        QTRY_COMPARE(page->companySelect()->rows().size(), 2);
+        QTest::keyClicks(page->passwordField()->editor(), QStringLiteral("1234"));
+        QTest::keyClick(page->passwordField()->editor(), Qt::Key_Return);
+        QVERIFY(page->enterButton()->isLoading());
+        // A second Enter during the attempt starts nothing.
+        QTest::keyClick(page->passwordField()->editor(), Qt::Key_Return);
+        QTRY_VERIFY_WITH_TIMEOUT(!page || !page->enterButton()->isLoading(), 15000);
+        if (page && page->errorCallout()->isVisibleTo(page))
+            QFAIL(qPrintable(page->errorCallout()->textLabel()->text()));
+        QTRY_COMPARE_WITH_TIMEOUT(m_h->topName(), QStringLiteral("/home/"), 15000);
+        QCOMPARE(m_h->office->requestsTo("POST", QStringLiteral("/autenticar/identificacao")).size(), 1);
+    }
+
+    void serverBadge_data()
+    {
+        QTest::addColumn<QString>("saved");
+        QTest::addColumn<std::optional<QString>>("host");
+        QTest::newRow("scheme, port, trailing slash")
+            << "https://loja.local:8443//" << std::optional<QString>("loja.local:8443");
+        QTest::newRow("blanks") << "   " << std::optional<QString>();
+        QTest::newRow("upper-case scheme kept") << "HTTP://x" << std::optional<QString>("HTTP://x");
+    }
+
+    void serverBadge()
+    {
+        QFETCH(QString, saved);
+        QFETCH(std::optional<QString>, host);
+        QCOMPARE(LoginPage::hostOf(saved), host);
+        QCOMPARE(LoginPage::hostOf(std::nullopt), std::nullopt);
+        LoginPage *page = open(QSize(1280, 1000), saved);
+        QTRY_COMPARE(page->hostText(), host);
+        QCOMPARE(page->serverBadge()->isVisibleTo(page), host.has_value());
+    }
+
+    void fiveLogoTapsOpenSetup()
+    {
+        LoginPage *page = open();
+        for (int i = 0; i < 4; ++i)
+            QTest::mouseClick(page->logo(), Qt::LeftButton);
+        QCOMPARE(page->logoTapCount(), 4);
+        QCOMPARE(page->logo()->scale(), 0.92);
+        QTRY_COMPARE(page->logo()->scale(), 1.0);
+        QCOMPARE(m_h->topName(), QStringLiteral("/login/"));
+        QTest::mouseClick(page->logo(), Qt::LeftButton);
+        QTRY_COMPARE(m_h->topName(), QStringLiteral("/initial/"));
+    }
+
+    void operatingCompanyFollowsSelection()
+    {
+        LoginPage *page = open();
+        QTRY_COMPARE(page->operatingCompanyLabel()->text(), QStringLiteral("Operando em Cantina Bella Vista"));
+        globalNotifier().selectCompany(std::nullopt);
+        QCOMPARE(page->operatingCompanyLabel()->text(), QStringLiteral("Identifique-se para escolher sua empresa"));
+        // Picking a company gives the focus back to the identification.
+        page->enterButton()->setFocus();
+        QTest::mouseClick(page->companySelect()->rows().at(1), Qt::LeftButton);
+        QCOMPARE(page->operatingCompanyLabel()->text(),
+                 QStringLiteral("Operando em Bella Vista Alimentos Ltda - Filial Pinheiros"));
+        QCOMPARE(page->window()->focusWidget(), page->passwordField()->editor());
+    }
+
+    void todayInPortuguese()
+    {
+        QCOMPARE(LoginPage::formatToday(QDate(2025, 12, 17)), QStringLiteral("Quarta-feira, 17 de dezembro de 2025"));
+    }
+};
+
+QTEST_MAIN(TestLoginPage)
+#include "tst_login_page.moc"
