@@ -19,8 +19,8 @@ enum class Notice { failure, warning };
 void showNotice(Notice kind, const QString &title, const std::optional<QString> &message,
                 double seconds);
 
-// A modal dialog without footer buttons around the body; finishes when it is closed.
-// Without a screen to show it on, finishes at once.
+// The confirmation dialog without footer buttons around the body; finishes when it is
+// closed. Without a screen to show it on, finishes at once.
 QCoro::Task<void> showDialog(QString title, AppIcon icon, QColor accent,
                              std::optional<double> heightRatio, std::optional<double> widthRatio,
                              std::function<QWidget *()> body);
@@ -37,7 +37,8 @@ struct GenerationOutcome {
     std::optional<GenerationFailure> failure;
 };
 
-// Runs the generator under the loading overlay.
+// Runs the generator under the loading wrapper: the overlay after 350 ms, "show-" and
+// "snack-" failures shown by the wrapper.
 QCoro::Task<GenerationOutcome> runGeneration(PdfGenerator job);
 
 } // namespace vorda::pdf_detail

@@ -10,6 +10,9 @@
 #include "app/shared/pdf_preview/report_dialog_content.h"
 #include "app/shared/pdf_preview/view_pdf_dialog.h"
 #include "design/atoms/app_buttons.h"
+#include "design/atoms/app_text_atom.h"
+#include "design/molecules/app_dialog_shell.h"
+#include "design/molecules/tavro_toast.h"
 #include "design/theme/app_fonts.h"
 #include "support/async_wait.h"
 #include "support/fake_print_service.h"
@@ -124,6 +127,7 @@ private:
     Route *topRoute() const { return m_nav->topRoute(); }
     ReportDialogContent *content() const;
     QList<Notice> notices() const;
+    QString dialogTitle() const;
     void storeSettings(const Json &defaultPrinter, const Json &memoryPrinter);
     void waitForJobs(int count);
 
@@ -182,11 +186,21 @@ ReportDialogContent *TestViewPdfDialog::content() const
 QList<Notice> TestViewPdfDialog::notices() const
 {
     QList<Notice> found;
-    for (QLabel *label : m_nav->overlayLayer()->findChildren<QLabel *>(QStringLiteral("pdfNotice"))) {
-        found.append({label->property("noticeKind").toString(), label->property("noticeTitle").toString(),
-                      label->property("noticeMessage").toString()});
+    for (TavroToast *toast : m_nav->overlayLayer()->findChildren<TavroToast *>()) {
+        const QRgb colour = toast->color().rgba();
+        const QString kind = colour == 0xFFDC2626 ? QStringLiteral("failure")
+            : colour == 0xFFD97706               ? QStringLiteral("warning")
+                                                 : QStringLiteral("other");
+        found.append({kind, toast->title(), toast->message()});
     }
     return found;
+}
+
+QString TestViewPdfDialog::dialogTitle() const
+{
+    Route *route = topRoute();
+    auto *shell = route ? qobject_cast<AppDialogShell *>(route->content()) : nullptr;
+    return shell ? shell->header()->titleText()->text() : QString();
 }
 
 void TestViewPdfDialog::storeSettings(const Json &defaultPrinter, const Json &memoryPrinter)
@@ -363,8 +377,7 @@ void TestViewPdfDialog::failedGenerationShowsErrorAndNotice()
                 && topRoute()->content()->findChild<QLabel *>(QStringLiteral("generationError")));
     auto *text = topRoute()->content()->findChild<QLabel *>(QStringLiteral("generationError"));
     QVERIFY(text->text().startsWith(QStringLiteral("DANFE indisponível\n\n")));
-    auto *title = topRoute()->content()->findChild<QLabel *>(QStringLiteral("dialogTitle"));
-    QCOMPARE(title->text(), QStringLiteral("Erro ao gerar PDF"));
+    QCOMPARE(dialogTitle(), QStringLiteral("Erro ao gerar PDF"));
     QVERIFY(!done);
     QVERIFY(notices().isEmpty());
 
@@ -438,8 +451,7 @@ void TestViewPdfDialog::dialogTitleAndButtons()
     };
     auto running = open();
     QVERIFY(content());
-    auto *title = topRoute()->content()->findChild<QLabel *>(QStringLiteral("dialogTitle"));
-    QCOMPARE(title->text(), QStringLiteral("Documento Recibo Venda 12"));
+    QCOMPARE(dialogTitle(), QStringLiteral("Documento Recibo Venda 12"));
     QVERIFY(content()->previewButton());
     QCOMPARE(content()->previewButton()->label(), QStringLiteral("Visualizar em PDF"));
     QCOMPARE(content()->printButton()->label(), QStringLiteral("Imprimir"));
@@ -477,9 +489,10 @@ void TestViewPdfDialog::hotKeys()
     QVERIFY(content());
     QVERIFY(!content()->previewButton());
     QCOMPARE(content()->printButton()->property("shortcut").toString(), QString());
+    // The body takes the focus, at the latest when it asks again after 300 ms.
+    QTRY_VERIFY(QApplication::focusWidget()
+                && (QApplication::focusWidget() == content() || content()->isAncestorOf(QApplication::focusWidget())));
     QWidget *focus = QApplication::focusWidget();
-    QVERIFY(focus);
-    QVERIFY(content()->isAncestorOf(focus) || focus == content());
 
     QTest::keyClick(focus, Qt::Key_F9);
     waitForJobs(1);
@@ -556,6 +569,10 @@ void TestViewPdfDialog::fiscalInfoPanel()
 
 void TestViewPdfDialog::grabDialogAndPreview()
 {
+    QMap<Keyboard, QString> keys;
+    for (const auto &[action, name] : GlobalNotifier::keyboardKeysDefault())
+        keys.insert(action, name);
+    globalNotifier().setKeyboardKeys(keys);
     const PdfCustomInfo info{
         {QStringLiteral("status"), QStringLiteral("Autorizado")},
         {QStringLiteral("message"), QStringLiteral("Autorizado o uso da NF-e")},
