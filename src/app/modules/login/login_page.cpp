@@ -393,6 +393,7 @@ QCoro::Task<void> LoginPage::loadHost()
     if (!self)
         co_return;
     m_host = hostOf(saved);
+    m_hostLoaded = true;
     if (m_host) {
         m_serverBadge->setLabel(QStringLiteral("Servidor conectado · ") + *m_host);
         m_serverBadge->show();

@@ -73,6 +73,7 @@ public:
     QWidget *headerColumn() const { return m_headerColumn; }
     QWidget *loginCard() const { return m_card; }
     std::optional<QString> hostText() const { return m_host; }
+    bool isHostLoaded() const { return m_hostLoaded; }
     int logoTapCount() const { return m_logoTaps; }
 
     // The saved address as the badge shows it: no scheme, no trailing "/"; none when empty.
@@ -101,6 +102,7 @@ private:
 
     QPointer<LoginController> m_login;
     std::optional<QString> m_host;
+    bool m_hostLoaded = false;
     int m_logoTaps = 0;
     bool m_wide = false;
 

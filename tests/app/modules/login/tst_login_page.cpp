@@ -28,8 +28,7 @@ class TestLoginPage : public QObject {
             RouteTable{{QStringLiteral("/login/"), [] { return new LoginPage; }}}, size);
         m_h->saveServer(baseUrl.value_or(m_h->office->baseUrl()), QStringLiteral("demo"));
         auto *page = qobject_cast<LoginPage *>(m_h->push(QStringLiteral("/login/")));
-        QSignalSpy host(page, &LoginPage::hostLoaded);
-        host.wait(2000);
+        QTest::qWaitFor([page] { return page->isHostLoaded(); }, 2000);
         QSignalSpy loaded(page->companySelect(), &CompanySelect::loadFinished);
         if (page->companySelect()->view() == CompanySelect::View::loading)
             loaded.wait(5000);
