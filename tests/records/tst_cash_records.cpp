@@ -1,4 +1,4 @@
-#include "record_field_table.h"
+#include "record_table_tests.h"
 
 #include "records/configuracao_relatorio_item.h"
 #include "records/grupo_usuario_permissao.h"
@@ -8,98 +8,45 @@
 
 #include <QTest>
 
-#include <map>
+#include <vector>
 
 using namespace vorda;
 using vorda::records::Json;
-using vorda::records::RecordTypeError;
-using vorda::test::FieldKind;
-using vorda::test::RecordTable;
+using vorda::test::dumped;
 
 namespace {
 
-constexpr FieldKind I = FieldKind::integer;
-constexpr FieldKind D = FieldKind::decimal;
-constexpr FieldKind T = FieldKind::text;
-constexpr FieldKind F = FieldKind::flag;
-constexpr FieldKind R = FieldKind::raw;
-
-const std::map<QString, RecordTable> &tables()
+std::vector<test::RecordTable> cashTables()
 {
-    static const std::map<QString, RecordTable> all{
-        {"Movimento",
-         test::recordTable<Movimento>({
-             {"id", I}, {"dataAbertura", T}, {"horaAbertura", T}, {"valorAbertura", D},
-             {"dataFechamento", T}, {"horaFechamento", T}, {"situacao", I},
-             {"codigoRetaguarda", T}, {"totalEntrada", D}, {"totalSaida", D}, {"saldo", D},
-             {"saldoFisico", D}, {"valorConferencia", D}, {"valorDiferenca", D},
-             {"contaCorrenteId", I}, {"empresaId", I}, {"funcionarioAberturaId", I},
-             {"funcionarioFechamentoId", I}, {"valorFechamento", D},
-         })},
-        {"Titulo",
-         test::recordTable<Titulo>({
-             {"id", I}, {"descricao", T}, {"codigoPdv", R}, {"gerenciadorTef", R},
-             {"inativo", F}, {"tipoNfe", I}, {"contaCorrenteId", I}, {"tipoRecebimento", I},
-             {"tipoTitulo", I}, {"exigirEmissaoNFCe", F}, {"gerarParcelas", F},
-         })},
-        {"GrupoUsuarioPermissao",
-         test::recordTable<GrupoUsuarioPermissao>({
-             {"grupoUsuarioId", I}, {"tipo", T}, {"objeto", T}, {"alterar", F},
-             {"incluir", F}, {"excluir", F}, {"liberar", F}, {"confirmar", F},
-         })},
-        {"ConfiguracaoRelatorioItem",
-         test::recordTable<ConfiguracaoRelatorioItem>({
-             {"id", I}, {"codigoRelatorio", T}, {"copias", I}, {"destinoImpressao", I},
-             {"impressoraPadrao", T}, {"configuracaoRelatorioId", I},
-             {"exibirConfigImpressao", F}, {"descricaoRelatorio", T},
-         })},
+    return {
+        test::recordTable<Movimento>("Movimento", 19, R"(
+            id:i dataAbertura:t horaAbertura:t valorAbertura:d dataFechamento:t horaFechamento:t
+            situacao:i codigoRetaguarda:t totalEntrada:d totalSaida:d saldo:d saldoFisico:d
+            valorConferencia:d valorDiferenca:d contaCorrenteId:i empresaId:i
+            funcionarioAberturaId:i funcionarioFechamentoId:i valorFechamento:d)"),
+        test::recordTable<Titulo>("Titulo", 11, R"(
+            id:i descricao:t codigoPdv:r gerenciadorTef:r inativo:b tipoNfe:i contaCorrenteId:i
+            tipoRecebimento:i tipoTitulo:i exigirEmissaoNFCe:b gerarParcelas:b)"),
+        test::recordTable<GrupoUsuarioPermissao>("GrupoUsuarioPermissao", 8, R"(
+            grupoUsuarioId:i tipo:t objeto:t alterar:b incluir:b excluir:b liberar:b confirmar:b)"),
+        test::recordTable<ConfiguracaoRelatorioItem>("ConfiguracaoRelatorioItem", 8, R"(
+            id:i codigoRelatorio:t copias:i destinoImpressao:i impressoraPadrao:t
+            configuracaoRelatorioId:i exibirConfigImpressao:b descricaoRelatorio:t)"),
     };
-    return all;
-}
-
-QString dumped(const Json &json)
-{
-    return QString::fromStdString(json.dump());
 }
 
 } // namespace
 
-class TestCashRecords : public QObject {
+class TestCashRecords : public test::RecordTableTests {
     Q_OBJECT
 
-    void addRecordRows()
+public:
+    TestCashRecords()
+        : RecordTableTests(cashTables())
     {
-        QTest::addColumn<QString>("record");
-        QTest::addColumn<int>("keyCount");
-        QTest::newRow("Movimento") << "Movimento" << 19;
-        QTest::newRow("Titulo") << "Titulo" << 11;
-        QTest::newRow("GrupoUsuarioPermissao") << "GrupoUsuarioPermissao" << 8;
-        QTest::newRow("ConfiguracaoRelatorioItem") << "ConfiguracaoRelatorioItem" << 8;
     }
 
 private Q_SLOTS:
-    void writerEmitsEveryKeyInTableOrder_data() { addRecordRows(); }
-    void writerEmitsEveryKeyInTableOrder()
-    {
-        QFETCH(QString, record);
-        QFETCH(int, keyCount);
-        test::checkWriterKeys(tables().at(record), keyCount);
-    }
-
-    void everyFieldRoundTrips_data() { addRecordRows(); }
-    void everyFieldRoundTrips()
-    {
-        QFETCH(QString, record);
-        test::checkEveryFieldRoundTrips(tables().at(record));
-    }
-
-    void typeRulesHoldForEveryField_data() { addRecordRows(); }
-    void typeRulesHoldForEveryField()
-    {
-        QFETCH(QString, record);
-        test::checkTypeRules(tables().at(record));
-    }
-
     void movementWithOnlyAnIdWritesNullsForTheRest()
     {
         const Json written = Movimento::fromJson(Json::parse(R"({"id": 1})")).toJson();
@@ -269,15 +216,8 @@ private Q_SLOTS:
                                 R"("impressoraPadrao":"Caixa Térmica","configuracaoRelatorioId":3,)"
                                 R"("exibirConfigImpressao":true,"descricaoRelatorio":"Cupom NFC-e 80mm"})"));
     }
-
-    void readersTakeOnlyObjects()
-    {
-        QVERIFY_THROWS_EXCEPTION(RecordTypeError, GrupoUsuarioPermissao::fromJson(Json::array()));
-        QVERIFY_THROWS_EXCEPTION(RecordTypeError, ConfiguracaoRelatorioItem::fromJson(Json("x")));
-        QVERIFY_THROWS_EXCEPTION(RecordTypeError, Titulo::fromJson(Json(3)));
-        QVERIFY_THROWS_EXCEPTION(RecordTypeError, Movimento::fromJson(Json()));
-    }
 };
 
 QTEST_GUILESS_MAIN(TestCashRecords)
 #include "tst_cash_records.moc"
+#include "moc_record_table_tests.cpp"

@@ -1,4 +1,4 @@
-#include "record_field_table.h"
+#include "record_table_tests.h"
 
 #include "records/adicional.h"
 #include "records/orcamento.h"
@@ -8,77 +8,46 @@
 #include <QTest>
 
 #include <concepts>
-#include <map>
+#include <vector>
 
 using namespace vorda;
 using vorda::records::Json;
 using vorda::records::RecordTypeError;
-using vorda::test::FieldKind;
-using vorda::test::RecordTable;
+using vorda::test::dumped;
 
 namespace {
 
-constexpr FieldKind I = FieldKind::integer;
-constexpr FieldKind D = FieldKind::decimal;
-constexpr FieldKind T = FieldKind::text;
-constexpr FieldKind F = FieldKind::flag;
-
-const std::map<QString, RecordTable> &tables()
+std::vector<test::RecordTable> saleTables()
 {
-    static const std::map<QString, RecordTable> all{
-        {"Orcamento",
-         test::recordTable<Orcamento>({
-             {"id", I}, {"empresaId", I}, {"clienteId", I}, {"vendedorId", I},
-             {"faturadorId", I}, {"dataEmissao", T}, {"horaEmissao", T},
-             {"dataFaturamento", T}, {"horaFaturamento", T}, {"valorProdutos", D},
-             {"valorServicos", D}, {"percentualDesconto", D}, {"valorDesconto", D},
-             {"descontoItens", D}, {"percentualAcrescimo", D}, {"valorAcrescimo", D},
-             {"valorBruto", D}, {"valorLiquido", D}, {"valorPago", D}, {"valorIcmsSt", D},
-             {"entregaLogradouro", T}, {"entregaNumero", T}, {"entregaBairro", T},
-             {"entregaComplemento", T}, {"entregaUF", T}, {"entregaCidadeId", I},
-             {"situacao", I}, {"clienteSemCadastro", F}, {"clienteNome", T},
-             {"clienteCnpjCpf", T}, {"impresso", F}, {"numeroMesa", T}, {"tipoPedido", I},
-             {"observacoes", T}, {"numeroDocFiscal", T}, {"planoPagamentoId", I},
-             {"planoPagamento", T}, {"movimentoId", I}, {"tipoMovimentacaoId", I},
-             {"vendaEntrega", F}, {"entregaObservacao", T}, {"entregaTelefoneCliente", T},
-             {"situacaoBloqueio", I}, {"taxaServico", D}, {"percentualTaxaServico", D},
-             {"conferido", F}, {"usuarioFechamentoId", I}, {"valorInformado", D},
-             {"guid", T}, {"clienteGuid", T}, {"cancelado", F}, {"removerTaxaServico", F},
-             {"entregaBairroId", I}, {"valorTaxaEntrega", D}, {"romaneioId", I},
-             {"valorTroco", D},
-         })},
-        {"OrcamentoItem",
-         test::recordTable<OrcamentoItem>({
-             {"id", I}, {"orcamentoId", I}, {"sequencia", I}, {"produtoId", I},
-             {"unidadeId", I}, {"descricao", T}, {"valorUnitario", D}, {"valorDesconto", D},
-             {"descontoVenda", D}, {"valorAcrescimo", D}, {"quantidade", D},
-             {"valorBruto", D}, {"valorLiquido", D}, {"precoCusto", D}, {"precoCompra", D},
-             {"precoVenda", D}, {"impresso", F}, {"cancelado", F}, {"tipoPreco", T},
-             {"valorIcmsSt", D}, {"qtdeDevolvida", D}, {"funcionarioId", I}, {"data", T},
-             {"hora", T}, {"observacao", T}, {"valorPago", D}, {"qtdePago", D},
-             {"qtdeTransferido", D}, {"percentualTaxaServico", D}, {"valorTaxaServico", D},
-             {"quantidadeSecundaria", D}, {"unidadeSecundariaId", I}, {"produtoGradeId", I},
-             {"percentualComissao", D}, {"orcamentoGuid", T}, {"orcamentoOrigemId", I},
-             {"valorAdicionais", D}, {"percentualComissaoProduto", D},
-             {"funcionarioCancelamentoId", I}, {"quantidadeDevolvida", D},
-             {"quantidadeReservada", D}, {"valorInformado", D},
-         })},
-        {"OrcamentoPag",
-         test::recordTable<OrcamentoPag>({
-             {"id", I}, {"orcamentoId", I}, {"sequencia", I}, {"vencimento", T},
-             {"valorPago", D}, {"valorInformado", D}, {"tituloId", I}, {"receberId", I},
-             {"funcionarioId", I}, {"valeCreditoId", I}, {"orcamentoOrigemId", I},
-             {"bandeiraCartaoId", I}, {"codigoAutCartao", T},
-             {"codigoUnicoPagamentoParcial", T}, {"parcelasCartao", I},
-             {"observacoesCartao", T},
-         })},
-        {"Adicional",
-         test::recordTable<Adicional>({
-             {"id", I}, {"unidadeId", I}, {"valorUnitario", D}, {"inativo", F},
-             {"descricao", T},
-         })},
+    return {
+        test::recordTable<Orcamento>("Orcamento", 56, R"(
+            id:i empresaId:i clienteId:i vendedorId:i faturadorId:i dataEmissao:t horaEmissao:t
+            dataFaturamento:t horaFaturamento:t valorProdutos:d valorServicos:d percentualDesconto:d
+            valorDesconto:d descontoItens:d percentualAcrescimo:d valorAcrescimo:d valorBruto:d
+            valorLiquido:d valorPago:d valorIcmsSt:d entregaLogradouro:t entregaNumero:t
+            entregaBairro:t entregaComplemento:t entregaUF:t entregaCidadeId:i situacao:i
+            clienteSemCadastro:b clienteNome:t clienteCnpjCpf:t impresso:b numeroMesa:t tipoPedido:i
+            observacoes:t numeroDocFiscal:t planoPagamentoId:i planoPagamento:t movimentoId:i
+            tipoMovimentacaoId:i vendaEntrega:b entregaObservacao:t entregaTelefoneCliente:t
+            situacaoBloqueio:i taxaServico:d percentualTaxaServico:d conferido:b
+            usuarioFechamentoId:i valorInformado:d guid:t clienteGuid:t cancelado:b
+            removerTaxaServico:b entregaBairroId:i valorTaxaEntrega:d romaneioId:i valorTroco:d)"),
+        test::recordTable<OrcamentoItem>("OrcamentoItem", 42, R"(
+            id:i orcamentoId:i sequencia:i produtoId:i unidadeId:i descricao:t valorUnitario:d
+            valorDesconto:d descontoVenda:d valorAcrescimo:d quantidade:d valorBruto:d
+            valorLiquido:d precoCusto:d precoCompra:d precoVenda:d impresso:b cancelado:b
+            tipoPreco:t valorIcmsSt:d qtdeDevolvida:d funcionarioId:i data:t hora:t observacao:t
+            valorPago:d qtdePago:d qtdeTransferido:d percentualTaxaServico:d valorTaxaServico:d
+            quantidadeSecundaria:d unidadeSecundariaId:i produtoGradeId:i percentualComissao:d
+            orcamentoGuid:t orcamentoOrigemId:i valorAdicionais:d percentualComissaoProduto:d
+            funcionarioCancelamentoId:i quantidadeDevolvida:d quantidadeReservada:d valorInformado:d)"),
+        test::recordTable<OrcamentoPag>("OrcamentoPag", 16, R"(
+            id:i orcamentoId:i sequencia:i vencimento:t valorPago:d valorInformado:d tituloId:i
+            receberId:i funcionarioId:i valeCreditoId:i orcamentoOrigemId:i bandeiraCartaoId:i
+            codigoAutCartao:t codigoUnicoPagamentoParcial:t parcelasCartao:i observacoesCartao:t)"),
+        test::recordTable<Adicional>("Adicional", 5,
+                                     "id:i unidadeId:i valorUnitario:d inativo:b descricao:t"),
     };
-    return all;
 }
 
 // A sale as the back office sends it for an open table, with keys the record leaves to
@@ -117,11 +86,6 @@ const char *kServerItem = R"({
     "precoAlteradoManualmente": false
 })";
 
-QString dumped(const Json &json)
-{
-    return QString::fromStdString(json.dump());
-}
-
 Orcamento readSale(const char *json)
 {
     return Orcamento::fromJson(Json::parse(json));
@@ -134,42 +98,16 @@ Orcamento readSale(const char *json)
 static_assert(!std::equality_comparable<Orcamento>);
 static_assert(!std::equality_comparable<OrcamentoItem>);
 
-class TestSaleRecords : public QObject {
+class TestSaleRecords : public test::RecordTableTests {
     Q_OBJECT
 
-    void addRecordRows()
+public:
+    TestSaleRecords()
+        : RecordTableTests(saleTables())
     {
-        QTest::addColumn<QString>("record");
-        QTest::addColumn<int>("keyCount");
-        QTest::newRow("Orcamento") << "Orcamento" << 56;
-        QTest::newRow("OrcamentoItem") << "OrcamentoItem" << 42;
-        QTest::newRow("OrcamentoPag") << "OrcamentoPag" << 16;
-        QTest::newRow("Adicional") << "Adicional" << 5;
     }
 
 private Q_SLOTS:
-    void writerEmitsEveryKeyInTableOrder_data() { addRecordRows(); }
-    void writerEmitsEveryKeyInTableOrder()
-    {
-        QFETCH(QString, record);
-        QFETCH(int, keyCount);
-        test::checkWriterKeys(tables().at(record), keyCount);
-    }
-
-    void everyFieldRoundTrips_data() { addRecordRows(); }
-    void everyFieldRoundTrips()
-    {
-        QFETCH(QString, record);
-        test::checkEveryFieldRoundTrips(tables().at(record));
-    }
-
-    void typeRulesHoldForEveryField_data() { addRecordRows(); }
-    void typeRulesHoldForEveryField()
-    {
-        QFETCH(QString, record);
-        test::checkTypeRules(tables().at(record));
-    }
-
     void readsServerSale()
     {
         const Orcamento sale = readSale(kServerSale);
@@ -281,12 +219,6 @@ private Q_SLOTS:
         }
     }
 
-    void readerTakesOnlyObjects()
-    {
-        for (const char *json : {"[]", "null", "\"x\"", "7"})
-            QVERIFY_THROWS_EXCEPTION(RecordTypeError, Orcamento::fromJson(Json::parse(json)));
-    }
-
     void builtWithNamedFields()
     {
         const Orcamento sale{.id = 9, .entregaUf = "BA", .numeroMesa = "012", .tipoPedido = OrcamentoTipoPedido::comanda};
@@ -362,3 +294,4 @@ private Q_SLOTS:
 
 QTEST_GUILESS_MAIN(TestSaleRecords)
 #include "tst_sale_records.moc"
+#include "moc_record_table_tests.cpp"
