@@ -1,4 +1,4 @@
-#include "record_field_checks.h"
+#include "record_table_tests.h"
 
 #include "records/cidade.h"
 #include "records/conta_corrente.h"
@@ -9,6 +9,7 @@
 #include <QTest>
 
 #include <type_traits>
+#include <vector>
 
 using namespace vorda;
 using vorda::records::Json;
@@ -16,37 +17,39 @@ using vorda::records::RecordTypeError;
 
 namespace {
 
-const char *const pessoaShape = R"(
-    id:i cliente:b funcionario:b fornecedor:b razaoSocial:s nomeFantasia:s cnpjCpf:s ieRg:s
-    inscricaoMunicipal:s contato:s dataNascimento:s estadoCivil:s codigoPais:s
-    pessoaGrupoId:i logradouro:s numero:s complemento:s bairro:s cep:s uf:s cidadeId:i
-    telefone:s celular:s fax:s email:s limiteCredito:d limiteCreditoUtilizado:d
-    limiteCreditoSaldo:d filiacaoMae:s filiacaoPai:s conjugeNome:s conjugeTelefone:s
-    conjugeCelular:s conjugeLocalTrabalho:s trabalhoEmpresa:s trabalhoDataAdmissao:s
-    trabalhoRenda:d trabalhoCargo:s usuario:s senhaVenda:s senhaIdentificacao:s
-    grupoUsuarioId:i naoContribuinteIcms:b ieProdutorRural:s observacao:s suframa:s
-    reterIssqn:b imagemId:i funLimiteDescontoAvista:d funLimiteDescontoAprazo:d inativo:b
-    tipoPessoa:i percentualComissaoVista:d percentualComissaoPrazo:d pessoaRegiaoId:i
-    guid:s imagemGuid:s criadoEm:s criadoPor:i modificadoEm:s modificadoPor:i bairroId:i
-    inadimplente:b kmDistancia:d codigoGeral:s modificadoEmHora:s criadoEmHora:s
-    criadoPorUsuario:s modificadoPorUsuario:s)";
-
-const char *const empresaShape = R"(
-    id:i nomeFantasia:s razaoSocial:s cnpjCpf:s ieRg:s inscricaoMunicipal:s
-    regimeTributario:i logradouro:s numero:s cep:s bairro:s uf:s cidadeId:i telefone:s
-    celular:s regimeEspecialTributacao:i cnae:s contadorId:i tipoPessoa:i codigoGeral:s
-    imagemGuid:s)";
-
-const char *const cidadeShape = "id:i nome:s uf:s codigoIbge:s codigoGeral:s";
-
-const char *const contaCorrenteShape = R"(
-    id:i descricao:s tipoConta:i saldo:d banco:s agencia:s agenciaDv:s conta:s contaDv:s
-    cedente:s cedenteDv:s carteira:s carteiraVariacao:s tipoCarteira:s formaCadastramento:i
-    ultimoNossoNumero:s diretorioRemessa:s protestarAposVencimento:b diasProtesto:i
-    layoutRemessa:i boletoJuros:d boletoMulta:d boletoCarencia:i boletoInstrucao:s
-    boletoLocalPagamento:s boletoAceite:s boletoTipoProtesto:i codigoConvenio:s)";
-
-const char *const pessoaContaCorrenteShape = "id:i pessoaId:i contaCorrenteId:i padrao:b";
+std::vector<test::RecordTable> peopleTables()
+{
+    return {
+        test::recordTable<Pessoa>("Pessoa", 69, R"(
+            id:i cliente:b funcionario:b fornecedor:b razaoSocial:t nomeFantasia:t cnpjCpf:t ieRg:t
+            inscricaoMunicipal:t contato:t dataNascimento:t estadoCivil:t codigoPais:t
+            pessoaGrupoId:i logradouro:t numero:t complemento:t bairro:t cep:t uf:t cidadeId:i
+            telefone:t celular:t fax:t email:t limiteCredito:d limiteCreditoUtilizado:d
+            limiteCreditoSaldo:d filiacaoMae:t filiacaoPai:t conjugeNome:t conjugeTelefone:t
+            conjugeCelular:t conjugeLocalTrabalho:t trabalhoEmpresa:t trabalhoDataAdmissao:t
+            trabalhoRenda:d trabalhoCargo:t usuario:t senhaVenda:t senhaIdentificacao:t
+            grupoUsuarioId:i naoContribuinteIcms:b ieProdutorRural:t observacao:t suframa:t
+            reterIssqn:b imagemId:i funLimiteDescontoAvista:d funLimiteDescontoAprazo:d inativo:b
+            tipoPessoa:i percentualComissaoVista:d percentualComissaoPrazo:d pessoaRegiaoId:i
+            guid:t imagemGuid:t criadoEm:t criadoPor:i modificadoEm:t modificadoPor:i bairroId:i
+            inadimplente:b kmDistancia:d codigoGeral:t modificadoEmHora:t criadoEmHora:t
+            criadoPorUsuario:t modificadoPorUsuario:t)"),
+        test::recordTable<Empresa>("Empresa", 21, R"(
+            id:i nomeFantasia:t razaoSocial:t cnpjCpf:t ieRg:t inscricaoMunicipal:t
+            regimeTributario:i logradouro:t numero:t cep:t bairro:t uf:t cidadeId:i telefone:t
+            celular:t regimeEspecialTributacao:i cnae:t contadorId:i tipoPessoa:i codigoGeral:t
+            imagemGuid:t)"),
+        test::recordTable<Cidade>("Cidade", 5, "id:i nome:t uf:t codigoIbge:t codigoGeral:t"),
+        test::recordTable<ContaCorrente>("ContaCorrente", 28, R"(
+            id:i descricao:t tipoConta:i saldo:d banco:t agencia:t agenciaDv:t conta:t contaDv:t
+            cedente:t cedenteDv:t carteira:t carteiraVariacao:t tipoCarteira:t formaCadastramento:i
+            ultimoNossoNumero:t diretorioRemessa:t protestarAposVencimento:b diasProtesto:i
+            layoutRemessa:i boletoJuros:d boletoMulta:d boletoCarencia:i boletoInstrucao:t
+            boletoLocalPagamento:t boletoAceite:t boletoTipoProtesto:i codigoConvenio:t)"),
+        test::recordTable<PessoaContaCorrente>("PessoaContaCorrente", 4,
+                                               "id:i pessoaId:i contaCorrenteId:i padrao:b"),
+    };
+}
 
 // The signed-in person as the sign-in reply carries it under "usuario".
 const char *const usuarioJson = R"({
@@ -70,61 +73,16 @@ static_assert(std::is_same_v<PessoaContaCorrentePar::second_type, ContaCorrente>
 static_assert(!std::is_convertible_v<std::pair<ContaCorrente, PessoaContaCorrente>,
                                      PessoaContaCorrentePar>);
 
-class TestPeopleRecords : public QObject {
+class TestPeopleRecords : public test::RecordTableTests {
     Q_OBJECT
-private:
-    void addRecordRows()
+
+public:
+    TestPeopleRecords()
+        : RecordTableTests(peopleTables())
     {
-        QTest::addColumn<int>("record");
-        QTest::addColumn<int>("count");
-        QTest::newRow("Pessoa") << 0 << 69;
-        QTest::newRow("Empresa") << 1 << 21;
-        QTest::newRow("Cidade") << 2 << 5;
-        QTest::newRow("ContaCorrente") << 3 << 28;
-        QTest::newRow("PessoaContaCorrente") << 4 << 4;
-    }
-    static test::RecordWire wire(int record)
-    {
-        switch (record) {
-        case 0:
-            return test::wireOf<Pessoa>(pessoaShape);
-        case 1:
-            return test::wireOf<Empresa>(empresaShape);
-        case 2:
-            return test::wireOf<Cidade>(cidadeShape);
-        case 3:
-            return test::wireOf<ContaCorrente>(contaCorrenteShape);
-        default:
-            return test::wireOf<PessoaContaCorrente>(pessoaContaCorrenteShape);
-        }
     }
 
 private Q_SLOTS:
-    void writesEveryKeyInOrder_data() { addRecordRows(); }
-    void writesEveryKeyInOrder()
-    {
-        QFETCH(int, record);
-        QFETCH(int, count);
-        const QString failure = test::checkKeysInOrder(wire(record), size_t(count));
-        QVERIFY2(failure.isEmpty(), qPrintable(failure));
-    }
-
-    void everyFieldRoundTrips_data() { addRecordRows(); }
-    void everyFieldRoundTrips()
-    {
-        QFETCH(int, record);
-        const QString failure = test::checkEveryFieldRoundTrips(wire(record));
-        QVERIFY2(failure.isEmpty(), qPrintable(failure));
-    }
-
-    void typeRulesPerField_data() { addRecordRows(); }
-    void typeRulesPerField()
-    {
-        QFETCH(int, record);
-        const QString failure = test::checkTypeRulesPerField(wire(record));
-        QVERIFY2(failure.isEmpty(), qPrintable(failure));
-    }
-
     void readsTheSignedInPerson()
     {
         const Pessoa p = Pessoa::fromJson(Json::parse(usuarioJson));
@@ -211,7 +169,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, key);
         QFETCH(QString, value);
-        const Json source = test::fullSample(test::parseShape(pessoaShape));
+        const Json source = sample("Pessoa", 1);
         const Pessoa original = Pessoa::fromJson(source);
 
         Pessoa::Changes changes;
@@ -314,3 +272,4 @@ private Q_SLOTS:
 
 QTEST_GUILESS_MAIN(TestPeopleRecords)
 #include "tst_people_records.moc"
+#include "moc_record_table_tests.cpp"

@@ -1,9 +1,11 @@
-#include "record_field_checks.h"
+#include "record_table_tests.h"
 
 #include "records/produto.h"
 #include "records/produto_grupo.h"
 
 #include <QTest>
+
+#include <vector>
 
 using namespace vorda;
 using vorda::records::Json;
@@ -11,24 +13,29 @@ using vorda::records::RecordTypeError;
 
 namespace {
 
-const char *const produtoShape = R"(
-    id:i codigoBarra:s descricao:s estoque:d estoqueMinimo:d estoqueInicial:d
-    dataValidade:s inativo:b ncm:s cest:s margemLucro:d valorCompra:d percentualCusto:d
-    valorCusto:d valorVenda:d naoControlarEstoque:b modalidadeBC:i modalidadeBCST:i
-    origem:i cstPisEnt:s cstPisSai:s aliqPisDif:d cstCofinsEnt:s cstCofinsSai:s
-    aliqCofinsDif:d naoVendavel:b comissaoVista:d comissaoPrazo:d balancaTeclado:i
-    balancaTecla:i tipoMercadoria:i tipoEstoque:i percentualMVA:d pesoBruto:d pesoLiquido:d
-    aliquotaInterna:d balancaCapturaAutomatica:b anpCodigo:s anpDescricao:s
-    estoqueReservado:d exigirSelecaoTecnico:b naoPermiteDesconto:b descontoMaximo:d
-    atacadoQuantidade:d atacadoValor:d unidadeId:i balancaId:i fornecedorId:i tributoId:i
-    grupoId:i subgrupoId:i fabricanteId:i familiaId:i msgFiscalId:i imagemId:i marcaId:i
-    perfilImpressaoId:i desabilitarTaxaServico:b observacao:s codigoReferencia:s
-    imagemGuid:s habilitarEstoqueMultiempresa:b producaoAutomatica:b localizacao:s
-    valorTaxaEntrega:d estoqueEmpresaReferencial:d valorPromocaoReferencial:d token:s
-    codigoGeral:s percentualGlp:d percentualGnn:d percentualGni:d valorPartida:d
-    aliqAdremIcmsRet:d naoExibirAplicativosExternos:b exigeEntrega:b)";
-
-const char *const produtoGrupoShape = "id:i descricao:s inativo:b naoExibirAplicativosExternos:b";
+std::vector<test::RecordTable> productTables()
+{
+    return {
+        test::recordTable<Produto>("Produto", 76, R"(
+            id:i codigoBarra:t descricao:t estoque:d estoqueMinimo:d estoqueInicial:d
+            dataValidade:t inativo:b ncm:t cest:t margemLucro:d valorCompra:d percentualCusto:d
+            valorCusto:d valorVenda:d naoControlarEstoque:b modalidadeBC:i modalidadeBCST:i
+            origem:i cstPisEnt:t cstPisSai:t aliqPisDif:d cstCofinsEnt:t cstCofinsSai:t
+            aliqCofinsDif:d naoVendavel:b comissaoVista:d comissaoPrazo:d balancaTeclado:i
+            balancaTecla:i tipoMercadoria:i tipoEstoque:i percentualMVA:d pesoBruto:d pesoLiquido:d
+            aliquotaInterna:d balancaCapturaAutomatica:b anpCodigo:t anpDescricao:t
+            estoqueReservado:d exigirSelecaoTecnico:b naoPermiteDesconto:b descontoMaximo:d
+            atacadoQuantidade:d atacadoValor:d unidadeId:i balancaId:i fornecedorId:i tributoId:i
+            grupoId:i subgrupoId:i fabricanteId:i familiaId:i msgFiscalId:i imagemId:i marcaId:i
+            perfilImpressaoId:i desabilitarTaxaServico:b observacao:t codigoReferencia:t
+            imagemGuid:t habilitarEstoqueMultiempresa:b producaoAutomatica:b localizacao:t
+            valorTaxaEntrega:d estoqueEmpresaReferencial:d valorPromocaoReferencial:d token:t
+            codigoGeral:t percentualGlp:d percentualGnn:d percentualGni:d valorPartida:d
+            aliqAdremIcmsRet:d naoExibirAplicativosExternos:b exigeEntrega:b)"),
+        test::recordTable<ProdutoGrupo>("ProdutoGrupo", 4,
+                                        "id:i descricao:t inativo:b naoExibirAplicativosExternos:b"),
+    };
+}
 
 // One product as the stock reply lists it, with the price data the order-taking reader keeps
 // beside the record.
@@ -44,48 +51,16 @@ const char *const produtoJson = R"({
 
 } // namespace
 
-class TestProductRecords : public QObject {
+class TestProductRecords : public test::RecordTableTests {
     Q_OBJECT
-private:
-    void addRecordRows()
+
+public:
+    TestProductRecords()
+        : RecordTableTests(productTables())
     {
-        QTest::addColumn<int>("record");
-        QTest::addColumn<int>("count");
-        QTest::newRow("Produto") << 0 << 76;
-        QTest::newRow("ProdutoGrupo") << 1 << 4;
-    }
-    static test::RecordWire wire(int record)
-    {
-        return record == 0 ? test::wireOf<Produto>(produtoShape)
-                           : test::wireOf<ProdutoGrupo>(produtoGrupoShape);
     }
 
 private Q_SLOTS:
-    void writesEveryKeyInOrder_data() { addRecordRows(); }
-    void writesEveryKeyInOrder()
-    {
-        QFETCH(int, record);
-        QFETCH(int, count);
-        const QString failure = test::checkKeysInOrder(wire(record), size_t(count));
-        QVERIFY2(failure.isEmpty(), qPrintable(failure));
-    }
-
-    void everyFieldRoundTrips_data() { addRecordRows(); }
-    void everyFieldRoundTrips()
-    {
-        QFETCH(int, record);
-        const QString failure = test::checkEveryFieldRoundTrips(wire(record));
-        QVERIFY2(failure.isEmpty(), qPrintable(failure));
-    }
-
-    void typeRulesPerField_data() { addRecordRows(); }
-    void typeRulesPerField()
-    {
-        QFETCH(int, record);
-        const QString failure = test::checkTypeRulesPerField(wire(record));
-        QVERIFY2(failure.isEmpty(), qPrintable(failure));
-    }
-
     void readsAProductFromTheStockReply()
     {
         const Produto p = Produto::fromJson(Json::parse(produtoJson));
@@ -126,7 +101,7 @@ private Q_SLOTS:
 
     void copyWithChangesOnlyThePrice()
     {
-        Json source = test::fullSample(test::parseShape(produtoShape));
+        Json source = sample("Produto", 1);
         source["valorVenda"] = 12.0;
         const Produto original = Produto::fromJson(source);
 
@@ -174,3 +149,4 @@ private Q_SLOTS:
 
 QTEST_GUILESS_MAIN(TestProductRecords)
 #include "tst_product_records.moc"
+#include "moc_record_table_tests.cpp"
