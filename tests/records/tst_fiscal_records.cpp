@@ -1,10 +1,11 @@
+#include "record_table_tests.h"
+
 #include "records/nota_fiscal.h"
 
 #include <QFile>
 #include <QTest>
 
-#include <functional>
-#include <map>
+#include <vector>
 
 using vorda::NotaFiscal;
 using vorda::NotaFiscalChanges;
@@ -22,161 +23,67 @@ namespace {
 
 // The fields of each record as the back office defines them, in wire order, each with its
 // kind: i integer, d decimal, t text, b flag, r raw, L list of records.
-const std::map<std::string, const char *> kFields{
-    {"NotaFiscal",
-     "id:i empresaId:i dFeSerieId:i tipoMovimentacaoId:i orcamentoId:i naturezaOperacao:t"
-     "  modelo:i numero:r situacao:i textoSituacaoCor:t tipo:i dataEmissao:t dataEntSai:t"
-     "  horaEntSai:t finalidade:i tipoEmissao:i indicadorPresencaConsumidor:i valorDesconto:d"
-     "  valorDespesas:d valorFrete:d valorSeguro:d valorServicos:d valorProdutos:d"
-     "  valorNota:d valorPago:d valorTroco:d baseICMS:d valorICMS:d baseICMSST:d"
-     "  valorICMSST:d basePIS:d valorPIS:d baseCOFINS:d valorCOFINS:d totalTributos:d"
-     "  valorICMSDesonerado:d valorCreditoICMS:d aliquotaCreditoICMS:d consumidorFinal:b"
-     "  destinatarioId:i destinatarioNome:t destinatarioCNPJCPF:t destinatarioIE:t"
-     "  destinatarioLogradouro:t destinatarioNumero:t destinatarioBairro:t destinatarioCEP:t"
-     "  destinatarioUF:t destinatarioCidadeId:i destinatarioTelefone:t"
-     "  destinatarioCodigoPais:t destinatarioNaoContribuinte:b chaveAcesso:t protocolo:t"
-     "  protocoloDH:t cstat:i justificativaCancelamento:t protocoloCancelamento:t"
-     "  cancelamentoData:t cancelamentoHora:t cancelamentoUsuarioId:i modalidadeFrete:i"
-     "  infoContribuinte:t infoFisco:t retornoWebService:t tipoImpressao:i cnf:i pesoBruto:d"
-     "  pesoLiquido:d quantidadeVolumes:d valorICMSUFDestino:d valorICMSUFRemetente:d marca:t"
-     "  especie:t numeracao:t ufEmbarque:t localEmbarque:t localDespacho:t serieNFe:t"
-     "  destinoOperacao:i transportadoraId:i veiculoPlaca:t veiculoUF:t veiculoRNTRC:t"
-     "  manual:b ufConsumo:t semPagamento:b cancelamentoUsuarioNome:t"
-     "  destinatarioIdEstrangeiro:t envioSistemaDominio:b nomeEntrega:t cnpjCpfEntrega:t"
-     "  emailEntrega:t logradouroEntrega:t numeroEntrega:t bairroEntrega:t ufEntrega:t"
-     "  cidadeEntregaId:i cepEntrega:t paisEntrega:t complementoEntrega:t telefoneEntrega:t"
-     "  indicadorIntermediador:i permitirEdicao:b baseIRRF:d valorIRRF:d faturas:L reboques:L"
-     "  itens:L documentosReferenciados:L empresa:r destinatario:r xmlnfe:t"},
-    {"NotaFiscalItem",
-     "id:i notaFiscalId:i produtoId:i unidadeId:i sequencia:i codigoBarra:t descricao:t"
-     "  valorUnitario:d quantidade:d valorBruto:d valorDesconto:d valorLiquido:d ncm:t cest:t"
-     "  modalidadeBC:i modalidadeBCST:i aliquotaInterna:d mva:d cfop:t cstIcms:t baseIcms:d"
-     "  reducaoBCIcms:d aliquotaIcms:d valorIcms:d baseIcmsSt:d reducaoBCIcmsSt:d"
-     "  aliquotaIcmsSt:d valorIcmsSt:d cstPis:t basePis:d aliquotaPis:d valorPis:d"
-     "  cstCofins:t baseCofins:d aliquotaCofins:d valorCofins:d valorTributos:d"
-     "  percentualCreditoIcms:d valorCreditoIcms:d pesoBruto:d pesoLiquido:d codigoAnp:t"
-     "  descricaoAnp:t tributoId:i tipoMovimentacaoId:i valorOutros:d notaFiscalVendaId:i"
-     "  valorFrete:d valorSeguro:d valorIpi:d valorBaseCalculoIpi:d percentualIpi:d cstIpi:t"
-     "  codigoEnquadramentoIpi:i percentualGlp:d percentualGnn:d percentualGni:d"
-     "  valorPartida:d aliquotaAdremIcmsRet:d valorIcmsMonoRet:d baseIcmsUfDest:d"
-     "  percentualUfDest:d aliquotaIcmsUfDest:d aliquotaIcmsInterestadual:d valorIcmsUfDest:d"
-     "  valorIcmsUfRemet:d ocultarAliquotasNf:b"},
-    {"NotaFiscalFatura",
-     "id:i notaFiscalId:i tituloId:i sequencia:i numero:t dataVencimento:t valorInformado:d"
-     "  valorPago:d valorDesconto:d valorOutrasDespesas:d valorFrete:d valorSeguro:d"
-     "  valorOriginal:d bandeiraCartaoId:i codigoAutCartao:t"},
-    {"NotaFiscalReboque", "id:i notaFiscalId:i placa:t uf:t rntrc:t"},
-    {"NotaFiscalDocRef",
-     "id:i notaFiscalId:i tipo:i numero:t serie:t modelo:i emissorTipoDoc:i emissorCnpjCpf:t"
-     "  emissorIe:t uf:t chaveAcesso:t dataEmissao:t numeroRegistroExportacao:t"
-     "  notaFiscalItemId:i"},
-};
-
-const std::map<std::string, std::string> kListElements{
-    {"faturas", "NotaFiscalFatura"},
-    {"reboques", "NotaFiscalReboque"},
-    {"itens", "NotaFiscalItem"},
-    {"documentosReferenciados", "NotaFiscalDocRef"},
-};
-
-struct Field {
-    std::string key;
-    char kind;
-};
-
-std::vector<Field> fieldsOf(const std::string &record)
+std::vector<vorda::test::RecordTable> fiscalTables()
 {
-    std::vector<Field> fields;
-    for (const QString &entry : QString::fromLatin1(kFields.at(record)).split(' ', Qt::SkipEmptyParts)) {
-        const auto parts = entry.split(':');
-        fields.push_back({parts[0].toStdString(), parts[1].at(0).toLatin1()});
-    }
-    return fields;
-}
-
-// What the records under test offer, reached by the record's name.
-struct RecordOps {
-    std::function<Json(const Json &)> readAndWrite;
-    std::function<Json()> writeEmpty;
-    std::function<std::vector<std::string>()> keys;
-};
-
-template <typename R>
-RecordOps opsOf()
-{
-    return {[](const Json &j) { return R::fromJson(j).toJson(); },
-            [] { return R{}.toJson(); },
-            [] { return R::jsonKeys(); }};
-}
-
-const std::map<std::string, RecordOps> kOps{
-    {"NotaFiscal", opsOf<NotaFiscal>()},
-    {"NotaFiscalItem", opsOf<NotaFiscalItem>()},
-    {"NotaFiscalFatura", opsOf<NotaFiscalFatura>()},
-    {"NotaFiscalReboque", opsOf<NotaFiscalReboque>()},
-    {"NotaFiscalDocRef", opsOf<NotaFiscalDocRef>()},
-};
-
-Json rawValue(const std::string &key, int seed)
-{
-    if (key == "numero")
-        return seed % 2 ? Json("000123") : Json(123);
-    Json nested = Json::object();
-    nested["id"] = seed;
-    nested["razaoSocial"] = "Bar do Zé Ltda";
-    nested["cidade"] = Json{{"nome", "Belo Horizonte"}, {"uf", "MG"}};
-    return nested;
-}
-
-// A JSON object with every field of the record set to a distinct value of its kind.
-Json filled(const std::string &record, int seed)
-{
-    Json json = Json::object();
-    int index = 0;
-    for (const Field &f : fieldsOf(record)) {
-        ++index;
-        switch (f.kind) {
-        case 'i':
-            json[f.key] = qint64(seed) * 100000 + index;
-            break;
-        case 'd':
-            json[f.key] = seed * 1000 + index + 0.25;
-            break;
-        case 't':
-            json[f.key] = "Ação " + f.key + " " + std::to_string(seed);
-            break;
-        case 'b':
-            json[f.key] = (index + seed) % 2 != 0;
-            break;
-        case 'r':
-            json[f.key] = rawValue(f.key, seed);
-            break;
-        case 'L': {
-            Json list = Json::array();
-            for (int k = 1; k <= 2; ++k)
-                list.push_back(filled(kListElements.at(f.key), seed * 10 + k));
-            json[f.key] = list;
-            break;
-        }
-        }
-    }
-    return json;
-}
-
-Json wrongValue(char kind)
-{
-    switch (kind) {
-    case 'i':
-        return "12";
-    case 'd':
-        return "1,5";
-    case 't':
-        return 12;
-    case 'b':
-        return 1;
-    default:
-        return 5;
-    }
+    namespace test = vorda::test;
+    return {
+        test::recordTable<NotaFiscal>(
+            "NotaFiscal", 113,
+            "id:i empresaId:i dFeSerieId:i tipoMovimentacaoId:i orcamentoId:i naturezaOperacao:t"
+            "  modelo:i numero:r situacao:i textoSituacaoCor:t tipo:i dataEmissao:t dataEntSai:t"
+            "  horaEntSai:t finalidade:i tipoEmissao:i indicadorPresencaConsumidor:i valorDesconto:d"
+            "  valorDespesas:d valorFrete:d valorSeguro:d valorServicos:d valorProdutos:d"
+            "  valorNota:d valorPago:d valorTroco:d baseICMS:d valorICMS:d baseICMSST:d"
+            "  valorICMSST:d basePIS:d valorPIS:d baseCOFINS:d valorCOFINS:d totalTributos:d"
+            "  valorICMSDesonerado:d valorCreditoICMS:d aliquotaCreditoICMS:d consumidorFinal:b"
+            "  destinatarioId:i destinatarioNome:t destinatarioCNPJCPF:t destinatarioIE:t"
+            "  destinatarioLogradouro:t destinatarioNumero:t destinatarioBairro:t destinatarioCEP:t"
+            "  destinatarioUF:t destinatarioCidadeId:i destinatarioTelefone:t"
+            "  destinatarioCodigoPais:t destinatarioNaoContribuinte:b chaveAcesso:t protocolo:t"
+            "  protocoloDH:t cstat:i justificativaCancelamento:t protocoloCancelamento:t"
+            "  cancelamentoData:t cancelamentoHora:t cancelamentoUsuarioId:i modalidadeFrete:i"
+            "  infoContribuinte:t infoFisco:t retornoWebService:t tipoImpressao:i cnf:i pesoBruto:d"
+            "  pesoLiquido:d quantidadeVolumes:d valorICMSUFDestino:d valorICMSUFRemetente:d marca:t"
+            "  especie:t numeracao:t ufEmbarque:t localEmbarque:t localDespacho:t serieNFe:t"
+            "  destinoOperacao:i transportadoraId:i veiculoPlaca:t veiculoUF:t veiculoRNTRC:t"
+            "  manual:b ufConsumo:t semPagamento:b cancelamentoUsuarioNome:t"
+            "  destinatarioIdEstrangeiro:t envioSistemaDominio:b nomeEntrega:t cnpjCpfEntrega:t"
+            "  emailEntrega:t logradouroEntrega:t numeroEntrega:t bairroEntrega:t ufEntrega:t"
+            "  cidadeEntregaId:i cepEntrega:t paisEntrega:t complementoEntrega:t telefoneEntrega:t"
+            "  indicadorIntermediador:i permitirEdicao:b baseIRRF:d valorIRRF:d faturas:L reboques:L"
+            "  itens:L documentosReferenciados:L empresa:r destinatario:r xmlnfe:t",
+            {{"faturas", "NotaFiscalFatura"},
+             {"reboques", "NotaFiscalReboque"},
+             {"itens", "NotaFiscalItem"},
+             {"documentosReferenciados", "NotaFiscalDocRef"}}),
+        test::recordTable<NotaFiscalItem>(
+            "NotaFiscalItem", 67,
+            "id:i notaFiscalId:i produtoId:i unidadeId:i sequencia:i codigoBarra:t descricao:t"
+            "  valorUnitario:d quantidade:d valorBruto:d valorDesconto:d valorLiquido:d ncm:t cest:t"
+            "  modalidadeBC:i modalidadeBCST:i aliquotaInterna:d mva:d cfop:t cstIcms:t baseIcms:d"
+            "  reducaoBCIcms:d aliquotaIcms:d valorIcms:d baseIcmsSt:d reducaoBCIcmsSt:d"
+            "  aliquotaIcmsSt:d valorIcmsSt:d cstPis:t basePis:d aliquotaPis:d valorPis:d"
+            "  cstCofins:t baseCofins:d aliquotaCofins:d valorCofins:d valorTributos:d"
+            "  percentualCreditoIcms:d valorCreditoIcms:d pesoBruto:d pesoLiquido:d codigoAnp:t"
+            "  descricaoAnp:t tributoId:i tipoMovimentacaoId:i valorOutros:d notaFiscalVendaId:i"
+            "  valorFrete:d valorSeguro:d valorIpi:d valorBaseCalculoIpi:d percentualIpi:d cstIpi:t"
+            "  codigoEnquadramentoIpi:i percentualGlp:d percentualGnn:d percentualGni:d"
+            "  valorPartida:d aliquotaAdremIcmsRet:d valorIcmsMonoRet:d baseIcmsUfDest:d"
+            "  percentualUfDest:d aliquotaIcmsUfDest:d aliquotaIcmsInterestadual:d valorIcmsUfDest:d"
+            "  valorIcmsUfRemet:d ocultarAliquotasNf:b"),
+        test::recordTable<NotaFiscalFatura>(
+            "NotaFiscalFatura", 15,
+            "id:i notaFiscalId:i tituloId:i sequencia:i numero:t dataVencimento:t valorInformado:d"
+            "  valorPago:d valorDesconto:d valorOutrasDespesas:d valorFrete:d valorSeguro:d"
+            "  valorOriginal:d bandeiraCartaoId:i codigoAutCartao:t"),
+        test::recordTable<NotaFiscalReboque>("NotaFiscalReboque", 5,
+                                             "id:i notaFiscalId:i placa:t uf:t rntrc:t"),
+        test::recordTable<NotaFiscalDocRef>(
+            "NotaFiscalDocRef", 14,
+            "id:i notaFiscalId:i tipo:i numero:t serie:t modelo:i emissorTipoDoc:i emissorCnpjCpf:t"
+            "  emissorIe:t uf:t chaveAcesso:t dataEmissao:t numeroRegistroExportacao:t"
+            "  notaFiscalItemId:i"),
+    };
 }
 
 QString diffText(const Json &actual, const Json &expected)
@@ -192,9 +99,6 @@ QString diffText(const Json &actual, const Json &expected)
         QVERIFY2(a_ == e_, qPrintable(diffText(a_, e_)));                                      \
     } while (false)
 
-const QStringList kRecords{"NotaFiscal", "NotaFiscalItem", "NotaFiscalFatura", "NotaFiscalReboque",
-                           "NotaFiscalDocRef"};
-
 NotaFiscal readFixture()
 {
     QFile file(QStringLiteral(VORDA_TEST_DATA_DIR "/records/nota_fiscal_nfce_autorizada.json"));
@@ -205,88 +109,16 @@ NotaFiscal readFixture()
 
 } // namespace
 
-class TestFiscalRecords : public QObject {
+class TestFiscalRecords : public vorda::test::RecordTableTests {
     Q_OBJECT
+
+public:
+    TestFiscalRecords()
+        : RecordTableTests(fiscalTables())
+    {
+    }
+
 private Q_SLOTS:
-    void writersEmitEveryKeyInOrder_data()
-    {
-        QTest::addColumn<QString>("record");
-        QTest::addColumn<int>("count");
-        QTest::newRow("note") << "NotaFiscal" << 113;
-        QTest::newRow("item") << "NotaFiscalItem" << 67;
-        QTest::newRow("instalment") << "NotaFiscalFatura" << 15;
-        QTest::newRow("trailer") << "NotaFiscalReboque" << 5;
-        QTest::newRow("referenced document") << "NotaFiscalDocRef" << 14;
-    }
-    void writersEmitEveryKeyInOrder()
-    {
-        QFETCH(QString, record);
-        QFETCH(int, count);
-        const RecordOps &ops = kOps.at(record.toStdString());
-        std::vector<std::string> expected;
-        for (const Field &f : fieldsOf(record.toStdString()))
-            expected.push_back(f.key);
-        QCOMPARE(int(expected.size()), count);
-
-        QCOMPARE(ops.keys(), expected);
-        const Json empty = ops.writeEmpty();
-        std::vector<std::string> written;
-        for (auto it = empty.begin(); it != empty.end(); ++it) {
-            written.push_back(it.key());
-            QVERIFY2(it.value().is_null(), it.key().c_str());
-        }
-        QCOMPARE(written, expected);
-    }
-
-    // Every field of every record comes back as it went in, directly and through JSON text.
-    void everyFieldRoundTrips_data()
-    {
-        QTest::addColumn<QString>("record");
-        QTest::addColumn<int>("seed");
-        for (const QString &record : kRecords) {
-            QTest::newRow(qPrintable(record + " with text number")) << record << 1;
-            QTest::newRow(qPrintable(record + " with number number")) << record << 2;
-        }
-    }
-    void everyFieldRoundTrips()
-    {
-        QFETCH(QString, record);
-        QFETCH(int, seed);
-        const RecordOps &ops = kOps.at(record.toStdString());
-        const Json input = filled(record.toStdString(), seed);
-
-        const Json direct = ops.readAndWrite(input);
-        QVERIFY2(direct == input, qPrintable(diffText(direct, input)));
-        const Json viaText = ops.readAndWrite(Json::parse(ops.readAndWrite(input).dump()));
-        QVERIFY2(viaText == input, qPrintable(diffText(viaText, input)));
-    }
-
-    // A value of the wrong kind under any typed key fails the whole read, naming that key.
-    void wrongKindFailsNamingTheKey_data()
-    {
-        QTest::addColumn<QString>("record");
-        for (const QString &record : kRecords)
-            QTest::newRow(qPrintable(record)) << record;
-    }
-    void wrongKindFailsNamingTheKey()
-    {
-        QFETCH(QString, record);
-        const RecordOps &ops = kOps.at(record.toStdString());
-        for (const Field &f : fieldsOf(record.toStdString())) {
-            if (f.kind == 'r')
-                continue;
-            Json input = filled(record.toStdString(), 1);
-            input[f.key] = wrongValue(f.kind);
-            try {
-                ops.readAndWrite(input);
-                QFAIL(qPrintable(QString::fromStdString("accepted a wrong kind under " + f.key)));
-            } catch (const RecordTypeError &e) {
-                QCOMPARE(e.key(), f.key);
-                QCOMPARE(QString::fromStdString(e.record()), record);
-            }
-        }
-    }
-
     void nestedFailuresFailTheWholeNote_data()
     {
         QTest::addColumn<QString>("json");
@@ -475,7 +307,7 @@ private Q_SLOTS:
         QFETCH(NotaFiscalChanges, changes);
         QFETCH(QString, replaced);
         // Every field of the note is set, so a change that clears one shows.
-        const NotaFiscal note = NotaFiscal::fromJson(filled("NotaFiscal", 1));
+        const NotaFiscal note = NotaFiscal::fromJson(sample("NotaFiscal", 1));
         const Json before = note.toJson();
 
         const NotaFiscal copy = note.copyWith(changes);
@@ -536,3 +368,4 @@ private Q_SLOTS:
 
 QTEST_GUILESS_MAIN(TestFiscalRecords)
 #include "tst_fiscal_records.moc"
+#include "moc_record_table_tests.cpp"
