@@ -1,3 +1,4 @@
+#include "app/core/access/text_failure.h"
 #include "app/core/keyboard/keyboard.h"
 #include "app/core/navigation/global_navigator_key.h"
 #include "app/core/navigation/navigator_state.h"
@@ -112,6 +113,7 @@ private Q_SLOTS:
     void printGoesToChosenQueue();
     void previewWritesTempFile();
     void withOnlyGeneratorNothingBeforeFirstPrint();
+    void failedGenerationShowsErrorAndNotice_data();
     void failedGenerationShowsErrorAndNotice();
     void refusedPrintShowsNoticeAndDialog_data();
     void refusedPrintShowsNoticeAndDialog();
@@ -357,15 +359,30 @@ void TestViewPdfDialog::withOnlyGeneratorNothingBeforeFirstPrint()
     QFile::remove(m_viewer->opened[0]);
 }
 
+void TestViewPdfDialog::failedGenerationShowsErrorAndNotice_data()
+{
+    QTest::addColumn<QString>("failure");   // "text:<t>" a text failure, else an exception's text
+    QTest::addColumn<QString>("dialogText"); // "" no "Erro ao gerar PDF" dialog
+    QTest::newRow("exception") << "DANFE indisponível" << "DANFE indisponível";
+    QTest::newRow("ignore- text") << "text:ignore-Geração cancelada" << "Geração cancelada";
+    QTest::newRow("snack- text, shown by the wrapper") << "text:snack-Nota sem XML" << "";
+    QTest::newRow("no PDF at all") << "" << "";
+}
+
 void TestViewPdfDialog::failedGenerationShowsErrorAndNotice()
 {
+    QFETCH(QString, failure);
+    QFETCH(QString, dialogText);
     m_print->fake().queues = queuesOf({QStringLiteral("Balcao")});
-    auto actions = std::make_shared<PdfDialogActions>(
-        std::nullopt, QStringLiteral("NFe"),
-        ViewPdfOptions{.onGenerate = []() -> QCoro::Task<std::optional<QByteArray>> {
-            throw std::runtime_error("DANFE indisponível");
-            co_return std::nullopt;
-        }});
+    ViewPdfOptions options;
+    options.onGenerate = [failure]() -> QCoro::Task<std::optional<QByteArray>> {
+        if (failure.startsWith(QLatin1String("text:")))
+            throw TextFailure(failure.mid(5));
+        if (!failure.isEmpty())
+            throw std::runtime_error(failure.toStdString());
+        co_return std::nullopt;
+    };
+    auto actions = std::make_shared<PdfDialogActions>(std::nullopt, QStringLiteral("NFe"), options);
     auto doneFlag = std::make_shared<bool>(false);
     const bool &done = *doneFlag;
     auto run = [actions, doneFlag]() -> QCoro::Task<void> {
@@ -373,17 +390,20 @@ void TestViewPdfDialog::failedGenerationShowsErrorAndNotice()
         *doneFlag = true;
     };
     auto running = run();
-    QTRY_VERIFY(topRoute() && topRoute()->content()
-                && topRoute()->content()->findChild<QLabel *>(QStringLiteral("generationError")));
-    auto *text = topRoute()->content()->findChild<QLabel *>(QStringLiteral("generationError"));
-    QVERIFY(text->text().startsWith(QStringLiteral("DANFE indisponível\n\n")));
-    QCOMPARE(dialogTitle(), QStringLiteral("Erro ao gerar PDF"));
-    QVERIFY(!done);
-    QVERIFY(notices().isEmpty());
-
-    QTest::keyClick(m_window->focusWidget() ? m_window->focusWidget() : m_window.get(), Qt::Key_Escape);
+    if (!dialogText.isEmpty()) {
+        QTRY_VERIFY(topRoute() && topRoute()->content()
+                    && topRoute()->content()->findChild<QLabel *>(QStringLiteral("generationError")));
+        auto *text = topRoute()->content()->findChild<QLabel *>(QStringLiteral("generationError"));
+        QVERIFY2(text->text().startsWith(dialogText + QStringLiteral("\n\n")), qPrintable(text->text()));
+        QCOMPARE(dialogTitle(), QStringLiteral("Erro ao gerar PDF"));
+        QVERIFY(!done);
+        QVERIFY(notices().isEmpty());
+        QTest::keyClick(m_window->focusWidget() ? m_window->focusWidget() : m_window.get(), Qt::Key_Escape);
+    }
     QTRY_VERIFY(done);
-    QCOMPARE(notices().size(), 1);
+    QCOMPARE(m_nav->routes().size(), size_t(1));
+    // The wrapper's own notice, if any, gives way to this one.
+    QTRY_COMPARE(notices().size(), 1);
     QCOMPARE(notices()[0].kind, QStringLiteral("failure"));
     QCOMPARE(notices()[0].title, QStringLiteral("PDF inválido"));
     QCOMPARE(notices()[0].message, QStringLiteral("O PDF não foi gerado corretamente, tente novamente mais tarde."));
