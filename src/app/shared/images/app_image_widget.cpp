@@ -27,8 +27,8 @@ bool isWebAddress(const QString &address)
     return address.startsWith(QLatin1String("http://")) || address.startsWith(QLatin1String("https://"));
 }
 
-QCoro::Task<void> loadNetwork(QPointer<AppImageWidget> widget, quint64 generation, QString url,
-                              std::optional<QString> guid, int decodeWidth,
+// Fetches and decodes a picture of the image service; done runs unless the widget went.
+QCoro::Task<void> loadNetwork(QPointer<AppImageWidget> widget, QString url, int decodeWidth,
                               std::function<void(bool ok, const QImage &)> done)
 {
     QImage image;
@@ -153,7 +153,7 @@ void AppImageWidget::reload()
     }
     showPlaceholder(true);
     QPointer<AppImageWidget> self(this);
-    launchTask(loadNetwork(self, generation, address, guid, m_decodeWidth,
+    launchTask(loadNetwork(self, address, m_decodeWidth,
                            [self, generation, guid](bool ok, const QImage &image) {
                                if (!self || self->m_generation != generation)
                                    return;

@@ -56,6 +56,13 @@ QCoro::Task<void> holding(std::shared_ptr<PdfDialogActions> actions, QCoro::Task
     co_await std::move(task);
 }
 
+// The system print dialog over the current screen. Its arguments are built outside any
+// co_await expression: g++ 12 may destroy such temporaries twice.
+QCoro::Task<bool> systemDialog(const QByteArray &pdf)
+{
+    return printService().printWithDialog(pdf, QString(), kGlobalKeyNavigator().currentContext());
+}
+
 } // namespace
 
 QString pdfDialogTitle(const QString &name)
@@ -97,7 +104,7 @@ QCoro::Task<void> PdfDialogActions::printCustom()
     if (!m_pdf)
         co_return;
     const QByteArray pdf = *m_pdf;
-    co_await printService().printWithDialog(pdf, QString(), kGlobalKeyNavigator().currentContext());
+    co_await systemDialog(pdf);
 }
 
 QCoro::Task<bool> PdfDialogActions::generate()
@@ -159,12 +166,13 @@ QCoro::Task<void> PdfDialogActions::print()
     if (choice.path == PrinterChoice::Path::noPrinters) {
         pdf_detail::showNotice(pdf_detail::Notice::warning,
                                QStringLiteral("Nenhuma impressora encontrada"), std::nullopt, 4);
-        co_await printService().printWithDialog(pdf, QString(), kGlobalKeyNavigator().currentContext());
+        co_await systemDialog(pdf);
         co_return;
     }
 
     // A direct print carries no job name of its own: the spooler's default title.
-    const PrintResult result = co_await printService().printPdf(pdf, choice.queue, QString());
+    QCoro::Task<PrintResult> printing = printService().printPdf(pdf, choice.queue, QString());
+    const PrintResult result = co_await std::move(printing);
     if (result.accepted)
         co_return;
     debugLog(kTag, QStringLiteral("print refused on ") + choice.queue + QStringLiteral(": ") + result.error);
@@ -177,7 +185,7 @@ QCoro::Task<void> PdfDialogActions::print()
         pdf_detail::showNotice(pdf_detail::Notice::warning, QStringLiteral("Impressora não encontrada"),
                                std::nullopt, 4);
     }
-    co_await printService().printWithDialog(pdf, QString(), kGlobalKeyNavigator().currentContext());
+    co_await systemDialog(pdf);
 }
 
 namespace {
