@@ -44,6 +44,8 @@ private Q_SLOTS:
     void actionButtonKeyboard();
     void outlinedDangerBorder();
     void otherControls();
+    void tintedButtonColours_data();
+    void tintedButtonColours();
     void cardClicks();
     void liveThemeSwitch();
 };
@@ -679,6 +681,100 @@ void TestAtoms::otherControls()
     QCOMPARE(chip.look().border.rgba(), 0xFFC7CBFFu);
     QCOMPARE(chip.look().pillBackground, withOpacity(QColor::fromRgba(0xFF4F46E5), 0.14));
     QCOMPARE(chip.cursor().shape(), Qt::PointingHandCursor);
+}
+
+namespace {
+QColor over(const QColor &top, const QColor &below)
+{
+    const qreal a = top.alphaF();
+    return QColor::fromRgbF(top.redF() * a + below.redF() * (1 - a), top.greenF() * a + below.greenF() * (1 - a),
+                            top.blueF() * a + below.blueF() * (1 - a));
+}
+
+bool near(const QColor &a, const QColor &b, int tolerance)
+{
+    return qAbs(a.red() - b.red()) <= tolerance && qAbs(a.green() - b.green()) <= tolerance
+        && qAbs(a.blue() - b.blue()) <= tolerance;
+}
+} // namespace
+
+// An untinted button stays neutral whatever its colour (the period presets' amber and blue);
+// the colour shows only in the hover and press ink. Tinted, it takes the soft pair of its hue.
+void TestAtoms::tintedButtonColours_data()
+{
+    QTest::addColumn<quint32>("color");
+    QTest::addColumn<bool>("tinted");
+    QTest::addColumn<bool>("hovered");
+    QTest::addColumn<QColor>("fill");
+    QTest::addColumn<QColor>("border");
+    QTest::addColumn<QColor>("foreground");
+
+    const QColor surface = QColor::fromRgba(0xFFFFFFFF);
+    const QColor strongLine = QColor::fromRgba(0xFFD0D5DD);
+    const QColor textSecondary = QColor::fromRgba(0xFF344054);
+    const QColor amber = QColor::fromRgba(0xFFD97706);
+    const QColor blue = QColor::fromRgba(0xFF2563EB);
+    const QColor amberSoftBg = QColor::fromRgba(0xFFFFFAEB);
+
+    QTest::newRow("amber, untinted") << amber.rgba() << false << false << surface << strongLine << textSecondary;
+    QTest::newRow("blue, untinted") << blue.rgba() << false << false << surface << strongLine << textSecondary;
+    QTest::newRow("amber, untinted, hovered: amber ink")
+        << amber.rgba() << false << true << over(withOpacity(amber, 0.05), surface)
+        << over(withOpacity(amber, 0.05), strongLine) << textSecondary;
+    QTest::newRow("amber, tinted") << amber.rgba() << true << false << amberSoftBg
+                                   << over(withOpacity(amber, 0.5), amberSoftBg) << QColor::fromRgba(0xFFB54708);
+}
+
+void TestAtoms::tintedButtonColours()
+{
+    QFETCH(quint32, color);
+    QFETCH(bool, tinted);
+    QFETCH(bool, hovered);
+    QFETCH(QColor, fill);
+    QFETCH(QColor, border);
+    QFETCH(QColor, foreground);
+
+    QWidget window;
+    window.resize(400, 200);
+    auto *focusTaker = new QLineEdit(&window);
+    auto &button = *new AppTintedButton(AppIcon{"date_range"}, QStringLiteral("Últimos 7 dias"), &window);
+    button.setColor(QColor::fromRgba(color));
+    button.setTinted(tinted);
+    button.setOnPressed([] {});
+    button.setGeometry(QRect(QPoint(150, 100), button.sizeHint()));
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    focusTaker->setFocus();
+    const QRect box = button.boxRect().toRect();
+    QVERIFY(!button.isHovered());
+    if (hovered) {
+        QTest::mouseMove(&button, box.center());
+        QTRY_VERIFY(button.isHovered());
+    }
+    const QImage image = button.grab().toImage();
+    // Leave no pointer over the place the next case puts its button.
+    QTest::mouseMove(&window, QPoint(390, 190));
+    QTRY_VERIFY(!button.isHovered());
+    const int midY = box.center().y();
+    QVERIFY2(near(image.pixelColor(box.left() + 4, midY), fill, 1),
+             qPrintable(image.pixelColor(box.left() + 4, midY).name() + " vs " + fill.name()));
+    QVERIFY2(near(image.pixelColor(box.left(), midY), border, 1),
+             qPrintable(image.pixelColor(box.left(), midY).name() + " vs " + border.name()));
+
+    // The label's and icon's strongest pixel, the one farthest from the fill, is the foreground.
+    QColor strongest = fill;
+    int farthest = -1;
+    for (int y = box.top() + 3; y < box.bottom() - 3; ++y) {
+        for (int x = box.left() + 3; x < box.right() - 3; ++x) {
+            const QColor c = image.pixelColor(x, y);
+            const int d = qAbs(c.red() - fill.red()) + qAbs(c.green() - fill.green()) + qAbs(c.blue() - fill.blue());
+            if (d > farthest) {
+                farthest = d;
+                strongest = c;
+            }
+        }
+    }
+    QVERIFY2(near(strongest, foreground, 12), qPrintable(strongest.name() + " vs " + foreground.name()));
 }
 
 void TestAtoms::cardClicks()

@@ -2,6 +2,7 @@
 #include "design/theme/app_palette.h"
 #include "design/theme/tavro_theme_context.h"
 
+#include <QPainter>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -26,6 +27,8 @@ private Q_SLOTS:
     void componentLooks_data();
     void componentLooks();
     void glowShadow();
+    void shadowFalloff_data();
+    void shadowFalloff();
     void modeSwitchNotifies();
     void widgetCentre();
 };
@@ -241,6 +244,69 @@ void TestThemeTokens::glowShadow()
     QCOMPARE(glow.first().spreadRadius, 3.0);
     QCOMPARE(glow.first().blurRadius, 0.0);
     QCOMPARE(glow.first().offset, QPointF(0, 0));
+}
+
+// Alpha painted at a signed distance from the shadow's left edge (its box moved by the offset
+// and grown by the spread), halfway down, as a share of the colour's alpha. The edge itself is
+// read as the mean of the pixels either side of it.
+void TestThemeTokens::shadowFalloff_data()
+{
+    QTest::addColumn<quint32>("color");
+    QTest::addColumn<QPointF>("offset");
+    QTest::addColumn<qreal>("blur");
+    QTest::addColumn<qreal>("spread");
+    QTest::addColumn<qreal>("radius");
+    QTest::addColumn<int>("distance");
+    QTest::addColumn<qreal>("share");
+
+    const QPointF none(0, 0);
+    // The drop-down panel's shadow.
+    QTest::newRow("panel: edge at half") << 0x53000000u << none << 10.0 << 2.0 << 12.0 << 0 << 0.5;
+    QTest::newRow("panel: full a blur inside") << 0x53000000u << none << 10.0 << 2.0 << 12.0 << 10 << 1.0;
+    QTest::newRow("panel: gone a blur outside") << 0x53000000u << none << 10.0 << 2.0 << 12.0 << -10 << 0.0;
+    QTest::newRow("panel: a quarter blur outside") << 0x53000000u << none << 10.0 << 2.0 << 12.0 << -3 << 0.24;
+    // An opaque colour shows the ramp most plainly.
+    QTest::newRow("opaque: edge at half") << 0xFF4F46E5u << QPointF(6, 20) << 16.0 << 0.0 << 0.0 << 0 << 0.5;
+    QTest::newRow("opaque: full a blur inside") << 0xFF4F46E5u << QPointF(6, 20) << 16.0 << 0.0 << 0.0 << 16 << 1.0;
+    QTest::newRow("opaque: gone a blur outside") << 0xFF4F46E5u << QPointF(6, 20) << 16.0 << 0.0 << 0.0 << -16 << 0.0;
+    QTest::newRow("raised dark: edge at half") << 0x66000000u << QPointF(0, 1) << 2.0 << 0.0 << 10.0 << 0 << 0.5;
+    QTest::newRow("raised dark: full inside") << 0x66000000u << QPointF(0, 1) << 2.0 << 0.0 << 10.0 << 2 << 1.0;
+    QTest::newRow("raised dark: gone outside") << 0x66000000u << QPointF(0, 1) << 2.0 << 0.0 << 10.0 << -2 << 0.0;
+    QTest::newRow("dialog: edge at half") << 0x2E101828u << QPointF(0, 20) << 48.0 << 0.0 << 14.0 << 0 << 0.5;
+    QTest::newRow("dialog: gone a blur outside") << 0x2E101828u << QPointF(0, 20) << 48.0 << 0.0 << 14.0 << -48 << 0.0;
+    // No blur: a solid box grown by the spread (the glow).
+    QTest::newRow("glow: solid inside") << 0xFF4F46E5u << none << 0.0 << 3.0 << 12.0 << 1 << 1.0;
+    QTest::newRow("glow: nothing outside") << 0xFF4F46E5u << none << 0.0 << 3.0 << 12.0 << -1 << 0.0;
+}
+
+void TestThemeTokens::shadowFalloff()
+{
+    QFETCH(quint32, color);
+    QFETCH(QPointF, offset);
+    QFETCH(qreal, blur);
+    QFETCH(qreal, spread);
+    QFETCH(qreal, radius);
+    QFETCH(int, distance);
+    QFETCH(qreal, share);
+
+    const QRect box(120, 100, 240, 260);
+    QImage image(480, 480, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    {
+        QPainter p(&image);
+        AppShadows::paint(p, box, radius, {BoxShadow{QColor::fromRgba(color), offset, blur, spread}});
+    }
+    const int edge = box.left() + int(offset.x()) - int(spread);
+    const int y = box.center().y() + int(offset.y());
+    const auto alphaAt = [&](int x) { return qreal(image.pixelColor(x, y).alpha()); };
+    qreal alpha = 0;
+    if (distance == 0)
+        alpha = (alphaAt(edge - 1) + alphaAt(edge)) / 2;
+    else
+        alpha = alphaAt(distance > 0 ? edge + distance : edge + distance - 1);
+    const qreal full = qAlpha(color);
+    QVERIFY2(qAbs(alpha / full - share) <= 0.06,
+             qPrintable(QStringLiteral("alpha %1 of %2, expected share %3").arg(alpha).arg(full).arg(share)));
 }
 
 void TestThemeTokens::modeSwitchNotifies()

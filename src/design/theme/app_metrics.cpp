@@ -3,6 +3,9 @@
 #include "design/theme/color_scheme.h"
 
 #include <QAbstractScrollArea>
+#include <QCache>
+#include <QImage>
+#include <QMutex>
 #include <QPainter>
 #include <QPainterPath>
 #include <QScroller>
@@ -10,6 +13,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace vorda {
 
@@ -58,31 +62,142 @@ QMarginsF AppShadows::extent(const QList<BoxShadows> &alternatives)
     return m;
 }
 
+namespace {
+
+// One-dimensional Gaussian blur of `count` lines of `length` samples, `stride` apart inside a
+// line and `step` apart between lines. Lines equal to the line before reuse its result: the
+// straight middle of a box gives the same line again and again.
+void blurLines(const float *src, float *dst, int count, int length, int stride, int step,
+               const std::vector<float> &kernel)
+{
+    const int reach = static_cast<int>(kernel.size()) / 2;
+    for (int line = 0; line < count; ++line) {
+        const float *in = src + line * step;
+        float *out = dst + line * step;
+        if (line > 0) {
+            const float *prevIn = in - step;
+            bool same = true;
+            for (int i = 0; i < length && same; ++i)
+                same = in[i * stride] == prevIn[i * stride];
+            if (same) {
+                const float *prevOut = out - step;
+                for (int i = 0; i < length; ++i)
+                    out[i * stride] = prevOut[i * stride];
+                continue;
+            }
+        }
+        for (int i = 0; i < length; ++i) {
+            const int from = std::max(0, i - reach);
+            const int to = std::min(length - 1, i + reach);
+            float sum = 0;
+            for (int j = from; j <= to; ++j)
+                sum += in[j * stride] * kernel[j - i + reach];
+            out[i * stride] = sum;
+        }
+    }
+}
+
+struct ShadowImage
+{
+    QImage image;
+    qreal pad = 0;   // logical pixels between the image's edge and the shadow's box
+    qreal scale = 1; // image pixels per logical pixel
+};
+
+// The box's coverage blurred by a Gaussian of deviation blur / 2 (as a CSS box shadow):
+// half strength on the box's edge, full strength a blur radius inside, next to nothing a
+// blur radius outside.
+ShadowImage renderShadow(const QSizeF &size, qreal radius, qreal blur, const QColor &color, qreal deviceRatio)
+{
+    // A wide blur is worked out at a coarser scale and drawn smoothly enlarged: it looks the
+    // same and costs a fraction (the dialog's 48 wide shadow).
+    const int coarse = std::max(1, static_cast<int>(blur / 2 * deviceRatio / 4));
+    const qreal dpr = deviceRatio / coarse;
+    const qreal sigma = blur / 2 * dpr;
+    const int reach = std::max(1, static_cast<int>(std::ceil(3 * sigma)));
+    const int w = static_cast<int>(std::ceil(size.width() * dpr)) + 2 * reach;
+    const int h = static_cast<int>(std::ceil(size.height() * dpr)) + 2 * reach;
+
+    QImage mask(w, h, QImage::Format_Alpha8);
+    mask.fill(0);
+    {
+        QPainter p(&mask);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(Qt::black);
+        p.drawRoundedRect(QRectF(reach, reach, size.width() * dpr, size.height() * dpr), radius * dpr,
+                          radius * dpr);
+    }
+
+    std::vector<float> kernel(2 * reach + 1);
+    float total = 0;
+    for (int i = -reach; i <= reach; ++i)
+        total += kernel[i + reach] = static_cast<float>(std::exp(-(i * i) / (2 * sigma * sigma)));
+    for (float &k : kernel)
+        k /= total;
+
+    std::vector<float> a(static_cast<size_t>(w) * h), b(a.size());
+    for (int y = 0; y < h; ++y) {
+        const uchar *line = mask.constScanLine(y);
+        for (int x = 0; x < w; ++x)
+            a[static_cast<size_t>(y) * w + x] = line[x] / 255.0f;
+    }
+    blurLines(a.data(), b.data(), h, w, 1, w, kernel); // rows
+    blurLines(b.data(), a.data(), w, h, w, 1, kernel); // columns
+
+    QImage out(w, h, QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < h; ++y) {
+        auto *line = reinterpret_cast<QRgb *>(out.scanLine(y));
+        for (int x = 0; x < w; ++x) {
+            const float cover = std::clamp(a[static_cast<size_t>(y) * w + x], 0.0f, 1.0f);
+            const int alpha = qRound(cover * color.alpha());
+            line[x] = qPremultiply(qRgba(color.red(), color.green(), color.blue(), alpha));
+        }
+    }
+    return {out, reach / dpr, dpr};
+}
+
+// Shadows are painted on every frame of hovers and transitions; their images are kept.
+ShadowImage cachedShadow(const QSizeF &size, qreal radius, qreal blur, const QColor &color, qreal dpr)
+{
+    static QMutex mutex;
+    static QCache<QString, ShadowImage> cache(32 * 1024 * 1024);
+    const QString key = QString::asprintf("%.2f|%.2f|%.2f|%.2f|%08x|%.2f", size.width(), size.height(), radius,
+                                          blur, color.rgba(), dpr);
+    QMutexLocker lock(&mutex);
+    if (const ShadowImage *hit = cache.object(key))
+        return *hit;
+    lock.unlock();
+    ShadowImage made = renderShadow(size, radius, blur, color, dpr);
+    lock.relock();
+    cache.insert(key, new ShadowImage(made), static_cast<qsizetype>(made.image.sizeInBytes()));
+    return made;
+}
+
+} // namespace
+
 void AppShadows::paint(QPainter &painter, const QRectF &box, qreal radius, const BoxShadows &shadows)
 {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
     painter.setPen(Qt::NoPen);
+    const qreal dpr = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
     for (const BoxShadow &s : shadows) {
         const QRectF base = box.translated(s.offset).adjusted(-s.spreadRadius, -s.spreadRadius,
                                                               s.spreadRadius, s.spreadRadius);
-        const qreal r = radius + s.spreadRadius;
+        const qreal r = std::max<qreal>(0, radius + s.spreadRadius);
+        if (base.isEmpty() || s.color.alpha() == 0)
+            continue;
         if (s.blurRadius <= 0) {
             painter.setBrush(s.color);
             painter.drawRoundedRect(base, r, r);
             continue;
         }
-        // Rings from the outside in, each adding a share of the alpha: a cheap blur that
-        // reads the same as a Gaussian one at these small radii.
-        const int steps = std::max(2, static_cast<int>(std::ceil(s.blurRadius * 2)));
-        QColor c = s.color;
-        // Where all rings overlap the shadow reaches its own alpha.
-        c.setAlphaF(1.0 - std::pow(1.0 - s.color.alphaF(), 1.0 / steps));
-        for (int i = 0; i < steps; ++i) {
-            const qreal grow = s.blurRadius * (1.0 - (i + 0.5) / steps);
-            painter.setBrush(c);
-            painter.drawRoundedRect(base.adjusted(-grow, -grow, grow, grow), r + grow, r + grow);
-        }
+        const ShadowImage shadow = cachedShadow(base.size(), r, s.blurRadius, s.color, dpr);
+        const QRectF target(base.topLeft() - QPointF(shadow.pad, shadow.pad),
+                            QSizeF(shadow.image.size()) / shadow.scale);
+        painter.drawImage(target, shadow.image, QRectF(shadow.image.rect()));
     }
     painter.restore();
 }

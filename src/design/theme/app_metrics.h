@@ -40,7 +40,7 @@ public:
     // Room a box needs around it so these shadows are not cut.
     static QMarginsF extent(const BoxShadows &shadows);
     static QMarginsF extent(const QList<BoxShadows> &alternatives);
-    // Paints shadows for a rounded box (blur approximated by stacked rings).
+    // Paints shadows for a rounded box, blurred like a CSS box shadow (deviation blur / 2).
     static void paint(QPainter &painter, const QRectF &box, qreal radius, const BoxShadows &shadows);
 };
 
