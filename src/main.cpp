@@ -2,6 +2,7 @@
 #include "app/core/startup/startup.h"
 #include "app/core/utils/launch_task.h"
 #include "app/modules/cashdesk/cash_desk_page.h"
+#include "app/modules/configuration/report_config_loading.h"
 #include "app/modules/home/home_page.h"
 #include "app/modules/initial/initial_page.h"
 #include "app/modules/login/login_page.h"
@@ -24,6 +25,8 @@ int main(int argc, char *argv[])
         {route(Kpages::login), [] { return new vorda::LoginPage; }},
         {route(Kpages::cashDesk), [] { return new vorda::CashDeskPage; }},
     };
+
+    vorda::installReportConfigLoading();
 
     vorda::Startup startup(std::move(options));
     // The theme switch reveals the new look over the whole shell.

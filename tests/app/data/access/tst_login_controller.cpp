@@ -2,9 +2,8 @@
 #include "app/core/state/global_notifier.h"
 #include "app/core/store/memory1.h"
 #include "app/data/access/login_controller.h"
-#include "app/data/access/report_config_repository.h"
 #include "app/data/products/product_pricing.h"
-#include "app/modules/configuration/configuration_controller.h"
+#include "app/modules/configuration/report_config_loading.h"
 #include "sign_in_fixture.h"
 
 #include <QTest>
@@ -17,20 +16,6 @@ using fakes::Json;
 Q_DECLARE_METATYPE(Json)
 
 namespace {
-
-// The station's wiring of the report settings, as the program installs it.
-void installReportLoading()
-{
-    ConfigurationController::setReportConfigFetcher(
-        [](const QString &module) -> QCoro::Task<std::vector<ConfiguracaoRelatorioItem>> {
-            const Json data = co_await ReportConfigRepository::getReportConfigData(module);
-            co_return ConfigurationController::reportConfigsFromReply(data);
-        });
-    LoginController::setReportConfigLoader([]() -> QCoro::Task<void> {
-        ConfigurationController controller;
-        co_await controller.loadReportConfigs();
-    });
-}
 
 Json stored(Keys key)
 {
@@ -75,7 +60,7 @@ class TestLoginController : public QObject {
     }
 
 private Q_SLOTS:
-    void initTestCase() { installReportLoading(); }
+    void initTestCase() { installReportConfigLoading(); }
 
     void init()
     {
