@@ -34,6 +34,8 @@
 #include <QString>
 
 #include <cmath>
+#include <cstdint>
+#include <limits>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -75,14 +77,24 @@ concept JsonRecord = requires(const Json &j, const T &r) {
 
 inline void readValue(const Json &v, std::optional<qint64> &out, const char *rec, const char *key)
 {
+    if (v.is_number_unsigned()) {
+        // Above the 64-bit signed range a whole number cannot be held: a type error,
+        // never a wrapped value.
+        const std::uint64_t u = v.get<std::uint64_t>();
+        if (u <= static_cast<std::uint64_t>(std::numeric_limits<qint64>::max())) {
+            out = static_cast<qint64>(u);
+            return;
+        }
+        typeError(rec, key, "integer", v);
+    }
     if (v.is_number_integer()) {
-        out = v.is_number_unsigned() ? static_cast<qint64>(v.get<std::uint64_t>())
-                                     : static_cast<qint64>(v.get<std::int64_t>());
+        out = static_cast<qint64>(v.get<std::int64_t>());
         return;
     }
     if (v.is_number_float()) {
         const double d = std::trunc(v.get<double>());
-        if (std::isfinite(d) && d >= -9.2e18 && d <= 9.2e18) {
+        // -2^63 is exact in a double; 2^63 is the first value past the range.
+        if (std::isfinite(d) && d >= -9223372036854775808.0 && d < 9223372036854775808.0) {
             out = static_cast<qint64>(d);
             return;
         }

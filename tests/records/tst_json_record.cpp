@@ -2,6 +2,8 @@
 
 #include <QTest>
 
+#include <limits>
+
 using vorda::records::Json;
 using vorda::records::RecordTypeError;
 
@@ -67,6 +69,14 @@ private Q_SLOTS:
         QCOMPARE(Amostra::jsonKeys().size(), size_t(9));
     }
 
+    void integersKeepTheWhole64BitRange()
+    {
+        const auto high = Amostra::fromJson(Json::parse(R"({"id": 9223372036854775807})"));
+        QCOMPARE(*high.id, std::numeric_limits<qint64>::max());
+        const auto low = Amostra::fromJson(Json::parse(R"({"id": -9223372036854775808})"));
+        QCOMPARE(*low.id, std::numeric_limits<qint64>::min());
+    }
+
     void nullAndAbsentGiveAbsent()
     {
         const auto a = Amostra::fromJson(Json::parse(R"({"id": null, "extra": null})"));
@@ -85,7 +95,10 @@ private Q_SLOTS:
         QTest::newRow("object in list") << R"({"linhas": {}})" << "linhas";
         QTest::newRow("nested wrong") << R"({"linhas": [{"numero": "x"}]})" << "numero";
         QTest::newRow("null in text list") << R"({"codigos": ["a", null]})" << "codigos";
-        QTest::newRow("huge integer") << R"({"id": 1e300})" << "id";
+        QTest::newRow("huge decimal in integer") << R"({"id": 1e300})" << "id";
+        QTest::newRow("2^63 in integer") << R"({"id": 9223372036854775808})" << "id";
+        QTest::newRow("2^64-1 in integer") << R"({"id": 18446744073709551615})" << "id";
+        QTest::newRow("2^63 as decimal in integer") << R"({"id": 9.223372036854775808e18})" << "id";
     }
     void wrongTypesFailNamingTheKey()
     {
