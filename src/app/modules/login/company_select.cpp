@@ -8,6 +8,7 @@
 #include "design/atoms/app_buttons.h"
 #include "design/atoms/app_card.h"
 #include "design/atoms/badges.h"
+#include "design/molecules/app_section_header.h"
 #include "design/molecules/loading_view.h"
 #include "design/molecules/themed_text.h"
 #include "design/theme/app_palette.h"
@@ -19,6 +20,9 @@
 #include <QRegularExpression>
 #include <QScrollArea>
 #include <QVBoxLayout>
+#include <QVariantAnimation>
+
+#include <cmath>
 
 namespace vorda {
 
@@ -50,27 +54,13 @@ QWidget *hairline(QWidget *parent)
     return new Hairline(parent);
 }
 
-// The card's header: the store icon, "Empresa" and what to do.
-QWidget *sectionHeader(QWidget *parent)
+// Each channel moved on its own, as the colours of a row pass from one state to the other.
+QColor lerp(const QColor &from, const QColor &to, qreal t)
 {
-    auto *header = new QWidget(parent);
-    auto *row = new QHBoxLayout(header);
-    row->setContentsMargins(16, 14, 16, 14);
-    row->setSpacing(12);
-    auto *tile = new TintedIconTile(AppIcon{QStringLiteral("store")}, header);
-    row->addWidget(tile, 0, Qt::AlignVCenter);
-    auto *texts = new QVBoxLayout;
-    texts->setSpacing(2);
-    texts->addWidget(new ThemedText(QStringLiteral("Empresa"), [](const TavroThemeContext &t) {
-        return t.textStyles().titleMedium.withWeight(700).withColor(t.colors().onSurface);
-    }, header));
-    auto *subtitle = new ThemedText(QStringLiteral("Toque para escolher onde vai operar"), [](const TavroThemeContext &t) {
-        return t.textStyles().bodySmall.withColor(t.textMuted());
-    }, header);
-    subtitle->setMaxLines(1);
-    texts->addWidget(subtitle);
-    row->addLayout(texts, 1);
-    return header;
+    auto mix = [t](int a, int b) { return qBound(0, int(std::lround(a + (b - a) * t)), 255); };
+    const QRgb a = from.rgba();
+    const QRgb b = to.rgba();
+    return QColor(mix(qRed(a), qRed(b)), mix(qGreen(a), qGreen(b)), mix(qBlue(a), qBlue(b)), mix(qAlpha(a), qAlpha(b)));
 }
 
 } // namespace
@@ -87,14 +77,64 @@ CompanyRow::CompanyRow(Empresa company, std::function<void()> onTap, QWidget *pa
     setCursor(Qt::PointingHandCursor);
     setAttribute(Qt::WA_Hover);
     followThemeChanges(this);
+    m_animation = new QVariantAnimation(this);
+    m_animation->setEasingCurve(QEasingCurve::Linear);
+    m_animation->setDuration(int(kAnimation.count()));
+    connect(m_animation, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
+        m_selection = value.toReal();
+        update();
+    });
 }
 
-void CompanyRow::setSelected(bool selected)
+void CompanyRow::setSelected(bool selected, bool animate)
 {
     if (m_selected == selected)
         return;
     m_selected = selected;
-    update();
+    const qreal target = selected ? 1 : 0;
+    m_animation->stop();
+    if (!animate || m_animation->duration() <= 0) {
+        m_selection = target;
+        update();
+        return;
+    }
+    // From where the drawing is now, so a quick second change turns back smoothly.
+    m_animation->setStartValue(m_selection);
+    m_animation->setEndValue(target);
+    m_animation->start();
+}
+
+void CompanyRow::setAnimationDuration(std::chrono::milliseconds duration)
+{
+    m_animation->setDuration(int(duration.count()));
+}
+
+QColor CompanyRow::fillColor() const
+{
+    const TavroThemeContext t = TavroThemeContext::of(this);
+    return lerp(t.colors().surface, ColorScheme::orElse(t.colors().primaryContainer, t.colors().primary), m_selection);
+}
+
+QColor CompanyRow::borderColor() const
+{
+    const TavroThemeContext t = TavroThemeContext::of(this);
+    return lerp(t.hairline(), t.colors().primary, m_selection);
+}
+
+qreal CompanyRow::borderWidth() const
+{
+    return 1 + 0.5 * m_selection;
+}
+
+QColor CompanyRow::tileColor() const
+{
+    const TavroThemeContext t = TavroThemeContext::of(this);
+    return lerp(t.panelColorStrong(), t.colors().primary, m_selection);
+}
+
+QColor CompanyRow::initialColor() const
+{
+    return lerp(TavroThemeContext::of(this).textSecondary(), QColor(Qt::white), m_selection);
 }
 
 QString CompanyRow::name() const
@@ -119,16 +159,16 @@ void CompanyRow::paintEvent(QPaintEvent *)
     const TavroThemeContext t = TavroThemeContext::of(this);
     const QColor primary = t.colors().primary;
     const QRectF box = QRectF(rect()).adjusted(0.75, 0.75, -0.75, -0.75);
-    QColor fill = m_selected ? ColorScheme::orElse(t.colors().primaryContainer, primary) : t.colors().surface;
-    paint::box(painter, box, 10, fill, m_selected ? primary : t.hairline(), m_selected ? 1.5 : 1);
-    if (m_hovered)
+    paint::box(painter, box, 10, fillColor(), borderColor(), borderWidth());
+    if (m_pressed)
+        paint::box(painter, box, 10, withOpacity(primary, 0.10));
+    else if (m_hovered)
         paint::box(painter, box, 10, withOpacity(primary, 0.04));
 
     const QString shown = name();
     const QRectF tile(box.left() + 11, box.center().y() - 19, 38, 38);
-    paint::box(painter, tile, 8, m_selected ? primary : t.panelColorStrong());
-    paint::textLine(painter, tile, t.textStyles().titleMedium.withWeight(700).withColor(
-                                       m_selected ? QColor(Qt::white) : t.textSecondary()),
+    paint::box(painter, tile, 8, tileColor());
+    paint::textLine(painter, tile, t.textStyles().titleMedium.withWeight(700).withColor(initialColor()),
                     CompanySelect::initialOf(shown), Qt::AlignCenter);
 
     qreal right = box.right() - 12;
@@ -149,9 +189,24 @@ void CompanyRow::paintEvent(QPaintEvent *)
     }
 }
 
+void CompanyRow::mousePressEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::LeftButton) {
+        m_pressed = true;
+        update();
+        event->accept();
+        return;
+    }
+    QWidget::mousePressEvent(event);
+}
+
 void CompanyRow::mouseReleaseEvent(QMouseEvent *event)
 {
-    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && m_onTap)
+    if (event->button() != Qt::LeftButton)
+        return;
+    m_pressed = false;
+    update();
+    if (rect().contains(event->position().toPoint()) && m_onTap)
         m_onTap();
 }
 
@@ -181,7 +236,13 @@ CompanySelect::CompanySelect(std::function<void()> afterPick, QWidget *parent)
     auto *column = new QVBoxLayout(inner);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    column->addWidget(sectionHeader(inner));
+    auto *headerBox = new QVBoxLayout;
+    headerBox->setContentsMargins(16, 14, 16, 14);
+    headerBox->addWidget(new AppSectionHeader(QStringLiteral("Empresa"),
+                                              {.subtitle = QStringLiteral("Toque para escolher onde vai operar"),
+                                               .icon = AppIcon{QStringLiteral("store")}},
+                                              inner));
+    column->addLayout(headerBox);
     column->addWidget(hairline(inner));
     auto *bodyBox = new QWidget(inner);
     m_body = new QVBoxLayout(bodyBox);
@@ -229,6 +290,13 @@ QList<CompanyRow *> CompanySelect::rows() const
 QString CompanySelect::versionText() const
 {
     return m_version->isHidden() ? QString() : m_version->text();
+}
+
+void CompanySelect::setRowAnimationDuration(std::chrono::milliseconds duration)
+{
+    m_rowAnimation = duration;
+    for (CompanyRow *row : std::as_const(m_rows))
+        row->setAnimationDuration(duration);
 }
 
 void CompanySelect::retry()
@@ -354,8 +422,11 @@ void CompanySelect::render()
         auto *column = new QVBoxLayout(rowsBox);
         column->setContentsMargins(0, 0, 0, 0);
         column->setSpacing(kRowGap);
+        const std::optional<Empresa> &selected = globalNotifier().selectedCompany();
         for (const Empresa &company : *list) {
             auto *row = new CompanyRow(company, [this, company] { select(company); }, rowsBox);
+            row->setAnimationDuration(m_rowAnimation);
+            row->setSelected(selected && selected->id == company.id, false);
             m_rows << row;
             column->addWidget(row);
         }

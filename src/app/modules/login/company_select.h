@@ -5,11 +5,13 @@
 #include <QCoroTask>
 #include <QWidget>
 
+#include <chrono>
 #include <functional>
 #include <optional>
 #include <vector>
 
 class QScrollArea;
+class QVariantAnimation;
 class QVBoxLayout;
 
 namespace vorda {
@@ -17,17 +19,28 @@ namespace vorda {
 class ThemedText;
 
 // One company of the choice: its initial, display name and details; selected shows the
-// primary border and a check.
+// primary border and a check. A change of selection moves its colours over the animation.
 class CompanyRow : public QWidget {
     Q_OBJECT
 public:
+    static constexpr std::chrono::milliseconds kAnimation{200};
+
     CompanyRow(Empresa company, std::function<void()> onTap, QWidget *parent = nullptr);
 
     const Empresa &company() const { return m_company; }
     bool isSelected() const { return m_selected; }
-    void setSelected(bool selected);
+    // Animated unless told otherwise (a row that first appears shows its state at once).
+    void setSelected(bool selected, bool animate = true);
+    void setAnimationDuration(std::chrono::milliseconds duration);
     QString name() const;
     std::optional<QString> details() const;
+
+    // The look as drawn now, part way between the two states while the animation runs.
+    QColor fillColor() const;
+    QColor borderColor() const;
+    qreal borderWidth() const;
+    QColor tileColor() const;
+    QColor initialColor() const;
 
     QSize sizeHint() const override;
 
@@ -36,12 +49,17 @@ protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
     void enterEvent(QEnterEvent *event) override;
     void leaveEvent(QEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
 
 private:
     Empresa m_company;
     std::function<void()> m_onTap;
     bool m_selected = false;
     bool m_hovered = false;
+    bool m_pressed = false;
+    // 0 drawn as not selected, 1 as selected.
+    qreal m_selection = 0;
+    QVariantAnimation *m_animation;
 };
 
 // The company choice of the sign-in screen: the account's public list while nobody is
@@ -64,6 +82,8 @@ public:
 
     // Starts a new load (the retry button and every change of the session epoch).
     void retry();
+    // How long the rows take to show a change of selection (tests shorten or lengthen it).
+    void setRowAnimationDuration(std::chrono::milliseconds duration);
 
     // "?" for an empty name, else its first character upper-cased.
     static QString initialOf(const QString &displayName);
@@ -103,6 +123,7 @@ private:
     QList<CompanyRow *> m_rows;
     QString m_calloutText;
     ThemedText *m_version;
+    std::chrono::milliseconds m_rowAnimation = CompanyRow::kAnimation;
 };
 
 } // namespace vorda

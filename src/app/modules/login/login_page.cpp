@@ -19,19 +19,43 @@
 
 #include <QBoxLayout>
 #include <QDate>
+#include <QEasingCurve>
 #include <QFocusEvent>
+#include <QGraphicsOpacityEffect>
 #include <QLocale>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QRegularExpression>
 #include <QScrollArea>
 #include <QTimer>
+#include <QVariantAnimation>
 
 namespace vorda {
 
 namespace {
 
 const QString kTag = QStringLiteral("LoginPage");
+
+constexpr std::chrono::milliseconds kLogoScaleDuration{100};
+
+QEasingCurve bezier(QPointF c1, QPointF c2)
+{
+    QEasingCurve curve(QEasingCurve::BezierSpline);
+    curve.addCubicBezierSegment(c1, c2, QPointF(1, 1));
+    return curve;
+}
+
+const QEasingCurve &easeOut()
+{
+    static const QEasingCurve curve = bezier(QPointF(0, 0), QPointF(0.58, 1));
+    return curve;
+}
+
+const QEasingCurve &easeInOut()
+{
+    static const QEasingCurve curve = bezier(QPointF(0.42, 0), QPointF(0.58, 1));
+    return curve;
+}
 
 // A Material icon coloured by a function of the theme and the owner's state.
 class PaintedIcon : public QWidget {
@@ -166,6 +190,120 @@ bool PasswordField::eventFilter(QObject *watched, QEvent *event)
     return QWidget::eventFilter(watched, event);
 }
 
+// LoginErrorMessage
+
+LoginErrorMessage::LoginErrorMessage(QWidget *parent)
+    : QWidget(parent)
+    , m_callout(new AppCallout(AppPalette::danger(), AppIcon{QStringLiteral("error")}, QString(), this))
+    , m_effect(new QGraphicsOpacityEffect(m_callout))
+    , m_fade(new QVariantAnimation(this))
+    , m_size(new QVariantAnimation(this))
+{
+    setObjectName(QStringLiteral("loginErrorMessage"));
+    m_callout->setObjectName(QStringLiteral("loginError"));
+    m_callout->setGraphicsEffect(m_effect);
+    m_callout->hide();
+    setOpacity(0);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    setFixedHeight(0);
+
+    m_fade->setEasingCurve(QEasingCurve::Linear);
+    connect(m_fade, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) { setOpacity(value.toReal()); });
+    connect(m_fade, &QVariantAnimation::finished, this, [this] {
+        // The faded-out callout keeps its last text until it is gone.
+        if (!m_showing)
+            m_callout->hide();
+    });
+    m_size->setEasingCurve(easeInOut());
+    connect(m_size, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
+        m_height = value.toInt();
+        setFixedHeight(m_height);
+    });
+    setDuration(kDuration);
+}
+
+void LoginErrorMessage::setDuration(std::chrono::milliseconds duration)
+{
+    m_fade->setDuration(int(duration.count()));
+    m_size->setDuration(int(duration.count()));
+}
+
+void LoginErrorMessage::setMessage(const std::optional<QString> &message)
+{
+    const bool show = message && !message->isEmpty();
+    if (show) {
+        m_callout->setText(*message);
+        m_showing = true;
+        m_callout->show();
+        m_callout->setGeometry(0, 0, width(), calloutHeight());
+        animateTo(1, calloutHeight());
+    } else if (m_showing) {
+        m_showing = false;
+        animateTo(0, 0);
+    }
+}
+
+int LoginErrorMessage::calloutHeight() const
+{
+    const int w = width() > 0 ? width() : m_callout->sizeHint().width();
+    if (m_callout->hasHeightForWidth())
+        return m_callout->heightForWidth(w);
+    return m_callout->sizeHint().height();
+}
+
+void LoginErrorMessage::animateTo(qreal opacity, int height)
+{
+    m_fade->stop();
+    if (m_fade->duration() <= 0 || m_opacity == opacity) {
+        setOpacity(opacity);
+        if (!m_showing)
+            m_callout->hide();
+    } else {
+        m_fade->setStartValue(m_opacity);
+        m_fade->setEndValue(opacity);
+        m_fade->start();
+    }
+    m_size->stop();
+    if (m_size->duration() <= 0 || m_height == height) {
+        m_height = height;
+        setFixedHeight(height);
+    } else {
+        m_size->setStartValue(m_height);
+        m_size->setEndValue(height);
+        m_size->start();
+    }
+}
+
+void LoginErrorMessage::setOpacity(qreal opacity)
+{
+    m_opacity = opacity;
+    m_effect->setOpacity(opacity);
+    // Fully opaque draws directly, without the effect's offscreen pass.
+    m_effect->setEnabled(opacity < 1);
+}
+
+QSize LoginErrorMessage::sizeHint() const
+{
+    return QSize(m_callout->sizeHint().width(), m_height);
+}
+
+QSize LoginErrorMessage::minimumSizeHint() const
+{
+    return QSize(0, m_height);
+}
+
+void LoginErrorMessage::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    // Anchored at the top: the callout keeps its full height while the space around it changes.
+    const int full = calloutHeight();
+    m_callout->setGeometry(0, 0, width(), full);
+    if (m_showing && m_size->state() != QAbstractAnimation::Running && m_height != full) {
+        m_height = full;
+        setFixedHeight(full);
+    }
+}
+
 // LoginPage
 
 LoginPage::LoginPage(QWidget *parent)
@@ -201,6 +339,7 @@ LoginPage::LoginPage(QWidget *parent)
     m_logo = new TavroVordaLogo(96, m_headerColumn);
     m_logo->setCursor(Qt::PointingHandCursor);
     m_logo->installEventFilter(this);
+    m_logo->setScaleAnimation(kLogoScaleDuration, easeOut());
     headerColumn->addWidget(m_logo, 0, Qt::AlignHCenter);
     headerColumn->addSpacing(12);
     auto *title = new ThemedText(QStringLiteral("Tavro Vorda"), [](const TavroThemeContext &t) {
@@ -255,9 +394,7 @@ LoginPage::LoginPage(QWidget *parent)
     card->addSpacing(16);
     m_password = new PasswordField(cardBody);
     card->addWidget(m_password);
-    m_error = new AppCallout(AppPalette::danger(), AppIcon{QStringLiteral("error")}, QString(), cardBody);
-    m_error->setObjectName(QStringLiteral("loginError"));
-    m_error->hide();
+    m_error = new LoginErrorMessage(cardBody);
     card->addSpacing(12);
     card->addWidget(m_error);
     card->addSpacing(4);
@@ -429,11 +566,22 @@ void LoginPage::onLogoTap()
 
 void LoginPage::refreshError()
 {
-    const std::optional<QString> &message = m_login->errorMessage();
-    const bool show = message && !message->isEmpty();
-    if (show)
-        m_error->setText(*message);
-    m_error->setVisible(show);
+    m_error->setMessage(m_login->errorMessage());
+}
+
+AppCallout *LoginPage::errorCallout() const
+{
+    return m_error->callout();
+}
+
+void LoginPage::setErrorFadeDuration(std::chrono::milliseconds duration)
+{
+    m_error->setDuration(duration);
+}
+
+void LoginPage::setLogoScaleDuration(std::chrono::milliseconds duration)
+{
+    m_logo->setScaleAnimation(duration, easeOut());
 }
 
 void LoginPage::refreshOperatingCompany()

@@ -7,9 +7,11 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <chrono>
 #include <optional>
 
 class QBoxLayout;
+class QGraphicsOpacityEffect;
 class QVariantAnimation;
 
 namespace vorda {
@@ -49,6 +51,44 @@ private:
     QWidget *m_lock;
 };
 
+// The place of the sign-in error under the field: a danger callout that fades in and out
+// while the space it takes grows or shrinks, anchored at the top.
+class LoginErrorMessage : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr std::chrono::milliseconds kDuration{300};
+
+    explicit LoginErrorMessage(QWidget *parent = nullptr);
+
+    // A non-empty text shows the callout with it; none or empty takes it away.
+    void setMessage(const std::optional<QString> &message);
+    void setDuration(std::chrono::milliseconds duration);
+
+    AppCallout *callout() const { return m_callout; }
+    // The callout's opacity as drawn now (0 when gone).
+    qreal opacity() const { return m_opacity; }
+    bool isShowing() const { return m_showing; }
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    int calloutHeight() const;
+    void animateTo(qreal opacity, int height);
+    void setOpacity(qreal opacity);
+
+    AppCallout *m_callout;
+    QGraphicsOpacityEffect *m_effect;
+    QVariantAnimation *m_fade;
+    QVariantAnimation *m_size;
+    bool m_showing = false;
+    qreal m_opacity = 0;
+    int m_height = 0;
+};
+
 // Sign-in, page of the route "/login/": the server badge and toggles, the header with the
 // logo (five taps open server setup), the company choice and the identification card with
 // its keypad. From 1040 wide the header and the choice sit beside the card.
@@ -65,7 +105,8 @@ public:
     PasswordField *passwordField() const { return m_password; }
     AppKeyboard *keyboard() const { return m_keyboard; }
     AppActionButton *enterButton() const { return m_enter; }
-    AppCallout *errorCallout() const { return m_error; }
+    AppCallout *errorCallout() const;
+    LoginErrorMessage *errorMessage() const { return m_error; }
     StatusBadge *serverBadge() const { return m_serverBadge; }
     TavroVordaLogo *logo() const { return m_logo; }
     CompanySelect *companySelect() const { return m_companies; }
@@ -84,6 +125,10 @@ public:
     void submit();
     void focusPassword();
     void onLogoTap();
+
+    // Tests shorten or lengthen the animations.
+    void setErrorFadeDuration(std::chrono::milliseconds duration);
+    void setLogoScaleDuration(std::chrono::milliseconds duration);
 
 Q_SIGNALS:
     void hostLoaded();
@@ -111,7 +156,7 @@ private:
     CompanySelect *m_companies;
     ThemedText *m_operating;
     PasswordField *m_password;
-    AppCallout *m_error;
+    LoginErrorMessage *m_error;
     AppKeyboard *m_keyboard;
     AppActionButton *m_enter;
     QWidget *m_headerColumn;

@@ -2,6 +2,7 @@
 
 #include <QImageReader>
 #include <QPainter>
+#include <QVariantAnimation>
 
 #include <cmath>
 
@@ -35,7 +36,29 @@ void TavroVordaLogo::setLogoSize(qreal size)
 void TavroVordaLogo::setScale(qreal scale)
 {
     m_scale = scale;
-    update();
+    if (!m_scaleAnimation || m_scaleAnimation->duration() <= 0) {
+        m_shownScale = scale;
+        update();
+        return;
+    }
+    // A new value while one runs starts from where the drawing is now.
+    m_scaleAnimation->stop();
+    m_scaleAnimation->setStartValue(m_shownScale);
+    m_scaleAnimation->setEndValue(scale);
+    m_scaleAnimation->start();
+}
+
+void TavroVordaLogo::setScaleAnimation(std::chrono::milliseconds duration, const QEasingCurve &curve)
+{
+    if (!m_scaleAnimation) {
+        m_scaleAnimation = new QVariantAnimation(this);
+        connect(m_scaleAnimation, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
+            m_shownScale = value.toReal();
+            update();
+        });
+    }
+    m_scaleAnimation->setDuration(int(duration.count()));
+    m_scaleAnimation->setEasingCurve(curve);
 }
 
 void TavroVordaLogo::load()
@@ -67,7 +90,7 @@ void TavroVordaLogo::paintEvent(QPaintEvent *)
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     const QRectF square(0, 0, m_size, m_size);
     painter.translate(square.center());
-    painter.scale(m_scale, m_scale);
+    painter.scale(m_shownScale, m_shownScale);
     painter.translate(-square.center());
     const QSizeF shown = QSizeF(m_image.size()) / m_image.devicePixelRatio();
     const QSizeF fit = shown.scaled(square.size(), Qt::KeepAspectRatio);

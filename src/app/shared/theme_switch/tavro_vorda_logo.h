@@ -1,7 +1,12 @@
 #pragma once
 
+#include <QEasingCurve>
 #include <QPixmap>
 #include <QWidget>
+
+#include <chrono>
+
+class QVariantAnimation;
 
 namespace vorda {
 
@@ -16,9 +21,12 @@ public:
 
     qreal logoSize() const { return m_size; }
     void setLogoSize(qreal size);
-    // Drawn at this scale around its centre (the sign-in screen's press effect).
+    // Drawn at this scale around its centre (the sign-in screen's press effect). The drawn
+    // scale follows a new value over the scale animation; without one it jumps.
     void setScale(qreal scale);
     qreal scale() const { return m_scale; }
+    qreal shownScale() const { return m_shownScale; }
+    void setScaleAnimation(std::chrono::milliseconds duration, const QEasingCurve &curve);
     bool hasImage() const { return !m_image.isNull(); }
     const QPixmap &image() const { return m_image; }
 
@@ -33,6 +41,8 @@ private:
 
     qreal m_size;
     qreal m_scale = 1.0;
+    qreal m_shownScale = 1.0;
+    QVariantAnimation *m_scaleAnimation = nullptr;
     QString m_asset;
     QPixmap m_image;
 };

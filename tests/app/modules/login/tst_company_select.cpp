@@ -1,5 +1,6 @@
 #include "app/modules/login/company_select.h"
 #include "design/atoms/app_buttons.h"
+#include "design/theme/tavro_theme_context.h"
 #include "../screen_harness.h"
 
 #include <QSignalSpy>
@@ -68,6 +69,38 @@ private Q_SLOTS:
         select->retry();
         waitLoaded(select);
         QCOMPARE(globalNotifier().selectedCompany()->id, select->rows()[1]->company().id);
+    }
+
+    void rowsAnimateTheirSelection()
+    {
+        CompanySelect *select = open();
+        select->setRowAnimationDuration(std::chrono::milliseconds(800));
+        waitLoaded(select);
+        const QList<CompanyRow *> rows = select->rows();
+        QCOMPARE(rows.size(), 2);
+        const TavroThemeContext t = TavroThemeContext::of(rows[0]);
+        const QColor selectedFill = ColorScheme::orElse(t.colors().primaryContainer, t.colors().primary);
+        // A freshly loaded list shows its selection at once.
+        QCOMPARE(rows[0]->fillColor(), selectedFill);
+        QCOMPARE(rows[1]->fillColor(), t.colors().surface);
+
+        QTest::mouseClick(rows[1], Qt::LeftButton);
+        QVERIFY(rows[1]->isSelected());
+        QTRY_VERIFY(rows[1]->borderWidth() > 1.0);
+        QVERIFY(rows[1]->borderWidth() < 1.5);
+        QVERIFY(rows[1]->fillColor() != selectedFill);
+        QVERIFY(rows[0]->borderWidth() > 1.0);
+
+        QTRY_COMPARE(rows[1]->borderWidth(), 1.5);
+        QCOMPARE(rows[1]->fillColor(), selectedFill);
+        QCOMPARE(rows[1]->borderColor(), t.colors().primary);
+        QCOMPARE(rows[1]->tileColor(), t.colors().primary);
+        QCOMPARE(rows[1]->initialColor(), QColor(Qt::white));
+        QTRY_COMPARE(rows[0]->borderWidth(), 1.0);
+        QCOMPARE(rows[0]->fillColor(), t.colors().surface);
+        QCOMPARE(rows[0]->borderColor(), t.hairline());
+        QCOMPARE(rows[0]->tileColor(), t.panelColorStrong());
+        QCOMPARE(rows[0]->initialColor(), t.textSecondary());
     }
 
     void missingListShowsCallout_data()

@@ -179,6 +179,61 @@ private Q_SLOTS:
         QCOMPARE(page->window()->focusWidget(), page->passwordField()->editor());
     }
 
+    void errorFadesInAndOut()
+    {
+        m_h = std::make_unique<test::ScreenHarness>();
+        auto *error = new LoginErrorMessage(m_h->window.get());
+        error->setDuration(800ms);
+        error->resize(400, 0);
+        error->show();
+        QCOMPARE(error->height(), 0);
+        QVERIFY(!error->callout()->isVisibleTo(error));
+        // An empty text shows nothing.
+        error->setMessage(QString());
+        QVERIFY(!error->callout()->isVisibleTo(error));
+        QCOMPARE(error->opacity(), 0.0);
+
+        error->setMessage(QStringLiteral("Identificação inválida"));
+        QVERIFY(error->callout()->isVisibleTo(error));
+        QTRY_VERIFY(error->opacity() > 0);
+        QVERIFY(error->opacity() < 1);
+        const int full = error->callout()->height();
+        QVERIFY(full > 0);
+        QVERIFY(error->height() < full);
+        QTRY_COMPARE(error->opacity(), 1.0);
+        QTRY_COMPARE(error->height(), full);
+
+        // Going away, the callout keeps its text while it fades and the space closes.
+        error->setMessage(std::nullopt);
+        QTRY_VERIFY(error->opacity() < 1);
+        QVERIFY(error->opacity() > 0);
+        QVERIFY(error->callout()->isVisibleTo(error));
+        QCOMPARE(error->callout()->textLabel()->text(), QStringLiteral("Identificação inválida"));
+        // Back before the fade ends: it turns around from where it is.
+        const qreal midway = error->opacity();
+        error->setMessage(QStringLiteral("Outra"));
+        QVERIFY(error->opacity() >= midway);
+        QTRY_COMPARE(error->opacity(), 1.0);
+        QCOMPARE(error->callout()->textLabel()->text(), QStringLiteral("Outra"));
+
+        error->setMessage(std::nullopt);
+        QTRY_VERIFY(!error->callout()->isVisibleTo(error));
+        QCOMPARE(error->opacity(), 0.0);
+        QCOMPARE(error->height(), 0);
+    }
+
+    void logoPressEases()
+    {
+        LoginPage *page = open();
+        page->setLogoScaleDuration(400ms);
+        QTest::mouseClick(page->logo(), Qt::LeftButton);
+        QCOMPARE(page->logo()->scale(), 0.92);
+        QTRY_VERIFY(page->logo()->shownScale() < 1.0);
+        QVERIFY(page->logo()->shownScale() > 0.92);
+        QTRY_COMPARE(page->logo()->scale(), 1.0);
+        QTRY_COMPARE(page->logo()->shownScale(), 1.0);
+    }
+
     void todayInPortuguese()
     {
         QCOMPARE(LoginPage::formatToday(QDate(2025, 12, 17)), QStringLiteral("Quarta-feira, 17 de dezembro de 2025"));
