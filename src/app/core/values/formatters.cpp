@@ -70,6 +70,35 @@ QString StringFormater::toIdString(const QString &text)
     return text.rightJustified(6, QLatin1Char('0'));
 }
 
+namespace {
+
+// The digits of `magnitude` (finite, not negative) times 10^decimals, rounded half away
+// from zero after cutting the amount to the 15 significant digits a double carries.
+QString roundedDigits(double magnitude, int decimals)
+{
+    // "d.dddddddddddddde+XX": 15 significant digits and the exponent.
+    const QString scientific = QString::number(magnitude, 'e', 14);
+    const qsizetype e = scientific.indexOf(QLatin1Char('e'));
+    const QString mantissaText = scientific.left(e).remove(QLatin1Char('.'));
+    const int exponent = scientific.mid(e + 1).toInt();
+    qint64 mantissa = mantissaText.toLongLong();
+    // The value is mantissa * 10^(exponent - 14); scaled: mantissa * 10^shift.
+    const int shift = exponent - 14 + decimals;
+    if (shift >= 0)
+        return QString::number(mantissa) + QString(shift, QLatin1Char('0'));
+    if (-shift > 15)
+        return QStringLiteral("0");
+    qint64 divisor = 1;
+    for (int i = 0; i < -shift; ++i)
+        divisor *= 10;
+    qint64 rounded = mantissa / divisor;
+    if ((mantissa % divisor) * 2 >= divisor)
+        ++rounded;
+    return QString::number(rounded);
+}
+
+} // namespace
+
 QString DoubleFormater::toMoney(double value)
 {
     return toMoney(value, globalNotifier().casasDecimaisValor());
@@ -82,9 +111,12 @@ QString DoubleFormater::toMoney(double value, int decimals)
     if (!std::isfinite(value))
         return prefix + QLocale(QLocale::Portuguese, QLocale::Brazil).toString(value);
 
-    // Half away from zero on the scaled amount, as money is rounded on receipts.
-    const double scaled = std::round(std::abs(value) * std::pow(10.0, decimals));
-    QString digits = QString::number(scaled, 'f', 0);
+    // Half away from zero on the amount as written: 1.005 is stored a hair below the tie,
+    // so round the decimal number the double stands for (15 significant digits, all a
+    // double holds), not the double itself.
+    QString digits = roundedDigits(std::abs(value), decimals);
+    const bool isZero = std::all_of(digits.cbegin(), digits.cend(),
+                                    [](QChar c) { return c == QLatin1Char('0'); });
     if (digits.size() <= decimals)
         digits = digits.rightJustified(decimals + 1, QLatin1Char('0'));
     const QString fraction = digits.right(decimals);
@@ -98,7 +130,7 @@ QString DoubleFormater::toMoney(double value, int decimals)
         grouped.append(whole.at(i));
     }
     // A negative amount that rounds to zero shows no sign.
-    const bool negative = value < 0 && scaled != 0;
+    const bool negative = value < 0 && !isZero;
     QString text = negative ? QStringLiteral("-") + prefix : prefix;
     text += grouped;
     if (decimals > 0)

@@ -22,6 +22,7 @@ private Q_SLOTS:
     void cleanup();
     void toMoney_data();
     void toMoney();
+    void toMoneyBytes();
     void toMoneyFollowsValueDecimals_data();
     void toMoneyFollowsValueDecimals();
     void abbreviateName_data();
@@ -66,6 +67,21 @@ void TestFormatters::toMoney_data()
     QTest::newRow("no decimals") << 1234.5 << 0 << money("1.235");
     QTest::newRow("negative decimals count as none") << 12.0 << -1 << money("12");
     QTest::newRow("large amount") << 12345678901.25 << 2 << money("12.345.678.901,25");
+    // Ties as the amount is written, though the nearest double lies just below or above.
+    QTest::newRow("tie 1.005") << 1.005 << 2 << money("1,01");
+    QTest::newRow("tie 2.675") << 2.675 << 2 << money("2,68");
+    QTest::newRow("tie 1.015") << 1.015 << 2 << money("1,02");
+    QTest::newRow("negative tie -1.005") << -1.005 << 2 << ("-" + money("1,01"));
+    QTest::newRow("negative tie to one cent") << -0.005 << 2 << ("-" + money("0,01"));
+    QTest::newRow("tie of a sum 0.1 + 0.2 + 0.005") << 0.1 + 0.2 + 0.005 << 2 << money("0,31");
+    QTest::newRow("tie of a product 3 x 0.335") << 3 * 0.335 << 2 << money("1,01");
+    QTest::newRow("just below a tie") << 1.0049 << 2 << money("1,00");
+    QTest::newRow("tie at three decimals") << 1.0005 << 3 << money("1,001");
+    QTest::newRow("tie to a whole") << 2.5 << 0 << money("3");
+    QTest::newRow("negative tie to a whole") << -2.5 << 0 << ("-" + money("3"));
+    QTest::newRow("negative below half a cent has no sign") << -0.0049 << 2 << money("0,00");
+    QTest::newRow("negative zero has no sign") << -0.0 << 2 << money("0,00");
+    QTest::newRow("negative below half a unit, no decimals") << -0.4 << 0 << money("0");
 }
 
 void TestFormatters::toMoney()
@@ -74,6 +90,13 @@ void TestFormatters::toMoney()
     QFETCH(int, decimals);
     QFETCH(QString, text);
     QCOMPARE(DoubleFormater::toMoney(value, decimals), text);
+}
+
+void TestFormatters::toMoneyBytes()
+{
+    // The exact UTF-8 the receipts and screens get: "R$", U+00A0, "1.234,50".
+    QCOMPARE(DoubleFormater::toMoney(1234.5).toUtf8(), QByteArray("R$\xC2\xA0" "1.234,50"));
+    QCOMPARE(DoubleFormater::toMoney(-1234.5).toUtf8(), QByteArray("-R$\xC2\xA0" "1.234,50"));
 }
 
 void TestFormatters::toMoneyFollowsValueDecimals_data()
