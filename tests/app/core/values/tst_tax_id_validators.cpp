@@ -31,12 +31,17 @@ void TestTaxIdValidators::cpfIsValid_data()
     QTest::newRow("valid among blanks and letters") << " 529x982 247/25 " << true;
     QTest::newRow("first check digit wrong") << "52998224735" << false;
     QTest::newRow("second check digit wrong") << "52998224726" << false;
+    QTest::newRow("first check digit one below") << "52998224715" << false;
+    QTest::newRow("second check digit one below, masked") << "529.982.247-24" << false;
+    QTest::newRow("letter in place of a digit") << "529.982.247-2A" << false;
+    QTest::newRow("all fives, no mask") << "55555555555" << false;
     QTest::newRow("digits swapped") << "25998224725" << false;
     QTest::newRow("12345678909 is refused") << "12345678909" << false;
     QTest::newRow("all zeros") << "00000000000" << false;
     QTest::newRow("all ones") << "11111111111" << false;
     QTest::newRow("all nines masked") << "999.999.999-99" << false;
     QTest::newRow("ten digits") << "5299822472" << false;
+    QTest::newRow("ten digits masked") << "529.982.247-2" << false;
     QTest::newRow("twelve digits") << "529982247250" << false;
     QTest::newRow("empty") << "" << false;
 }
@@ -73,6 +78,8 @@ void TestTaxIdValidators::cpfFormat_data()
     QTest::newRow("eleven digits") << "52998224725" << "529.982.247-25";
     QTest::newRow("already masked") << "529.982.247-25" << "529.982.247-25";
     QTest::newRow("ten digits stay digits") << "52998-22472" << "5299822472";
+    QTest::newRow("twelve digits stay digits") << "529982247250" << "529982247250";
+    QTest::newRow("letters dropped") << "529a982b247c25" << "529.982.247-25";
     QTest::newRow("empty") << "" << "";
 }
 
@@ -93,10 +100,14 @@ void TestTaxIdValidators::cnpjIsValid_data()
     QTest::newRow("valid, leading zeros") << "00.000.000/0001-91" << true;
     QTest::newRow("last digit changed") << "11222333000182" << false;
     QTest::newRow("first check digit changed") << "11.222.333/0001-91" << false;
+    QTest::newRow("last digit one below") << "11222333000180" << false;
+    QTest::newRow("first check digit one below, masked") << "11.222.333/0001-71" << false;
     QTest::newRow("all zeros") << "00000000000000" << false;
     QTest::newRow("all sevens masked") << "77.777.777/7777-77" << false;
     QTest::newRow("thirteen digits") << "1122233300018" << false;
     QTest::newRow("fifteen digits") << "112223330001811" << false;
+    QTest::newRow("thirteen digits masked") << "11.222.333/0001-8" << false;
+    QTest::newRow("a CPF is no CNPJ") << "529.982.247-25" << false;
     // Letters are stripped like any other character, which leaves too few digits.
     QTest::newRow("letters") << "AB.222.333/0001-81" << false;
     QTest::newRow("empty") << "" << false;
@@ -118,6 +129,8 @@ void TestTaxIdValidators::cnpjFormatAndStrip_data()
                                      << "11.222.333/0001-81";
     QTest::newRow("masked") << "11.222.333/0001-81" << "11222333000181" << "11.222.333/0001-81";
     QTest::newRow("thirteen digits") << "1122233300018" << "1122233300018" << "1122233300018";
+    QTest::newRow("fifteen digits") << "112223330001811" << "112223330001811"
+                                    << "112223330001811";
     QTest::newRow("letters and blanks") << " 12 ab-3 " << "123" << "123";
     QTest::newRow("non-ASCII digits are no digits") << QString::fromUtf8("١٢3") << "3" << "3";
 }
