@@ -30,6 +30,8 @@
 #include <QTimer>
 #include <QVariantAnimation>
 
+#include <cmath>
+
 namespace vorda {
 
 namespace {
@@ -43,6 +45,15 @@ QEasingCurve bezier(QPointF c1, QPointF c2)
     QEasingCurve curve(QEasingCurve::BezierSpline);
     curve.addCubicBezierSegment(c1, c2, QPointF(1, 1));
     return curve;
+}
+
+QColor mix(const QColor &from, const QColor &to, qreal t)
+{
+    auto channel = [t](int a, int b) { return qBound(0, int(std::lround(a + (b - a) * t)), 255); };
+    const QRgb a = from.rgba();
+    const QRgb b = to.rgba();
+    return QColor(channel(qRed(a), qRed(b)), channel(qGreen(a), qGreen(b)), channel(qBlue(a), qBlue(b)),
+                  channel(qAlpha(a), qAlpha(b)));
 }
 
 const QEasingCurve &easeOut()
@@ -116,8 +127,41 @@ PasswordField::PasswordField(QWidget *parent)
     });
     m_eye->setOnPressed([this] { toggleObscure(); });
     row->addWidget(m_eye);
+    m_focusAnimation = new QVariantAnimation(this);
+    m_focusAnimation->setDuration(int(kAnimation.count()));
+    connect(m_focusAnimation, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
+        m_focus = value.toReal();
+        update();
+    });
     connect(&TavroTheme::instance(), &TavroTheme::changed, this, &PasswordField::applyLook);
     applyLook();
+}
+
+void PasswordField::setAnimationDuration(std::chrono::milliseconds duration)
+{
+    m_focusAnimation->setDuration(int(duration.count()));
+}
+
+void PasswordField::followFocus()
+{
+    const qreal target = m_edit->hasFocus() ? 1 : 0;
+    if (m_focus == target && m_focusAnimation->state() != QAbstractAnimation::Running)
+        return;
+    m_focusAnimation->stop();
+    if (m_focusAnimation->duration() <= 0) {
+        m_focus = target;
+        update();
+        return;
+    }
+    m_focusAnimation->setStartValue(m_focus);
+    m_focusAnimation->setEndValue(target);
+    m_focusAnimation->start();
+}
+
+std::pair<qreal, QColor> PasswordField::shownBorder() const
+{
+    const TavroThemeContext t = TavroThemeContext::of(this);
+    return {1 + m_focus, mix(t.strongLine(), t.colors().primary, m_focus)};
 }
 
 void PasswordField::toggleObscure()
@@ -167,7 +211,7 @@ void PasswordField::paintEvent(QPaintEvent *)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const TavroThemeContext t = TavroThemeContext::of(this);
-    const auto [width, color] = border();
+    const auto [width, color] = shownBorder();
     const QRectF box = QRectF(rect()).adjusted(width / 2, width / 2, -width / 2, -width / 2);
     paint::box(painter, box, 12, t.fieldColor(), color, width);
 }
@@ -183,8 +227,10 @@ bool PasswordField::eventFilter(QObject *watched, QEvent *event)
                         edit->selectAll();
                 });
             applyLook();
+            followFocus();
         } else if (event->type() == QEvent::FocusOut) {
             applyLook();
+            followFocus();
         }
     }
     return QWidget::eventFilter(watched, event);

@@ -36,8 +36,12 @@ public:
     AppIconSquareButton *eyeButton() const { return m_eye; }
     bool isObscured() const { return m_edit->echoMode() == QLineEdit::Password; }
     void toggleObscure();
-    // Border width and colour as drawn.
+    // Border width and colour for the focus the field has now.
     std::pair<qreal, QColor> border() const;
+    // The border as drawn: it moves to a new focus state over the animation.
+    std::pair<qreal, QColor> shownBorder() const;
+    static constexpr std::chrono::milliseconds kAnimation{200};
+    void setAnimationDuration(std::chrono::milliseconds duration);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -46,9 +50,14 @@ protected:
 private:
     void applyLook();
 
+    void followFocus();
+
     QLineEdit *m_edit;
     AppIconSquareButton *m_eye;
     QWidget *m_lock;
+    // 0 drawn as without focus, 1 as focused.
+    qreal m_focus = 0;
+    QVariantAnimation *m_focusAnimation;
 };
 
 // The place of the sign-in error under the field: a danger callout that fades in and out

@@ -6,6 +6,7 @@
 #include "design/atoms/badges.h"
 #include "design/molecules/app_keyboard.h"
 #include "design/molecules/themed_text.h"
+#include "design/theme/tavro_theme_context.h"
 #include "../screen_harness.h"
 
 #include <QDate>
@@ -220,6 +221,27 @@ private Q_SLOTS:
         QTRY_VERIFY(!error->callout()->isVisibleTo(error));
         QCOMPARE(error->opacity(), 0.0);
         QCOMPARE(error->height(), 0);
+    }
+
+    void fieldBorderFollowsFocus()
+    {
+        LoginPage *page = open();
+        PasswordField *field = page->passwordField();
+        const TavroThemeContext t = TavroThemeContext::of(field);
+        QTRY_COMPARE(page->window()->focusWidget(), field->editor());
+        QTRY_COMPARE(field->shownBorder(), std::make_pair(2.0, t.colors().primary));
+        field->setAnimationDuration(800ms);
+
+        page->enterButton()->setFocus();
+        QCOMPARE(field->border().first, 1.0);
+        QTRY_VERIFY(field->shownBorder().first < 2.0);
+        QVERIFY(field->shownBorder().first > 1.0);
+        QTRY_COMPARE(field->shownBorder(), std::make_pair(1.0, t.strongLine()));
+
+        page->focusPassword();
+        QTRY_VERIFY(field->shownBorder().first > 1.0);
+        QVERIFY(field->shownBorder().first < 2.0);
+        QTRY_COMPARE(field->shownBorder(), std::make_pair(2.0, t.colors().primary));
     }
 
     void logoPressEases()
