@@ -10,7 +10,7 @@ namespace {
 
 const QRegularExpression &localPattern()
 {
-    static const QRegularExpression pattern(QStringLiteral(R"(^([A-Za-z]:[\\/]|\\\\))"));
+    static const QRegularExpression pattern(QStringLiteral(R"(^([A-Za-z]:[\\/]|\\\\|/))"));
     return pattern;
 }
 
@@ -21,9 +21,11 @@ const QRegularExpression &v2Pattern()
     return pattern;
 }
 
-bool usableGuid(const QString &guid)
+const QRegularExpression &guidPattern()
 {
-    return !guid.isEmpty() && isPlainPathSegment(guid);
+    static const QRegularExpression pattern(QRegularExpression::anchoredPattern(QStringLiteral(
+        "[0-9A-Fa-f]{32}|[0-9A-Fa-f]{8}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{12}")));
+    return pattern;
 }
 
 } // namespace
@@ -35,6 +37,11 @@ QString trimSlashes(QString text)
     return text;
 }
 
+bool ImageSource::isGuid(const QString &text)
+{
+    return guidPattern().match(text).hasMatch();
+}
+
 bool ImageSource::isLocalPath(const std::optional<QString> &text)
 {
     if (!text)
@@ -44,7 +51,7 @@ bool ImageSource::isLocalPath(const std::optional<QString> &text)
 
 std::optional<QString> ImageSource::productUrl(const std::optional<QString> &guid) const
 {
-    if (!guid || !usableGuid(*guid))
+    if (!guid || !isGuid(*guid))
         return std::nullopt;
     if (isLocal)
         return root + QStringLiteral("/Imagens/Produto/") + *guid + QStringLiteral(".jpg");
@@ -55,7 +62,7 @@ std::optional<QString> ImageSource::productUrl(const std::optional<QString> &gui
 
 std::optional<QString> ImageSource::legacyStaticUrl(const QString &guid) const
 {
-    if (!legacyRoot || !usableGuid(guid))
+    if (!legacyRoot || !isGuid(guid))
         return std::nullopt;
     return *legacyRoot + QStringLiteral("/Imagens/Produto/") + guid + QStringLiteral(".jpg");
 }

@@ -1,7 +1,6 @@
 #include "app/data/images/product_image_fallback.h"
 
 #include "app/core/http/http_client.h"
-#include "app/core/http/path_segment.h"
 #include "app/core/store/client_memory.h"
 #include "app/core/utils/debug_log.h"
 #include "app/core/utils/launch_task.h"
@@ -121,8 +120,8 @@ void ProductImageFallback::reset()
 
 QCoro::Task<std::optional<QByteArray>> ProductImageFallback::fetchLegacy(QString guid)
 {
-    if (!isPlainPathSegment(guid)) {
-        debugLog(kTag, QStringLiteral("refused a picture id that is not a plain segment"));
+    if (!ImageSource::isGuid(guid)) {
+        debugLog(kTag, QStringLiteral("refused a picture id that is not a GUID"));
         co_return std::nullopt;
     }
     if (isRecent(state().legacyMissingAt, guid))

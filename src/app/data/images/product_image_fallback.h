@@ -40,8 +40,8 @@ public:
     static bool isV2Missing(const QString &guid);
     static void markV2Missing(const QString &guid);
 
-    // The picture's bytes from the older sources, or none. A GUID that is not one plain
-    // path segment gives none without a request.
+    // The picture's bytes from the older sources, or none. An id not shaped like a GUID
+    // gives none without a request.
     static QCoro::Task<std::optional<QByteArray>> fetchLegacy(QString guid);
 
     // Forgets every remembered miss and the fetches in flight (those still running finish

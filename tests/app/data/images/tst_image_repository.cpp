@@ -61,7 +61,9 @@ private Q_SLOTS:
     void source_data();
     void source();
     void sourceKeptUntilReset();
+    void badGuidRefused_data();
     void badGuidRefused();
+    void oddAccountGivesNoAddress();
     void legacySourceOrder_data();
     void legacySourceOrder();
     void base64ReplyForms_data();
@@ -69,6 +71,7 @@ private Q_SLOTS:
     void withoutTokenGoesStraightToStatic();
     void oneFetchPerGuid();
     void atMostFourFetchesAtOnce();
+    void failureFreesItsPlace();
     void missesRememberedUntilReset();
     void missesExpire();
     void imageRouteOfProduct();
@@ -143,6 +146,15 @@ void TestImageRepository::source_data()
     QTest::newRow("drive with backslash") << "C:\\Vorda\\Imagens/" << "-" << "-"
         << "ImageSource(root: C:\\Vorda\\Imagens, account: null, isLocal: true)"
         << "C:\\Vorda\\Imagens/Imagens/Produto/" + g + ".jpg" << "-";
+    QTest::newRow("lower-case drive with slash") << "d:/fotos" << "http://bo:5000" << "c1"
+        << "ImageSource(root: d:/fotos, account: null, isLocal: true)"
+        << "d:/fotos/Imagens/Produto/" + g + ".jpg" << "-";
+    QTest::newRow("absolute folder of this machine") << " /srv/imagens/ " << "http://bo:5000" << "c1"
+        << "ImageSource(root: /srv/imagens, account: null, isLocal: true)"
+        << "/srv/imagens/Imagens/Produto/" + g + ".jpg" << "-";
+    QTest::newRow("relative folder is no local path") << "imagens/produtos" << "http://bo:5000" << "c1"
+        << "ImageSource(root: http://bo:5000, account: c1, isLocal: false)"
+        << "http://bo:5000/v2/imagens/c1/produto/" + g << "-";
     QTest::newRow("remote with web route") << "https://cdn.exemplo.com.br/loja/" << " http://bo:5000// " << " c1 "
         << "ImageSource(root: http://bo:5000, account: c1, isLocal: false)"
         << "http://bo:5000/v2/imagens/c1/produto/" + g
@@ -204,22 +216,55 @@ void TestImageRepository::sourceKeptUntilReset()
     QCOMPARE(test::waitFor(ImageRepository::source())->root, QStringLiteral("D:/imgs"));
 }
 
+void TestImageRepository::badGuidRefused_data()
+{
+    QTest::addColumn<QString>("id");
+    QTest::addColumn<bool>("guid");
+    QTest::newRow("hyphenated") << kV2Guid << true;
+    QTest::newRow("upper-case hyphenated") << kV2Guid.toUpper() << true;
+    QTest::newRow("bare 32 digits") << "0a1b2c3d4e5f60718293a4b5c6d7e8f9" << true;
+    QTest::newRow("path climbing out") << "../../etc/passwd" << false;
+    QTest::newRow("two segments") << "a/b" << false;
+    QTest::newRow("dot-dot") << ".." << false;
+    QTest::newRow("blank inside") << "a b" << false;
+    QTest::newRow("query") << "x?y=1" << false;
+    QTest::newRow("encoded dots") << "%2e%2e" << false;
+    QTest::newRow("plain word") << "produto" << false;
+    QTest::newRow("only hyphens") << QString(36, u'-') << false;
+    QTest::newRow("31 digits") << "0a1b2c3d4e5f60718293a4b5c6d7e8f" << false;
+    QTest::newRow("not hexadecimal") << "6f1c2a9e-0b7d-4e51-9a3c-5d2e8b7f1agg" << false;
+    QTest::newRow("hyphens out of place") << "6f1c2a9e0-b7d-4e51-9a3c-5d2e8b7f1a01" << false;
+    QTest::newRow("braces") << "{6f1c2a9e-0b7d-4e51-9a3c-5d2e8b7f1a01}" << false;
+    QTest::newRow("guid and more") << kV2Guid + "/../x" << false;
+    QTest::newRow("line break after") << kV2Guid + "\n" << false;
+}
+
+// An id from the server goes into a file path and into addresses: only one shaped like a
+// GUID gets an address or a request.
 void TestImageRepository::badGuidRefused()
 {
+    QFETCH(QString, id);
+    QFETCH(bool, guid);
     const ImageSource remote{QStringLiteral("http://bo"), QStringLiteral("c1"), false, QStringLiteral("http://cdn")};
     const ImageSource local{QStringLiteral("C:\\img"), std::nullopt, true, std::nullopt};
-    for (const QString &bad : {QStringLiteral("../../etc/passwd"), QStringLiteral("a/b"), QStringLiteral(".."),
-                               QStringLiteral("a b"), QStringLiteral("x?y=1"), QStringLiteral("%2e%2e")}) {
-        QVERIFY2(!remote.productUrl(bad), qPrintable(bad));
-        QVERIFY2(!local.productUrl(bad), qPrintable(bad));
-        QVERIFY2(!remote.legacyStaticUrl(bad), qPrintable(bad));
-        QVERIFY2(!test::waitFor(ProductImageFallback::fetchLegacy(bad)), qPrintable(bad));
-    }
+    QCOMPARE(ImageSource::isGuid(id), guid);
+    QCOMPARE(bool(remote.productUrl(id)), guid);
+    QCOMPARE(bool(local.productUrl(id)), guid);
+    QCOMPARE(bool(remote.legacyStaticUrl(id)), guid);
+    if (guid)
+        return;
+    QVERIFY(!test::waitFor(ProductImageFallback::fetchLegacy(id)));
+    const Produto product = Produto::fromJson(Json{{"id", 7}, {"imagemGuid", id.toStdString()}});
+    QVERIFY(!test::waitFor(ImageRepository::getImageRouteByProduct(product)));
+    QVERIFY(m_office->requests().isEmpty());
+}
+
+void TestImageRepository::oddAccountGivesNoAddress()
+{
     // An account that would change the path gives no address either.
     const ImageSource oddAccount{QStringLiteral("http://bo"), QStringLiteral("c1/../admin"), false, std::nullopt};
     QVERIFY(!oddAccount.productUrl(kV2Guid));
     QVERIFY(!ImageSource::guidFromUrl(QStringLiteral("http://bo/v2/imagens/c1/produto/../../x")));
-    QVERIFY(m_office->requests().isEmpty());
 }
 
 void TestImageRepository::legacySourceOrder_data()
@@ -317,40 +362,52 @@ void TestImageRepository::oneFetchPerGuid()
     QCOMPARE(m_office->requests().size(), 2);
 }
 
+// The fake holds every Base64 request without an answer until the client gives up on it,
+// so the requests it has received and not yet seen followed by their static-folder request
+// are exactly the fetches running at once.
 void TestImageRepository::atMostFourFetchesAtOnce()
 {
-    m_office->script("GET", kApiPath,
-                     FakeScript{.reply = FakeReply::data(Json(fixture(QStringLiteral("verde.jpg")).toBase64().toStdString())),
-                                .delay = 200ms, .times = std::nullopt});
-    QStringList events;
-    connect(m_office.get(), &FakeBackOffice::requestReceived, this, [&](const fakes::FakeRequest &request) {
-        events << QStringLiteral("request ") + request.queryValues(QStringLiteral("Guid")).value(0);
-    });
+    ProductImageFallback::setOptions({.receiveTimeout = 300ms});
+    m_office->script("GET", kApiPath, FakeScript{.mode = FakeScript::Mode::neverReply, .times = std::nullopt});
     int done = 0;
     auto ask = [&](QString guid) -> QCoro::Task<void> {
-        const auto bytes = co_await ProductImageFallback::fetchLegacy(guid);
-        events << QStringLiteral("done ") + guid + (bytes ? QString() : QStringLiteral(" none"));
+        co_await ProductImageFallback::fetchLegacy(guid);
         ++done;
     };
-    QStringList guids;
     std::vector<QCoro::Task<void>> tasks;
-    for (int i = 1; i <= 5; ++i) {
-        guids << QStringLiteral("00000000-0000-4000-8000-00000000000%1").arg(i);
-        tasks.push_back(ask(guids.last()));
-    }
-    QTRY_COMPARE(m_office->requests().size(), 4);
+    for (int i = 1; i <= 5; ++i)
+        tasks.push_back(ask(QStringLiteral("00000000-0000-4000-8000-00000000000%1").arg(i)));
+    QTRY_COMPARE(m_office->requestsTo("GET", kApiPath).size(), 4);
     QCOMPARE(ProductImageFallback::running(), 4);
-    QTest::qWait(60);
-    QCOMPARE(m_office->requests().size(), 4);
     QTRY_COMPARE(done, 5);
     QCOMPARE(ProductImageFallback::running(), 0);
 
-    const qsizetype fifth = events.indexOf(QStringLiteral("request ") + guids[4]);
-    QVERIFY2(fifth > 0, qPrintable(events.join(QLatin1Char('\n'))));
-    QCOMPARE(events.mid(0, 4).filter(QStringLiteral("request ")).size(), 4);
-    QVERIFY2(events.mid(0, fifth).filter(QStringLiteral("done ")).size() >= 1,
-             qPrintable(events.join(QLatin1Char('\n'))));
-    QCOMPARE(events.filter(QStringLiteral(" none")).size(), 0);
+    int open = 0;
+    int most = 0;
+    QStringList log;
+    for (const auto &request : m_office->requests()) {
+        open += request.path == kApiPath ? 1 : -1;
+        most = std::max(most, open);
+        log << request.path + QLatin1Char(' ') + request.rawQuery;
+    }
+    QVERIFY2(most == 4, qPrintable(log.join(QLatin1Char('\n'))));
+    QCOMPARE(m_office->requestsTo("GET", kApiPath).size(), 5);
+    QCOMPARE(m_office->requests().size(), 10);
+}
+
+// A fetch that fails still gives its place to the next one waiting.
+void TestImageRepository::failureFreesItsPlace()
+{
+    ProductImageFallback::setOptions({.maxConcurrent = 1});
+    m_office->script("GET", kApiPath, FakeScript{.mode = FakeScript::Mode::dropAfterRead});
+    m_office->script("GET", "/Imagens/Produto/" + kMissingGuid + ".jpg", FakeScript{.mode = FakeScript::Mode::dropAfterRead});
+    auto failing = ProductImageFallback::fetchLegacy(kMissingGuid);
+    auto next = ProductImageFallback::fetchLegacy(kBase64Guid);
+    QVERIFY(!test::waitFor(std::move(failing)));
+    const auto bytes = test::waitFor(std::move(next));
+    QVERIFY(bytes);
+    QVERIFY(near(colourOf(*bytes), kGreen));
+    QCOMPARE(ProductImageFallback::running(), 0);
 }
 
 void TestImageRepository::missesRememberedUntilReset()
