@@ -1,6 +1,7 @@
 #include "support/fake_print_service.h"
 
 #include <algorithm>
+#include <stdexcept>
 
 namespace vorda::test {
 
@@ -15,6 +16,8 @@ QCoro::Task<PrintResult> FakePrintService::printPdf(QByteArray pdf, QString prin
                                                     PrintOptions options)
 {
     jobs.append({printer, jobName, pdf, options});
+    if (const auto failure = failures.constFind(printer); failure != failures.cend())
+        throw std::runtime_error(failure->toStdString());
     if (pdf.isEmpty())
         co_return PrintResult::refused(QStringLiteral("there is no document to print on %1").arg(printer));
     const auto known = std::find_if(queues.cbegin(), queues.cend(), [&](const PrinterQueue &queue) {

@@ -28,6 +28,9 @@ public:
     QList<PrinterQueue> queues;
     // Queues (by name) that refuse every job, with the refusal's text.
     QHash<QString, QString> refusals;
+    // Queues (by name) on which the print call itself fails: it throws a runtime_error
+    // with that text (the job is still recorded in jobs).
+    QHash<QString, QString> failures;
     // What the print dialog answers: true as if the user printed, false as if cancelled.
     bool dialogPrints = true;
 

@@ -15,6 +15,9 @@
 #include <QPointer>
 #include <QUuid>
 
+#include <cerrno>
+
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace vorda {
@@ -25,8 +28,8 @@ const QString kTag = QStringLiteral("viewPdfDialog");
 constexpr QRgb kBlue = 0xFF2563EB;
 constexpr QRgb kRed = 0xFFDC2626;
 
-// The name goes into a file name: a separator or a bare "." or ".." must not move the
-// file out of the temporary folder.
+// The name goes into a file name: a separator must not move the file out of the
+// temporary folder, and a leading dot must not hide it.
 QString fileNamePart(const QString &name)
 {
     QString part = name;
@@ -34,19 +37,34 @@ QString fileNamePart(const QString &name)
         if (c == QLatin1Char('/') || c == QLatin1Char('\\') || c.unicode() < 0x20 || c == QChar(0x7F))
             c = QLatin1Char('_');
     }
-    if (part.isEmpty() || part == QLatin1String(".") || part == QLatin1String(".."))
+    if (part.startsWith(QLatin1Char('.')))
+        part[0] = QLatin1Char('_');
+    if (part.isEmpty())
         part = QStringLiteral("documento");
     return part;
 }
 
+// A document may hold a customer's data: only its owner reads the file. The file is new
+// (its name carries a fresh UUID); one already there is refused rather than followed.
 bool writeFlushed(const QString &path, const QByteArray &bytes)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    const QByteArray native = QFile::encodeName(path);
+    const int fd = ::open(native.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0)
         return false;
-    if (file.write(bytes) != bytes.size() || !file.flush())
-        return false;
-    return ::fsync(file.handle()) == 0;
+    qsizetype written = 0;
+    while (written < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.constData() + written, size_t(bytes.size() - written));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            ::close(fd);
+            return false;
+        }
+        written += n;
+    }
+    const bool synced = ::fsync(fd) == 0;
+    return ::close(fd) == 0 && synced;
 }
 
 // Keeps the dialog's actions alive until a started action ends, even when the dialog
@@ -170,12 +188,23 @@ QCoro::Task<void> PdfDialogActions::print()
         co_return;
     }
 
-    // A direct print carries no job name of its own: the spooler's default title.
-    QCoro::Task<PrintResult> printing = printService().printPdf(pdf, choice.queue, QString());
-    const PrintResult result = co_await std::move(printing);
-    if (result.accepted)
+    // A direct print carries no job name of its own: the spooler's default title. Only a
+    // call that fails brings the notice and the system dialog; a job the spooler answered
+    // is not second-guessed here, so the operator is never led to print it twice.
+    bool failed = false;
+    try {
+        QCoro::Task<PrintResult> printing = printService().printPdf(pdf, choice.queue, QString());
+        const PrintResult result = co_await std::move(printing);
+        if (!result.accepted)
+            debugLog(kTag, QStringLiteral("the spooler refused the job on ") + choice.queue
+                               + QStringLiteral(": ") + result.error);
+    } catch (...) {
+        debugLog(kTag, QStringLiteral("printing on ") + choice.queue + QStringLiteral(" failed: ")
+                           + describeException(std::current_exception()));
+        failed = true;
+    }
+    if (!failed || !self)
         co_return;
-    debugLog(kTag, QStringLiteral("print refused on ") + choice.queue + QStringLiteral(": ") + result.error);
     if (choice.path == PrinterChoice::Path::chosenPrinter) {
         pdf_detail::showNotice(pdf_detail::Notice::warning, QStringLiteral("Impressora não localizada"),
                                QStringLiteral("impressora ") + choice.wanted.value_or(QString())

@@ -110,14 +110,15 @@ private Q_SLOTS:
 
     void printerChoice_data();
     void printerChoice();
-    void printGoesToChosenQueue();
     void previewWritesTempFile();
+    void previewFileName_data();
+    void previewFileName();
     void withOnlyGeneratorNothingBeforeFirstPrint();
     void failedGenerationShowsErrorAndNotice_data();
     void failedGenerationShowsErrorAndNotice();
-    void refusedPrintShowsNoticeAndDialog_data();
-    void refusedPrintShowsNoticeAndDialog();
-    void noPrinterFallsToDialog();
+    void failedPrintShowsNoticeAndDialog_data();
+    void failedPrintShowsNoticeAndDialog();
+    void refusedPrintIsNotSecondGuessed();
     void noPdfShowsNoticeAndNoDialog();
     void dialogTitleAndButtons();
     void hotKeys();
@@ -226,30 +227,31 @@ void TestViewPdfDialog::printerChoice_data()
     QTest::addColumn<QString>("reportPrinter");    // "" = none
     QTest::addColumn<QStringList>("queues");
     QTest::addColumn<PrinterChoice::Path>("path");
-    QTest::addColumn<QString>("queue");
+    QTest::addColumn<QString>("queue");            // "" = no direct print
 
     const QStringList queues{QStringLiteral("Balcao"), QStringLiteral("Caixa 2 Termica"),
                              QStringLiteral("Cozinha-Epson"), QStringLiteral("EPSON TM20")};
     using P = PrinterChoice::Path;
-    QTest::newRow("Ledrano, report default Caixa 2")
-        << kPadraoLedrano << "" << "PEDIDO" << "Caixa 2" << queues << P::reportDefault << "Caixa 2 Termica";
-    QTest::newRow("Ledrano, report default matches nothing: first queue")
-        << kPadraoLedrano << "" << "PEDIDO" << "Sala" << queues << P::reportDefault << "Balcao";
-    QTest::newRow("Ledrano, no report default: first queue")
-        << kPadraoLedrano << "" << "PEDIDO" << "" << queues << P::reportDefault << "Balcao";
+    // Remembered for the report.
     QTest::newRow("Ledrano, remembered printer wins over report default")
         << kPadraoLedrano << R"({"PEDIDO": "cozinha"})" << "PEDIDO" << "Caixa 2" << queues
         << P::chosenPrinter << "Cozinha-Epson";
     QTest::newRow("Epson default, Cozinha remembered")
         << "Epson" << R"({"CUPOM": "Balcao", "PEDIDO": "Cozinha"})" << "PEDIDO" << "" << queues
         << P::chosenPrinter << "Cozinha-Epson";
+    // The report's own default, matched upper-cased by containment.
+    QTest::newRow("Ledrano, report default Caixa 2")
+        << kPadraoLedrano << "" << "PEDIDO" << "Caixa 2" << queues << P::reportDefault << "Caixa 2 Termica";
+    QTest::newRow("Ledrano, report default matches nothing: first queue")
+        << kPadraoLedrano << "" << "PEDIDO" << "Sala" << queues << P::reportDefault << "Balcao";
+    QTest::newRow("Ledrano, no report default: first queue")
+        << kPadraoLedrano << "" << "PEDIDO" << "" << queues << P::reportDefault << "Balcao";
+    // The station's default.
     QTest::newRow("Epson default, other report remembered: default by containment")
         << "Epson" << R"({"CUPOM": "Balcao"})" << "PEDIDO" << "" << queues << P::chosenPrinter
         << "Cozinha-Epson";
     QTest::newRow("Epson default without configuration")
         << "epson tm" << R"({"PEDIDO": "Balcao"})" << "" << "" << queues << P::chosenPrinter << "EPSON TM20";
-    QTest::newRow("unset default, nothing remembered: first queue")
-        << "" << "" << "PEDIDO" << "Caixa 2" << queues << P::chosenPrinter << "Balcao";
     QTest::newRow("HP matches the first listed containing it")
         << "HP" << "" << "" << "" << QStringList{"Balcao", "LASERJET HP 2", "HP LaserJet"}
         << P::chosenPrinter << "LASERJET HP 2";
@@ -257,10 +259,16 @@ void TestViewPdfDialog::printerChoice_data()
         << "Zebra" << "" << "" << "" << queues << P::chosenPrinter << "Balcao";
     QTest::newRow("memory printer not a map counts as unset")
         << "Epson" << R"(["Balcao"])" << "PEDIDO" << "" << queues << P::chosenPrinter << "Cozinha-Epson";
-    QTest::newRow("no queues")
+    // Nothing set.
+    QTest::newRow("unset default, nothing remembered: first queue")
+        << "" << "" << "PEDIDO" << "Caixa 2" << queues << P::chosenPrinter << "Balcao";
+    // No printers: the notice, then the system dialog.
+    QTest::newRow("no printers")
         << "Epson" << "" << "PEDIDO" << "" << QStringList{} << P::noPrinters << "";
 }
 
+// Each case goes through the dialog's print: the settings as stored, the queues the print
+// service lists, and what the operator then sees.
 void TestViewPdfDialog::printerChoice()
 {
     QFETCH(QString, defaultPrinter);
@@ -283,20 +291,29 @@ void TestViewPdfDialog::printerChoice()
     const PrinterChoice choice = choosePrinter(stationDefault, memory, config, queuesOf(queues));
     QCOMPARE(choice.path, path);
     QCOMPARE(choice.queue, queue);
-}
 
-void TestViewPdfDialog::printGoesToChosenQueue()
-{
-    m_print->fake().queues = queuesOf({QStringLiteral("Balcao"), QStringLiteral("Cozinha")});
-    storeSettings(Json("Epson"), Json{{"PEDIDO", "Cozinha"}});
+    m_print->fake().queues = queuesOf(queues);
+    storeSettings(stationDefault, memory);
     const QByteArray pdf = makePdf();
-    PdfDialogActions actions(pdf, QStringLiteral("Pedido"), {.config = report("PEDIDO")});
+    PdfDialogActions actions(pdf, QStringLiteral("Pedido"), {.config = config});
     test::waitFor(actions.print());
-    QCOMPARE(m_print->fake().jobs.size(), 1);
-    QCOMPARE(m_print->fake().jobs[0].printer, QStringLiteral("Cozinha"));
-    QCOMPARE(m_print->fake().jobs[0].pdf, pdf);
-    QVERIFY(m_print->fake().jobs[0].jobName.isEmpty());
-    QVERIFY(m_print->fake().dialogs.isEmpty());
+
+    const auto &fake = m_print->fake();
+    if (queue.isEmpty()) {
+        QVERIFY(fake.jobs.isEmpty());
+        QCOMPARE(notices().size(), 1);
+        QCOMPARE(notices()[0].kind, QStringLiteral("warning"));
+        QCOMPARE(notices()[0].title, QStringLiteral("Nenhuma impressora encontrada"));
+        QCOMPARE(fake.dialogs.size(), 1);
+        QCOMPARE(fake.dialogs[0].pdf, pdf);
+        return;
+    }
+    QCOMPARE(fake.jobs.size(), 1);
+    QCOMPARE(fake.jobs[0].printer, queue);
+    QCOMPARE(fake.jobs[0].pdf, pdf);
+    // A direct print carries no job name of its own.
+    QVERIFY(fake.jobs[0].jobName.isEmpty());
+    QVERIFY(fake.dialogs.isEmpty());
     QVERIFY(notices().isEmpty());
 }
 
@@ -313,6 +330,8 @@ void TestViewPdfDialog::previewWritesTempFile()
         const QFileInfo info(path);
         QCOMPARE(info.absolutePath(), QFileInfo(QDir::tempPath()).absoluteFilePath());
         QVERIFY2(pattern.match(info.fileName()).hasMatch(), qPrintable(info.fileName()));
+        // The document may hold a customer's data: its owner alone reads it.
+        QCOMPARE(info.permissions(), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser);
         QFile file(path);
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(file.readAll(), pdf);
@@ -320,13 +339,33 @@ void TestViewPdfDialog::previewWritesTempFile()
         QFile::remove(path);
     }
     QVERIFY(m_viewer->opened[0] != m_viewer->opened[1]);
+}
 
-    // A name with separators stays inside the temporary folder.
-    PdfDialogActions odd(pdf, QStringLiteral("../NFe/123"), {});
-    test::waitFor(odd.preview());
-    const QFileInfo info(m_viewer->opened.last());
+void TestViewPdfDialog::previewFileName_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("prefix");   // the file name before "-<uuid>.pdf"
+    QTest::newRow("plain") << "NFe" << "NFe";
+    QTest::newRow("separators") << "../NFe/123\\x" << "_._NFe_123_x";
+    QTest::newRow("leading dot") << ".bashrc" << "_bashrc";
+    QTest::newRow("bare dots") << ".." << "_.";
+    QTest::newRow("control characters") << QStringLiteral("Pedido\n12\t\x7f") << "Pedido_12__";
+    QTest::newRow("accents kept") << "Relatório de caixa" << "Relatório de caixa";
+    QTest::newRow("empty") << "" << "documento";
+}
+
+void TestViewPdfDialog::previewFileName()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, prefix);
+    PdfDialogActions actions(makePdf(), name, {});
+    test::waitFor(actions.preview());
+    QCOMPARE(m_viewer->opened.size(), 1);
+    const QFileInfo info(m_viewer->opened[0]);
     QCOMPARE(info.absolutePath(), QFileInfo(QDir::tempPath()).absoluteFilePath());
-    QVERIFY(info.fileName().startsWith(QStringLiteral(".._NFe_123-")));
+    QCOMPARE(info.fileName().left(info.fileName().size() - QStringLiteral("-xxxxxxxx-xxxx-xxxx-xxxx-xxxxxxxxxxxx.pdf").size()),
+             prefix);
+    QCOMPARE(info.permissions(), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser);
     QFile::remove(info.absoluteFilePath());
 }
 
@@ -410,7 +449,7 @@ void TestViewPdfDialog::failedGenerationShowsErrorAndNotice()
     QVERIFY(m_print->fake().jobs.isEmpty());
 }
 
-void TestViewPdfDialog::refusedPrintShowsNoticeAndDialog_data()
+void TestViewPdfDialog::failedPrintShowsNoticeAndDialog_data()
 {
     QTest::addColumn<QString>("defaultPrinter");
     QTest::addColumn<QString>("title");
@@ -420,13 +459,13 @@ void TestViewPdfDialog::refusedPrintShowsNoticeAndDialog_data()
     QTest::newRow("report default printer") << kPadraoLedrano << "Impressora não encontrada" << "";
 }
 
-void TestViewPdfDialog::refusedPrintShowsNoticeAndDialog()
+void TestViewPdfDialog::failedPrintShowsNoticeAndDialog()
 {
     QFETCH(QString, defaultPrinter);
     QFETCH(QString, title);
     QFETCH(QString, message);
     m_print->fake().queues = queuesOf({QStringLiteral("Cozinha")});
-    m_print->fake().refusals.insert(QStringLiteral("Cozinha"), QStringLiteral("printer stopped"));
+    m_print->fake().failures.insert(QStringLiteral("Cozinha"), QStringLiteral("spooler gone"));
     storeSettings(Json(defaultPrinter.toStdString()), Json());
     const QByteArray pdf = makePdf();
     PdfDialogActions actions(pdf, QStringLiteral("Pedido"), {.config = report("PEDIDO", "Cozinha")});
@@ -440,15 +479,20 @@ void TestViewPdfDialog::refusedPrintShowsNoticeAndDialog()
     QCOMPARE(m_print->fake().dialogs[0].pdf, pdf);
 }
 
-void TestViewPdfDialog::noPrinterFallsToDialog()
+// The spooler's answer is not looked at: a job it refused brings neither the notice nor the
+// system dialog, so the operator is never led to print one job twice.
+void TestViewPdfDialog::refusedPrintIsNotSecondGuessed()
 {
-    storeSettings(Json("Epson"), Json());
-    PdfDialogActions actions(makePdf(), QStringLiteral("Pedido"), {});
-    test::waitFor(actions.print());
-    QVERIFY(m_print->fake().jobs.isEmpty());
-    QCOMPARE(m_print->fake().dialogs.size(), 1);
-    QCOMPARE(notices().size(), 1);
-    QCOMPARE(notices()[0].title, QStringLiteral("Nenhuma impressora encontrada"));
+    m_print->fake().queues = queuesOf({QStringLiteral("Cozinha")});
+    m_print->fake().refusals.insert(QStringLiteral("Cozinha"), QStringLiteral("printer stopped"));
+    for (const QString &defaultPrinter : {QStringLiteral("cozinha"), kPadraoLedrano}) {
+        storeSettings(Json(defaultPrinter.toStdString()), Json());
+        PdfDialogActions actions(makePdf(), QStringLiteral("Pedido"), {.config = report("PEDIDO", "Cozinha")});
+        test::waitFor(actions.print());
+    }
+    QCOMPARE(m_print->fake().jobs.size(), 2);
+    QVERIFY(notices().isEmpty());
+    QVERIFY(m_print->fake().dialogs.isEmpty());
 }
 
 void TestViewPdfDialog::noPdfShowsNoticeAndNoDialog()
@@ -459,6 +503,9 @@ void TestViewPdfDialog::noPdfShowsNoticeAndNoDialog()
     QCOMPARE(notices()[0].kind, QStringLiteral("failure"));
     QCOMPARE(notices()[0].title, QStringLiteral("PDF inválido"));
     QCOMPARE(notices()[0].message, QStringLiteral("Nenhum PDF foi informado gerado."));
+    QVERIFY(m_print->fake().jobs.isEmpty());
+    QVERIFY(m_print->fake().dialogs.isEmpty());
+    QVERIFY(m_viewer->opened.isEmpty());
 }
 
 void TestViewPdfDialog::dialogTitleAndButtons()
