@@ -23,6 +23,29 @@ Empresa company(qint64 id)
     return Empresa::fromJson(Json{{"id", id}, {"nomeFantasia", "Bar do Zé"}});
 }
 
+// The debug lines written while one of these lives.
+class DebugLines {
+public:
+    DebugLines() { s_lines.clear(); m_previous = qInstallMessageHandler(&DebugLines::handle); }
+    ~DebugLines() { qInstallMessageHandler(m_previous); }
+    QStringList lines() const { return s_lines; }
+
+private:
+    static void handle(QtMsgType type, const QMessageLogContext &, const QString &text)
+    {
+        if (type == QtDebugMsg)
+            s_lines << text;
+    }
+    static inline QStringList s_lines;
+    QtMessageHandler m_previous = nullptr;
+};
+
+const QString kNotFound = QStringLiteral("[]>> balanca etiqueta configs not found");
+QString initialized(const char *rest)
+{
+    return QStringLiteral("[]>> balanca etiqueta initialized: ") + QString::fromUtf8(rest);
+}
+
 } // namespace
 
 class TestGlobalNotifier : public QObject {
@@ -274,12 +297,15 @@ void TestGlobalNotifier::balancaEtiqueta_data()
 {
     QTest::addColumn<Settings>("settings");
     QTest::addColumn<std::optional<BalancaEtiquetaConfig>>("expected");
+    QTest::addColumn<QString>("debugLine");
     using C = std::optional<BalancaEtiquetaConfig>;
+    const QString valorLine = initialized("tamanho=13 prefixo=2 tipo=BalancaTipoCaptura.valor");
     const Settings required{{Keys::balancaEtiquetaTamanhoTotal, Json("13")},
                             {Keys::balancaEtiquetaPrefixo, Json("2")},
                             {Keys::balancaEtiquetaTamanhoCodigoProduto, Json("5")}};
     QTest::newRow("required only, defaults")
-        << required << C(BalancaEtiquetaConfig{13, 2, BalancaTipoCaptura::valor, 2, 8, 4, 5, 2});
+        << required << C(BalancaEtiquetaConfig{13, 2, BalancaTipoCaptura::valor, 2, 8, 4, 5, 2})
+        << valorLine;
 
     Settings all = required;
     all << std::pair{Keys::balancaEtiquetaTipoCaptura, Json("PESO")}
@@ -288,7 +314,8 @@ void TestGlobalNotifier::balancaEtiqueta_data()
         << std::pair{Keys::balancaEtiquetaTamanhoIdentificacao, Json(5)}
         << std::pair{Keys::balancaEtiquetaCasasDecimais, Json("3")};
     QTest::newRow("everything stored, PESO")
-        << all << C(BalancaEtiquetaConfig{13, 2, BalancaTipoCaptura::peso, 3, 9, 5, 5, 3});
+        << all << C(BalancaEtiquetaConfig{13, 2, BalancaTipoCaptura::peso, 3, 9, 5, 5, 3})
+        << initialized("tamanho=13 prefixo=2 tipo=BalancaTipoCaptura.peso");
 
     Settings numbers{{Keys::balancaEtiquetaTamanhoTotal, Json(13)},
                      {Keys::balancaEtiquetaPrefixo, Json("02")},
@@ -297,30 +324,47 @@ void TestGlobalNotifier::balancaEtiqueta_data()
                      {Keys::balancaEtiquetaInicioCodigo, Json("abc")},
                      {Keys::balancaEtiquetaCasasDecimais, Json(2.5)}};
     QTest::newRow("numbers, leading zero, trailing blank, bad optionals")
-        << numbers << C(BalancaEtiquetaConfig{13, 2, BalancaTipoCaptura::valor, 2, 8, 4, 5, 2});
+        << numbers << C(BalancaEtiquetaConfig{13, 2, BalancaTipoCaptura::valor, 2, 8, 4, 5, 2})
+        << valorLine;
 
     Settings noPrefix = all;
     noPrefix.removeAt(1);
-    QTest::newRow("prefix absent") << noPrefix << C();
+    QTest::newRow("prefix absent") << noPrefix << C() << kNotFound;
+    Settings blankPrefix = all;
+    blankPrefix[1].second = Json("");
+    QTest::newRow("prefix blank text") << blankPrefix << C() << kNotFound;
+    Settings noTotal = all;
+    noTotal.removeAt(0);
+    QTest::newRow("total absent") << noTotal << C() << kNotFound;
+    Settings noLength = all;
+    noLength.removeAt(2);
+    QTest::newRow("product-code length absent") << noLength << C() << kNotFound;
     Settings badTotal = all;
     badTotal[0].second = Json("treze");
-    QTest::newRow("total not a number") << badTotal << C();
+    QTest::newRow("total not a number") << badTotal << C() << kNotFound;
     Settings decimalLength = all;
     decimalLength[2].second = Json("5.0");
-    QTest::newRow("product-code length decimal text") << decimalLength << C();
-    QTest::newRow("nothing stored") << Settings() << C();
+    QTest::newRow("product-code length decimal text") << decimalLength << C() << kNotFound;
+    QTest::newRow("nothing stored") << Settings() << C() << kNotFound;
 }
 
 void TestGlobalNotifier::balancaEtiqueta()
 {
     QFETCH(Settings, settings);
     QFETCH(std::optional<BalancaEtiquetaConfig>, expected);
+    QFETCH(QString, debugLine);
     for (const auto &[key, value] : settings)
         test::waitFor(Memory1::write(key, value));
     GlobalNotifier g;
     QSignalSpy changed(&g, &GlobalNotifier::changed);
-    test::waitFor(g.initializeBalancaEtiqueta());
+    QStringList lines;
+    {
+        DebugLines capture;
+        test::waitFor(g.initializeBalancaEtiqueta());
+        lines = capture.lines();
+    }
     QCOMPARE(g.balancaEtiquetaConfig(), expected);
+    QCOMPARE(lines, QStringList{debugLine});
     QCOMPARE(changed.count(), 0);
 }
 
