@@ -86,6 +86,8 @@ void TestStreams::tickPeriodFollowsSetting_data()
     QTest::addColumn<int>("delay");
     QTest::newRow("absent is 45") << Json() << 45;
     QTest::newRow("below 1 is 45") << Json(0) << 45;
+    QTest::newRow("negative is 45") << Json(-5) << 45;
+    QTest::newRow("no number is 45") << Json("abc") << 45;
     QTest::newRow("3 seconds") << Json(3) << 3;
     QTest::newRow("text 3") << Json("3") << 3;
 }
