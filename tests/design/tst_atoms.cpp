@@ -15,6 +15,21 @@
 
 using namespace vorda;
 
+namespace {
+QColor over(const QColor &top, const QColor &below)
+{
+    const qreal a = top.alphaF();
+    return QColor::fromRgbF(top.redF() * a + below.redF() * (1 - a), top.greenF() * a + below.greenF() * (1 - a),
+                            top.blueF() * a + below.blueF() * (1 - a));
+}
+
+bool near(const QColor &a, const QColor &b, int tolerance)
+{
+    return qAbs(a.red() - b.red()) <= tolerance && qAbs(a.green() - b.green()) <= tolerance
+        && qAbs(a.blue() - b.blue()) <= tolerance;
+}
+} // namespace
+
 class TestAtoms : public QObject
 {
     Q_OBJECT
@@ -43,6 +58,10 @@ private Q_SLOTS:
     void actionButtonStates();
     void actionButtonKeyboard();
     void outlinedDangerBorder();
+    void actionButtonDrawsItsLook_data();
+    void actionButtonDrawsItsLook();
+    void fieldDrawsItsBorder_data();
+    void fieldDrawsItsBorder();
     void otherControls();
     void tintedButtonColours_data();
     void tintedButtonColours();
@@ -649,6 +668,172 @@ void TestAtoms::outlinedDangerBorder()
     QCOMPARE(button.look().border, withOpacity(QColor::fromRgba(0xFFDC2626), 0.5));
 }
 
+// What a user sees of an action button in each state of the colour table, read from the
+// drawn pixels: the fill inside the box, the pixel on its left edge (the border over the
+// fill) and the label's strongest pixel. Light and dark themes.
+void TestAtoms::actionButtonDrawsItsLook_data()
+{
+    QTest::addColumn<bool>("dark");
+    QTest::addColumn<bool>("outlined");
+    QTest::addColumn<bool>("enabled");
+    QTest::addColumn<quint32>("color"); // 0: no colour given
+    QTest::addColumn<QColor>("fill");
+    QTest::addColumn<QColor>("edge");
+    QTest::addColumn<QColor>("foreground");
+
+    const auto c = [](quint32 v) { return QColor::fromRgba(v); };
+    const QColor white = c(0xFFFFFFFF);
+    const quint32 danger = 0xFFDC2626u;
+    // Light theme tokens.
+    const QColor lSurface = white, lPanel = c(0xFFF8F9FC), lPanelStrong = c(0xFFF1F3F8),
+                 lStrong = c(0xFFD0D5DD), lHair = c(0xFFE4E7EC), lSecondary = c(0xFF344054),
+                 lOnSurface = c(0xFF101828);
+    // Dark theme tokens.
+    const QColor dSurface = c(0xFF171A22), dPanel = c(0xFF1C2029), dPanelStrong = c(0xFF232835),
+                 dStrong = c(0xFF3A4150), dHair = c(0xFF2A2F3A), dSecondary = c(0xFFD0D5DD),
+                 dOnSurface = c(0xFFF1F3F8);
+    const auto disabled = [](const QColor &onSurface, const QColor &bg) { return over(withOpacity(onSurface, 0.38), bg); };
+
+    QTest::newRow("light filled enabled: primary, white")
+        << false << false << true << 0u << c(0xFF4F46E5) << c(0xFF4F46E5) << white;
+    QTest::newRow("light filled enabled danger: red, white")
+        << false << false << true << danger << c(danger) << c(danger) << white;
+    QTest::newRow("light filled disabled: strong panel, no border")
+        << false << false << false << danger << lPanelStrong << lPanelStrong << disabled(lOnSurface, lPanelStrong);
+    QTest::newRow("light outlined enabled: surface, strong line")
+        << false << true << true << 0u << lSurface << lStrong << lSecondary;
+    QTest::newRow("light outlined enabled danger: red at 0.45, soft red text")
+        << false << true << true << danger << lSurface << over(withOpacity(c(danger), 0.45), lSurface)
+        << c(0xFFB42318);
+    QTest::newRow("light outlined disabled: panel, strong line")
+        << false << true << false << 0u << lPanel << lStrong << disabled(lOnSurface, lPanel);
+    QTest::newRow("light outlined disabled danger: panel, hairline")
+        << false << true << false << danger << lPanel << lHair << disabled(lOnSurface, lPanel);
+
+    QTest::newRow("dark filled enabled: primary, white")
+        << true << false << true << 0u << c(0xFF6366F1) << c(0xFF6366F1) << white;
+    QTest::newRow("dark filled enabled danger: red, white")
+        << true << false << true << danger << c(danger) << c(danger) << white;
+    QTest::newRow("dark filled disabled: strong panel, no border")
+        << true << false << false << danger << dPanelStrong << dPanelStrong << disabled(dOnSurface, dPanelStrong);
+    QTest::newRow("dark outlined enabled: surface, strong line")
+        << true << true << true << 0u << dSurface << dStrong << dSecondary;
+    QTest::newRow("dark outlined enabled danger: red at 0.5, soft red text")
+        << true << true << true << danger << dSurface << over(withOpacity(c(danger), 0.5), dSurface)
+        << c(0xFFEE9494);
+    QTest::newRow("dark outlined disabled: panel, strong line")
+        << true << true << false << 0u << dPanel << dStrong << disabled(dOnSurface, dPanel);
+    QTest::newRow("dark outlined disabled danger: panel, hairline")
+        << true << true << false << danger << dPanel << dHair << disabled(dOnSurface, dPanel);
+}
+
+void TestAtoms::actionButtonDrawsItsLook()
+{
+    QFETCH(bool, dark);
+    QFETCH(bool, outlined);
+    QFETCH(bool, enabled);
+    QFETCH(quint32, color);
+    QFETCH(QColor, fill);
+    QFETCH(QColor, edge);
+    QFETCH(QColor, foreground);
+
+    TavroTheme::instance().setDarkMode(dark);
+    // Inside a window, away from where the offscreen pointer rests, so no hover ink.
+    QWidget window;
+    window.resize(400, 200);
+    auto *focusTaker = new QLineEdit(&window);
+    auto &button = *new AppActionButton(QStringLiteral("Excluir"), &window);
+    button.setOutlined(outlined);
+    if (color)
+        button.setColor(QColor::fromRgba(color));
+    if (enabled)
+        button.setOnPressed([] {});
+    button.setGeometry(QRect(QPoint(150, 100), button.sizeHint()));
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    focusTaker->setFocus();
+    QVERIFY(!button.isHovered());
+
+    const QImage image = button.grab().toImage();
+    const QRect box = button.boxRect().toRect();
+    const int midY = box.center().y();
+    QVERIFY2(near(image.pixelColor(box.left() + 4, midY), fill, 1),
+             qPrintable(image.pixelColor(box.left() + 4, midY).name() + " vs " + fill.name()));
+    QVERIFY2(near(image.pixelColor(box.left(), midY), edge, 1),
+             qPrintable(image.pixelColor(box.left(), midY).name() + " vs " + edge.name()));
+    QColor strongest = fill;
+    int farthest = -1;
+    for (int y = box.top() + 3; y < box.bottom() - 3; ++y) {
+        for (int x = box.left() + 3; x < box.right() - 3; ++x) {
+            const QColor px = image.pixelColor(x, y);
+            const int d = qAbs(px.red() - fill.red()) + qAbs(px.green() - fill.green()) + qAbs(px.blue() - fill.blue());
+            if (d > farthest) {
+                farthest = d;
+                strongest = px;
+            }
+        }
+    }
+    QVERIFY2(near(strongest, foreground, 12), qPrintable(strongest.name() + " vs " + foreground.name()));
+    // A click acts only while the button is enabled.
+    int clicks = 0;
+    if (enabled)
+        button.setOnPressed([&clicks] { ++clicks; });
+    QTest::mouseClick(&button, Qt::LeftButton, {}, box.center());
+    QCOMPARE(clicks, enabled ? 1 : 0);
+}
+
+// The field's left edge as drawn: the border over the fill, also without visible borders
+// when the field is in error.
+void TestAtoms::fieldDrawsItsBorder_data()
+{
+    QTest::addColumn<bool>("bordered");
+    QTest::addColumn<bool>("error");
+    QTest::addColumn<bool>("focused");
+    QTest::addColumn<quint32>("edge");
+    QTest::newRow("bordered: outline") << true << false << false << 0xFFE4E7ECu;
+    QTest::newRow("bordered, focused: primary") << true << false << true << 0xFF4F46E5u;
+    QTest::newRow("unbordered: nothing over the fill") << false << false << false << 0xFFFFFFFFu;
+    QTest::newRow("unbordered, focused: nothing over the fill") << false << false << true << 0xFFFFFFFFu;
+    QTest::newRow("unbordered in error: red") << false << true << false << 0xFFDC2626u;
+    QTest::newRow("unbordered in error, focused: red") << false << true << true << 0xFFDC2626u;
+    QTest::newRow("bordered in error: red") << true << true << false << 0xFFDC2626u;
+}
+
+void TestAtoms::fieldDrawsItsBorder()
+{
+    QFETCH(bool, bordered);
+    QFETCH(bool, error);
+    QFETCH(bool, focused);
+    QFETCH(quint32, edge);
+
+    QWidget window;
+    TextController controller(QStringLiteral("123"));
+    TextController otherText;
+    auto *field = new AppTextfieldAtom(&controller, &window);
+    auto *other = new AppTextfieldAtom(&otherText, &window);
+    field->setBordered(bordered);
+    if (error) {
+        field->setValidator([](const QString &) { return std::optional<QString>(QStringLiteral("CPF inválido")); });
+        field->validate();
+    }
+    field->setGeometry(0, 0, 300, 80);
+    other->setGeometry(0, 100, 300, 60);
+    window.resize(320, 180);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    (focused ? field->editor() : other->editor())->setFocus();
+    QCOMPARE(field->editor()->hasFocus(), focused);
+    const QImage image = field->grab().toImage();
+    const int midY = field->editor()->geometry().center().y();
+    // A 2-wide focused border covers the first two columns; a 1-wide one the first.
+    const QColor drawn = image.pixelColor(0, midY);
+    QVERIFY2(near(drawn, QColor::fromRgba(edge), 1), qPrintable(drawn.name() + " vs " + QColor::fromRgba(edge).name()));
+    if (focused && (bordered || error))
+        QVERIFY(near(image.pixelColor(1, midY), QColor::fromRgba(edge), 1));
+    else
+        QVERIFY(near(image.pixelColor(1, midY), QColor::fromRgba(0xFFFFFFFF), 1));
+}
+
 void TestAtoms::otherControls()
 {
     StatusBadge badge("Livre", AppPalette::success());
@@ -683,20 +868,6 @@ void TestAtoms::otherControls()
     QCOMPARE(chip.cursor().shape(), Qt::PointingHandCursor);
 }
 
-namespace {
-QColor over(const QColor &top, const QColor &below)
-{
-    const qreal a = top.alphaF();
-    return QColor::fromRgbF(top.redF() * a + below.redF() * (1 - a), top.greenF() * a + below.greenF() * (1 - a),
-                            top.blueF() * a + below.blueF() * (1 - a));
-}
-
-bool near(const QColor &a, const QColor &b, int tolerance)
-{
-    return qAbs(a.red() - b.red()) <= tolerance && qAbs(a.green() - b.green()) <= tolerance
-        && qAbs(a.blue() - b.blue()) <= tolerance;
-}
-} // namespace
 
 // An untinted button stays neutral whatever its colour (the period presets' amber and blue);
 // the colour shows only in the hover and press ink. Tinted, it takes the soft pair of its hue.

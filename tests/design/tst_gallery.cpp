@@ -17,6 +17,7 @@ private Q_SLOTS:
     void fontsAreLoaded();
     void bothThemesToPng();
     void liveSwitchRepaints();
+    void controlsStayInsideTheirBounds();
 };
 
 void TestGallery::initTestCase()
@@ -64,6 +65,73 @@ void TestGallery::liveSwitchRepaints()
     // The application's window colour follows the mode.
     QCOMPARE(dark.pixelColor(2, dark.height() - 2).rgba(), 0xFF0F1117u);
     QCOMPARE(light.pixelColor(2, light.height() - 2).rgba(), 0xFFF5F6FAu);
+}
+
+// Both themes side by side, grabbed half by half: every control is laid out whole inside its
+// parent and the gallery, no smaller than it needs to draw its content, and the two grabs
+// have the halves' sizes and differ.
+void TestGallery::controlsStayInsideTheirBounds()
+{
+    std::unique_ptr<QWidget> pair(test::makeGalleryPair());
+    pair->resize(1800, 1000);
+    pair->show();
+    QVERIFY(QTest::qWaitForWindowExposed(pair.get()));
+    QList<test::DesignGallery *> galleries;
+    for (QWidget *w : pair->findChildren<QWidget *>()) {
+        if (auto *g = dynamic_cast<test::DesignGallery *>(w))
+            galleries << g;
+    }
+    QCOMPARE(galleries.size(), 2);
+    QList<QImage> grabs;
+    for (test::DesignGallery *gallery : galleries) {
+        const QRect area = gallery->rect();
+        QVERIFY2(gallery->height() >= gallery->minimumSizeHint().height(),
+                 qPrintable(QStringLiteral("gallery %1 high, needs %2")
+                                .arg(gallery->height())
+                                .arg(gallery->minimumSizeHint().height())));
+        int checked = 0;
+        for (QWidget *w : gallery->findChildren<QWidget *>()) {
+            if (!w->isVisibleTo(gallery) || w->isWindow())
+                continue;
+            const QString name = QString::fromLatin1(w->metaObject()->className()) + QLatin1Char(' ')
+                + w->objectName();
+            const QRect inGallery(w->mapTo(gallery, QPoint(0, 0)), w->size());
+            QVERIFY2(area.contains(inGallery),
+                     qPrintable(name + QStringLiteral(" outside the gallery: %1,%2 %3x%4")
+                                           .arg(inGallery.x()).arg(inGallery.y())
+                                           .arg(inGallery.width()).arg(inGallery.height())));
+            QVERIFY2(w->parentWidget()->rect().contains(w->geometry()),
+                     qPrintable(name + QStringLiteral(" outside its parent")));
+            // Sizes are asked of the gallery's controls; their inner parts are theirs to size.
+            if (w->parentWidget() != gallery) {
+                ++checked;
+                continue;
+            }
+            const QSize need = w->minimumSizeHint();
+            if (need.isValid())
+                QVERIFY2(w->width() >= need.width() && w->height() >= need.height(),
+                         qPrintable(name + QStringLiteral(" is %1x%2 but needs %3x%4")
+                                               .arg(w->width()).arg(w->height())
+                                               .arg(need.width()).arg(need.height())));
+            // A control that keeps its own size is given all of it.
+            if (w->sizePolicy().horizontalPolicy() == QSizePolicy::Fixed && w->sizeHint().isValid())
+                QVERIFY2(w->width() >= w->sizeHint().width(),
+                         qPrintable(name + QStringLiteral(" narrower than its content")));
+            if (w->sizePolicy().verticalPolicy() == QSizePolicy::Fixed && w->sizeHint().isValid())
+                QVERIFY2(w->height() >= w->sizeHint().height(),
+                         qPrintable(name + QStringLiteral(" lower than its content")));
+            ++checked;
+        }
+        QVERIFY(checked > 40);
+        QWidget *half = gallery->parentWidget();
+        const QImage grab = half->grab().toImage();
+        QCOMPARE(grab.size(), half->size() * half->devicePixelRatio());
+        QCOMPARE(half->geometry().width() * 2, pair->width());
+        grabs << grab;
+    }
+    QVERIFY(grabs[0] != grabs[1]);
+    QVERIFY(grabs[0].save(QStringLiteral(VORDA_TEST_BUILD_DIR) + QStringLiteral("/design_gallery_light.png")));
+    QVERIFY(grabs[1].save(QStringLiteral(VORDA_TEST_BUILD_DIR) + QStringLiteral("/design_gallery_dark.png")));
 }
 
 QTEST_MAIN(TestGallery)

@@ -97,6 +97,7 @@ public:
 
     struct Look { QColor background, foreground, border; bool shadow; };
     virtual Look look() const;
+    QString label() const { return m_label; }
     qreal sidePadding() const { return m_iconOnly ? 12 : 16; }
     bool showsLabel() const { return !m_iconOnly && !m_label.isEmpty(); }
     bool showsBadge() const { return !m_iconOnly && !m_shortcut.isEmpty(); }

@@ -14,6 +14,7 @@
 
 #include <QApplication>
 #include <QCoroTimer>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
@@ -47,6 +48,29 @@ std::shared_ptr<Pending<T>> start(QCoro::Task<std::optional<T>> task)
     [[maybe_unused]] auto runner = track<T>(std::move(task), out);
     return out;
 }
+
+// Counts the presses of one key that reach the widgets it watches.
+class KeySpy : public QObject {
+public:
+    explicit KeySpy(int key) : m_key(key) {}
+    void watchWithAncestors(QWidget *widget)
+    {
+        for (QWidget *w = widget; w; w = w->parentWidget())
+            w->installEventFilter(this);
+    }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent *>(event)->key() == m_key)
+            ++count;
+        return false;
+    }
+
+private:
+    int m_key;
+};
 
 } // namespace
 
@@ -136,6 +160,10 @@ private Q_SLOTS:
         QVERIFY(topDialog());
         QCOMPARE(topDialog()->findChild<ThemedText *>(QStringLiteral("confirmationMessage"))->text(),
                  QStringLiteral("Deseja excluir?"));
+        // F12 reaches no widget: not the focused one in the dialog, its parents, the page.
+        KeySpy f12(Qt::Key_F12);
+        f12.watchWithAncestors(focusTarget());
+        f12.watchWithAncestors(m_pageField);
         for (int key : keys) {
             if (key == Qt::Key_Enter)
                 QTest::keyClick(focusTarget(), Qt::Key_Enter, Qt::KeypadModifier);
@@ -145,8 +173,7 @@ private Q_SLOTS:
         QCOMPARE(pending->done, closed);
         QCOMPARE(topDialog() == nullptr, closed);
         QCOMPARE(pending->value, result);
-        // F12 never reaches the page below.
-        QCOMPARE(m_pageField->text(), QString());
+        QCOMPARE(f12.count, 0);
     }
 
     void cancelAnswerKeepsDialogOpen()
@@ -225,6 +252,27 @@ private Q_SLOTS:
         QCOMPARE(topDialog(), lowerDialog);
         press(Qt::Key_Return);
         QCOMPARE(lower->value, std::optional<int>(1));
+    }
+
+    // Esc, even aimed at a widget of the covered dialog, cancels only the top one.
+    void coveredDialogIgnoresEscape()
+    {
+        auto lower = start(kShowConfirmationDialogWithReturn<int>(
+            QStringLiteral("Baixo"), {.onConfirm = [] { return ConfirmAnswer<int>(1); }}));
+        AppDialogShell *lowerDialog = topDialog();
+        auto upper = start(kShowConfirmationDialogWithReturn<int>(
+            QStringLiteral("Cima"), {.onConfirm = [] { return ConfirmAnswer<int>(2); }}));
+        AppDialogShell *upperDialog = topDialog();
+        QVERIFY(upperDialog != lowerDialog);
+        QTest::keyClick(lowerDialog, Qt::Key_Escape);
+        QVERIFY(upper->done);
+        QCOMPARE(upper->value, std::optional<int>());
+        QVERIFY(!lower->done);
+        QCOMPARE(topDialog(), lowerDialog);
+        press(Qt::Key_Escape);
+        QVERIFY(lower->done);
+        QCOMPARE(lower->value, std::optional<int>());
+        QCOMPARE(m_nav->routes().size(), std::size_t(1));
     }
 
     // Footer, badges and hint by the options.
@@ -368,8 +416,24 @@ private Q_SLOTS:
         QCOMPARE(m_nav->routes().size(), std::size_t(1));
     }
 
+    void loadingOverlayWaits350ms()
+    {
+        auto pending = start(kShowLoadingDialog<int>());
+        auto *route = qobject_cast<LoadingOverlayRoute *>(m_nav->topRoute());
+        QVERIFY(route);
+        QCOMPARE(route->delay(), 350ms);
+        QCOMPARE(route->overlay()->delay(), 350ms);
+        m_nav->pop(std::any(1));
+        QCOMPARE(pending->value, std::optional<int>(1));
+    }
+
     void loadingOverlay()
     {
+        // Below the page's field, where a drawn scrim or card would show.
+        const QRect below(0, 100, m_window->width(), m_window->height() - 100);
+        const QImage before = m_window->grab(below).toImage();
+        QElapsedTimer clock;
+        clock.start();
         auto pending = start(kShowLoadingDialog<int>(120ms));
         auto *route = qobject_cast<LoadingOverlayRoute *>(m_nav->topRoute());
         QVERIFY(route);
@@ -379,6 +443,7 @@ private Q_SLOTS:
         QVERIFY(!overlay->isCardVisible());
         QVERIFY(!overlay->card()->isVisible());
         QCOMPARE(route->barrierColor().alpha(), 0);
+        QCOMPARE(m_window->grab(below).toImage(), before);
         press(Qt::Key_A);
         QCOMPARE(m_pageField->text(), QString());
         // Going back is refused in every way.
@@ -387,9 +452,11 @@ private Q_SLOTS:
         QTest::mouseClick(overlay, Qt::LeftButton, {}, QPoint(3, 3));
         QCOMPARE(m_nav->topRoute(), route);
         QTRY_VERIFY(overlay->isCardVisible());
+        QVERIFY(clock.elapsed() >= 120);
         QVERIFY(overlay->card()->isVisible());
         QCOMPARE(overlay->cardText(), QStringLiteral("Carregando..."));
         QTRY_COMPARE(overlay->opacity(), 1.0);
+        QVERIFY(m_window->grab(below).toImage() != before);
         press(Qt::Key_Escape);
         QCOMPARE(m_nav->topRoute(), route);
         // The pusher pops it with its result.
@@ -484,6 +551,48 @@ private Q_SLOTS:
         QVERIFY(m_nav->overlayLayer()->findChildren<TavroToast *>(QStringLiteral("overlayToast")).isEmpty());
     }
 
+    void defaultNoticeKinds_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<quint32>("color");
+        QTest::addColumn<QString>("icon");
+        QTest::newRow("success") << int(NoticeKind::success) << 0xFF16A34Au << "check_circle";
+        QTest::newRow("failure") << int(NoticeKind::failure) << 0xFFDC2626u << "error";
+        QTest::newRow("warning") << int(NoticeKind::warning) << 0xFFD97706u << "warning_amber";
+        QTest::newRow("help") << int(NoticeKind::help) << 0xFF2563EBu << "info";
+    }
+    void defaultNoticeKinds()
+    {
+        QFETCH(int, kind);
+        QFETCH(quint32, color);
+        QFETCH(QString, icon);
+        test::waitFor(kDefaultSnackBar(NoticeKind(kind), QStringLiteral("Aviso")));
+        NoticeHost *host = kSnackbarKey().currentState();
+        QCOMPARE(host->notices().size(), 1);
+        TavroToast *toast = host->notices().first();
+        QCOMPARE(toast->color().rgba(), color);
+        QCOMPARE(toast->icon().name, icon);
+        QCOMPARE(toast->property("vordaDurationMs").toLongLong(), 4000);
+        host->removeAll();
+    }
+
+    // Left to its defaults an overlay notice is red, with the error icon, for 2 s.
+    void overlayNoticeDefaults()
+    {
+        QCOMPARE(OverlaySnackBarOptions{}.duration, 2000ms);
+        auto shown = start([this]() -> QCoro::Task<std::optional<bool>> {
+            co_await kShowOverlaySnackBar(m_pageField, QStringLiteral("Sem estoque"));
+            co_return true;
+        }());
+        const auto toasts = m_nav->overlayLayer()->findChildren<TavroToast *>(QStringLiteral("overlayToast"));
+        QCOMPARE(toasts.size(), 1);
+        QCOMPARE(toasts.first()->color().rgba(), 0xFFDC2626u);
+        QCOMPARE(toasts.first()->icon().name, QStringLiteral("error"));
+        QCOMPARE(toasts.first()->title(), QStringLiteral("Sem estoque"));
+        QCOMPARE(toasts.first()->message(), QString());
+        QVERIFY(!shown->done);
+    }
+
     void iconsForColors_data()
     {
         QTest::addColumn<quint32>("color");
@@ -527,6 +636,16 @@ private Q_SLOTS:
         QVERIFY(m_window->grab().save(file));
         press(Qt::Key_Escape);
         QVERIFY(pending->done);
+
+        // The loading overlay once its card shows.
+        auto loading = start(kShowLoadingDialog<int>(10ms));
+        auto *route = qobject_cast<LoadingOverlayRoute *>(m_nav->topRoute());
+        QVERIFY(route);
+        QTRY_COMPARE(route->overlay()->opacity(), 1.0);
+        QVERIFY(m_window->grab().save(QStringLiteral(VORDA_TEST_BUILD_DIR "/loading_overlay_%1.png")
+                                          .arg(dark ? QStringLiteral("dark") : QStringLiteral("light"))));
+        m_nav->pop(std::any(0));
+        QVERIFY(loading->done);
     }
 };
 

@@ -1,6 +1,7 @@
 #include "app/core/state/global_notifier.h"
 #include "app/shared/widgets/app_async_builder.h"
 #include "app/shared/widgets/app_button.h"
+#include "design/atoms/app_buttons.h"
 #include "design/atoms/badges.h"
 #include "design/molecules/loading_view.h"
 #include "support/async_wait.h"
@@ -152,6 +153,10 @@ private Q_SLOTS:
         QVERIFY(view);
         auto *callout = view->findChild<AppCallout *>();
         QCOMPARE(callout->textLabel()->text(), QStringLiteral("Não foi possível carregar os dados."));
+        auto *details = qobject_cast<AppTintedButton *>(view->detailsButton());
+        QVERIFY(details);
+        QCOMPARE(details->label(), QStringLiteral("Detalhes"));
+        QVERIFY(details->isVisibleTo(&builder));
         QTRY_VERIFY(!builder.isFading());
         QTest::mouseClick(view->detailsButton(), Qt::LeftButton);
         QVERIFY(opened);
