@@ -6,17 +6,23 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QComboBox>
+#include <QDir>
+#include <QMap>
+#include <QProcess>
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfDocument>
 #include <QPdfWriter>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUuid>
 
 #include <cups/cups.h>
+
+#include <pwd.h>
 
 #include <optional>
 
@@ -123,6 +129,61 @@ QPrintDialog *openPrintDialog()
     return nullptr;
 }
 
+// Where the cups-pdf backend writes the jobs of a user: its "Out" setting, with ${HOME}
+// and ${USER} filled in (its own default is /var/spool/cups-pdf/${USER}).
+QString cupsPdfOutputFolder()
+{
+    QString folder = QStringLiteral("/var/spool/cups-pdf/${USER}");
+    QFile conf(QStringLiteral("/etc/cups/cups-pdf.conf"));
+    if (conf.open(QIODevice::ReadOnly)) {
+        while (!conf.atEnd()) {
+            const QString line = QString::fromUtf8(conf.readLine()).trimmed();
+            if (line.startsWith(QLatin1String("Out ")))
+                folder = line.mid(4).trimmed();
+        }
+    }
+    const QByteArray user = cupsUser();
+    const struct passwd *account = ::getpwnam(user.constData());
+    const QString home = account ? QString::fromLocal8Bit(account->pw_dir) : QDir::homePath();
+    folder.replace(QStringLiteral("${HOME}"), home);
+    folder.replace(QStringLiteral("${USER}"), QString::fromLocal8Bit(user));
+    return folder;
+}
+
+// The file cups-pdf wrote for a job ("<title>-job_<id>.pdf"), once it is there.
+QString cupsPdfOutput(int jobId)
+{
+    const QDir folder(cupsPdfOutputFolder());
+    const QStringList files = folder.entryList({QStringLiteral("*-job_%1.pdf").arg(jobId)}, QDir::Files);
+    return files.isEmpty() ? QString() : folder.filePath(files.first());
+}
+
+// What pdfinfo (poppler) reads from a PDF: its "Name: value" lines.
+QMap<QString, QString> pdfInfo(const QString &path)
+{
+    QProcess process;
+    process.start(QStringLiteral("pdfinfo"), {path});
+    QMap<QString, QString> info;
+    if (!process.waitForFinished(30000) || process.exitCode() != 0)
+        return info;
+    const QStringList lines = QString::fromUtf8(process.readAllStandardOutput()).split(QLatin1Char('\n'));
+    for (const QString &line : lines) {
+        const qsizetype colon = line.indexOf(QLatin1Char(':'));
+        if (colon > 0)
+            info.insert(line.left(colon), line.mid(colon + 1).trimmed());
+    }
+    return info;
+}
+
+// "226 x 841 pts (...)" as a size in points.
+QSizeF pageSizeOf(const QString &text)
+{
+    const QStringList parts = text.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    if (parts.size() < 3 || parts[1] != QLatin1String("x"))
+        return {};
+    return QSizeF(parts[0].toDouble(), parts[2].toDouble());
+}
+
 } // namespace
 
 class TestPrintService : public QObject {
@@ -191,6 +252,53 @@ private Q_SLOTS:
         QCOMPARE(job->title, title);
         if (!media.isEmpty())
             QCOMPARE(jobAttribute(result.jobId, "media"), media);
+    }
+
+    void printedJobArrivesAsPdf_data()
+    {
+        QTest::addColumn<PrintOptions>("options");
+        QTest::addColumn<QSizeF>("points");
+
+        QTest::newRow("80 mm roll") << PrintOptions::receipt() << QSizeF(226.8, 841.9);
+        QTest::newRow("58 mm roll") << PrintOptions::receipt(58, 200) << QSizeF(164.4, 566.9);
+        PrintOptions a5;
+        a5.media = QStringLiteral("A5");
+        QTest::newRow("A5 sheet") << a5 << QSizeF(419.5, 595.3);
+    }
+
+    // A real print through the cups-pdf queue: the spooler's output is a PDF of the page size
+    // asked for, under the job name it was given.
+    void printedJobArrivesAsPdf()
+    {
+        REQUIRE_TEST_QUEUE();
+        if (QStandardPaths::findExecutable(QStringLiteral("pdfinfo")).isEmpty())
+            QSKIP("pdfinfo (poppler-utils) is not installed");
+        QFETCH(PrintOptions, options);
+        QFETCH(QSizeF, points);
+
+        const QString jobName = QStringLiteral("Vorda teste %1").arg(QUuid::createUuid().toString(QUuid::WithoutBraces));
+        CupsPrintService service;
+        const PrintResult result = test::waitFor(service.printPdf(makePdf(2), testQueue(), jobName, options));
+        QVERIFY2(result.accepted, qPrintable(result.error));
+
+        QString output;
+        QTRY_VERIFY_WITH_TIMEOUT(!(output = cupsPdfOutput(result.jobId)).isEmpty(), 60000);
+        // cups-pdf names the file after the job's title.
+        QVERIFY2(QFileInfo(output).fileName().startsWith(QString(jobName).replace(QLatin1Char(' '), QLatin1Char('_'))),
+                 qPrintable(output));
+        QMap<QString, QString> info;
+        // The backend may still be writing the file.
+        QTRY_VERIFY_WITH_TIMEOUT(!(info = pdfInfo(output)).isEmpty(), 30000);
+        // cups-pdf writes the title as a PostScript string, parentheses included.
+        QString title = info.value(QStringLiteral("Title"));
+        if (title.startsWith(QLatin1Char('(')) && title.endsWith(QLatin1Char(')')))
+            title = title.mid(1, title.size() - 2);
+        QCOMPARE(title, jobName);
+        QCOMPARE(info.value(QStringLiteral("Pages")), QStringLiteral("2"));
+        const QSizeF size = pageSizeOf(info.value(QStringLiteral("Page size")));
+        QVERIFY2(qAbs(size.width() - points.width()) < 2.5 && qAbs(size.height() - points.height()) < 2.5,
+                 qPrintable(info.value(QStringLiteral("Page size"))));
+        QFile::remove(output);
     }
 
     void refusesWhatItCannotPrint_data()

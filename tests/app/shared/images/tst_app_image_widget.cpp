@@ -55,6 +55,8 @@ private Q_SLOTS:
 
     void noAddressShowsPlaceholder();
     void localFile();
+    void pathClimbingIdShowsPlaceholder_data();
+    void pathClimbingIdShowsPlaceholder();
     void sourcesInOrder_data();
     void sourcesInOrder();
     void failedV2RememberedPerProduct();
@@ -147,7 +149,51 @@ void TestAppImageWidget::localFile()
 
     AppImageWidget missing(folder.filePath(QStringLiteral("nada.jpg")), AppImageWidget::Fit::cover, 40);
     QCOMPARE(missing.shown(), AppImageWidget::Shown::placeholder);
+
+    // An absolute folder of this machine is a local path even with the flag off.
+    globalNotifier().updateIsLocalImages(false);
+    NetworkImageLoader::clearMemoryCache();
+    QVERIFY(QDir::isAbsolutePath(file));
+    AppImageWidget absolute(file, AppImageWidget::Fit::cover, 40);
+    QCOMPARE(absolute.shown(), AppImageWidget::Shown::picture);
+    QVERIFY(near(centreOf(absolute.picture()), kGreen));
     QVERIFY(m_office->requests().isEmpty());
+}
+
+void TestAppImageWidget::pathClimbingIdShowsPlaceholder_data()
+{
+    QTest::addColumn<bool>("localSource");
+    QTest::newRow("local folder") << true;
+    QTest::newRow("back office") << false;
+}
+
+// A picture id from the server that is no GUID never becomes a file path or an address.
+void TestAppImageWidget::pathClimbingIdShowsPlaceholder()
+{
+    QFETCH(bool, localSource);
+    QTemporaryDir folder;
+    // A file where the climbing id would lead from the image folder.
+    QDir().mkpath(folder.filePath(QStringLiteral("a/Imagens/Produto")));
+    QImage picture(10, 10, QImage::Format_RGB32);
+    picture.fill(kGreen);
+    QVERIFY(picture.save(folder.filePath(QStringLiteral("a/segredo.jpg"))));
+    if (localSource) {
+        test::waitFor(Memory1::write(Keys::imageRoute, Json(folder.filePath(QStringLiteral("a")).toStdString())));
+        globalNotifier().updateIsLocalImages(true);
+    }
+    ImageRepository::resetCache();
+
+    const Produto product = Produto::fromJson(Json{{"id", 1}, {"imagemGuid", "../../segredo"}});
+    const std::optional<QString> address = test::waitFor(ImageRepository::getImageRouteByProduct(product));
+    QVERIFY(!address);
+    AppImageWidget tile(address, AppImageWidget::Fit::cover, 320);
+    QCOMPARE(tile.shown(), AppImageWidget::Shown::placeholder);
+
+    // An image-service address whose id is only hyphens fails and goes no further.
+    AppImageWidget odd(m_office->baseUrl() + QStringLiteral("/v2/imagens/conta1/produto/") + QString(36, u'-'),
+                       AppImageWidget::Fit::cover, 320);
+    QTRY_COMPARE(odd.shown(), AppImageWidget::Shown::placeholder);
+    QCOMPARE(paths(), QStringList{QStringLiteral("/v2/imagens/conta1/produto/") + QString(36, u'-')});
 }
 
 void TestAppImageWidget::sourcesInOrder_data()
