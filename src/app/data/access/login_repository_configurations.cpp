@@ -4,6 +4,7 @@
 
 #include "app/core/access/end_point.h"
 #include "app/core/access/text_failure.h"
+#include "app/data/images/image_source.h"
 #include "app/data/products/product_pricing.h"
 #include "app/core/session/vorda_session.h"
 #include "app/core/state/global_notifier.h"
@@ -62,10 +63,10 @@ int LoginRepository::decimalsFromText(const Json &value, const char *memberName)
     return decimals;
 }
 
+// The same test the image source and server setup use, so the three never disagree.
 bool LoginRepository::isLocalImageRoute(const QString &route)
 {
-    static const QRegularExpression local(QStringLiteral(R"([A-Z]:[/\\]|\\\\)"));
-    return local.match(route).hasMatch();
+    return ImageSource::isLocalPath(route);
 }
 
 QCoro::Task<Json> LoginRepository::getConfigurations()
