@@ -753,6 +753,9 @@ void TestAtoms::actionButtonDrawsItsLook()
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     focusTaker->setFocus();
     QVERIFY(!button.isHovered());
+    // Never given a hot key: no badge.
+    QVERIFY(!button.showsBadge());
+    QVERIFY(!button.parts().badge);
 
     const QImage image = button.grab().toImage();
     const QRect box = button.boxRect().toRect();
