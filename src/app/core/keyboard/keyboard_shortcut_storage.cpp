@@ -51,8 +51,13 @@ void writeBytes(const QString &path, const QByteArray &bytes)
 KeyboardShortcutStorage::KeyboardShortcutStorage()
     : KeyboardShortcutStorage(
           [] { return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation); },
-          [] { return QStringList{QDir::currentPath(), QCoreApplication::applicationDirPath()}; })
+          &KeyboardShortcutStorage::defaultLegacyFolders)
 {
+}
+
+QStringList KeyboardShortcutStorage::defaultLegacyFolders()
+{
+    return QStringList{QDir::currentPath(), QCoreApplication::applicationDirPath()};
 }
 
 KeyboardShortcutStorage::KeyboardShortcutStorage(FolderProvider appSupportFolder,

@@ -43,6 +43,9 @@ public:
     QString targetPath() const;
 
     static records::Json decode(const QByteArray &text, const QString &path);
+    // Where older installations kept the file, in the order they are tried: the working
+    // folder, then the program's folder.
+    static QStringList defaultLegacyFolders();
 
 private:
     void save(const records::Json &map) const;

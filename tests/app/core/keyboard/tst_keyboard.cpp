@@ -52,11 +52,15 @@ private Q_SLOTS:
     void storageRejectsBadFiles_data();
     void storageRejectsBadFiles();
     void storageLegacyAtTargetIsSkipped();
+    void storageLegacyFolderOrder_data();
+    void storageLegacyFolderOrder();
     void storageWriteKeepsOtherMembers();
     void storageWriteReplacesFileWhole();
 
     void keysFromFile_data();
     void keysFromFile();
+    void noFileGivesDefaults_data();
+    void noFileGivesDefaults();
     void keysLabelsBeforeAndAfterSignIn();
     void badFileLeavesKeysUnchanged_data();
     void badFileLeavesKeysUnchanged();
@@ -207,6 +211,46 @@ void TestKeyboard::storageLegacyAtTargetIsSkipped()
     QVERIFY(!QFileInfo::exists(storage.targetPath()));
 }
 
+void TestKeyboard::storageLegacyFolderOrder_data()
+{
+    QTest::addColumn<QByteArray>("inWorking");
+    QTest::addColumn<QByteArray>("besideProgram");
+    QTest::addColumn<QByteArray>("expected");
+    QTest::newRow("beside the program only")
+        << QByteArray() << QByteArray(R"({"finishPayment":"F7"})")
+        << QByteArray(R"({"finishPayment":"F7"})");
+    QTest::newRow("working folder first")
+        << QByteArray(R"({"print":"F4"})") << QByteArray(R"({"finishPayment":"F7"})")
+        << QByteArray(R"({"print":"F4"})");
+}
+
+void TestKeyboard::storageLegacyFolderOrder()
+{
+    QFETCH(QByteArray, inWorking);
+    QFETCH(QByteArray, besideProgram);
+    QFETCH(QByteArray, expected);
+    // The station looks in the working folder, then beside the program.
+    QCOMPARE(KeyboardShortcutStorage::defaultLegacyFolders(),
+             (QStringList{QDir::currentPath(), QCoreApplication::applicationDirPath()}));
+
+    QTemporaryDir working;
+    QTemporaryDir program;
+    const QString appSupport = m_appData->path() + QStringLiteral("/support");
+    KeyboardShortcutStorage storage(
+        [appSupport] { return appSupport; },
+        [&] { return QStringList{working.path(), program.path()}; });
+    if (!inWorking.isNull())
+        writeFile(atalhosUnder(working.path()), inWorking);
+    writeFile(atalhosUnder(program.path()), besideProgram);
+
+    QCOMPARE(QByteArray::fromStdString(test::waitFor(storage.readAll()).dump()), expected);
+    QCOMPARE(readFile(storage.targetPath()), expected);
+    QCOMPARE(readFile(atalhosUnder(program.path())), besideProgram);
+    // From now on the copy is the file: a later change beside the program is not read.
+    writeFile(atalhosUnder(program.path()), R"({"finishPayment":"F9"})");
+    QCOMPARE(QByteArray::fromStdString(test::waitFor(storage.readAll()).dump()), expected);
+}
+
 void TestKeyboard::storageWriteKeepsOtherMembers()
 {
     writeFile(m_storage->targetPath(), R"({"print": "F4", "finishPayment": "F1", "exit": "F10"})");
@@ -258,6 +302,12 @@ void TestKeyboard::keysFromFile_data()
         << QByteArray(R"({"history":"page up"})") << Keyboard::history << int(Qt::Key_F1) << "PAG";
     QTest::newRow("pageUp found") << QByteArray(R"({"history":"pageUp"})") << Keyboard::history
                                   << int(Qt::Key_PageUp) << "PAG";
+    QTest::newRow("PAGEUP") << QByteArray(R"({"history":"PAGEUP"})") << Keyboard::history
+                            << int(Qt::Key_PageUp) << "PAG";
+    QTest::newRow("PAGEDOWN") << QByteArray(R"({"history":"PAGEDOWN"})") << Keyboard::history
+                              << int(Qt::Key_PageDown) << "PAG";
+    QTest::newRow("Delete") << QByteArray(R"({"clearProducts":"Delete"})")
+                            << Keyboard::clearProducts << int(Qt::Key_Delete) << "DEL";
     QTest::newRow("unknown action ignored") << QByteArray(R"({"novaAcao":"F4","print":"F9"})")
                                             << Keyboard::print << int(Qt::Key_F9) << "F9";
 }
@@ -274,6 +324,58 @@ void TestKeyboard::keysFromFile()
     QCOMPARE(globalNotifier().keyboardKeys().size(), 25);
     QCOMPARE(globalNotifier().getKeyboardKey(action), key);
     QCOMPARE(keyboardKeyLabel(action), label);
+}
+
+void TestKeyboard::noFileGivesDefaults_data()
+{
+    QTest::addColumn<Keyboard>("action");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<QString>("label");
+    const auto row = [](const char *tag, Keyboard action, const char *name, int key,
+                        const char *label) {
+        QTest::newRow(tag) << action << QString::fromLatin1(name) << key
+                           << QString::fromLatin1(label);
+    };
+    row("pdfViewer", Keyboard::pdfViewer, "f3", Qt::Key_F3, "F3");
+    row("print", Keyboard::print, "f2", Qt::Key_F2, "F2");
+    row("authorizeNfce", Keyboard::authorizeNfce, "f1", Qt::Key_F1, "F1");
+    row("selectDiscount", Keyboard::selectDiscount, "f9", Qt::Key_F9, "F9");
+    row("selectPayments", Keyboard::selectPayments, "f12", Qt::Key_F12, "F12");
+    row("changeCustomer", Keyboard::changeCustomer, "f11", Qt::Key_F11, "F11");
+    row("finishPayment", Keyboard::finishPayment, "f1", Qt::Key_F1, "F1");
+    row("directFinish", Keyboard::directFinish, "f5", Qt::Key_F5, "F5");
+    row("confirmProductsAndContinue", Keyboard::confirmProductsAndContinue, "f2", Qt::Key_F2,
+        "F2");
+    row("cancelInvoice", Keyboard::cancelInvoice, "f12", Qt::Key_F12, "F12");
+    row("itemTransfer", Keyboard::itemTransfer, "f11", Qt::Key_F11, "F11");
+    row("printing", Keyboard::printing, "f7", Qt::Key_F7, "F7");
+    row("exit", Keyboard::exit, "escape", Qt::Key_Escape, "ESC");
+    row("enter", Keyboard::enter, "enter", Qt::Key_Return, "ENTER");
+    row("defaultPrinting", Keyboard::defaultPrinting, "f6", Qt::Key_F6, "F6");
+    row("openInvoices", Keyboard::openInvoices, "f9", Qt::Key_F9, "F9");
+    row("waitInvoice", Keyboard::waitInvoice, "f8", Qt::Key_F8, "F8");
+    row("finishInvoice", Keyboard::finishInvoice, "f4", Qt::Key_F4, "F4");
+    row("clearProducts", Keyboard::clearProducts, "f3", Qt::Key_F3, "F3");
+    row("confirmProducts", Keyboard::confirmProducts, "f1", Qt::Key_F1, "F1");
+    row("history", Keyboard::history, "f1", Qt::Key_F1, "F1");
+    row("createNew", Keyboard::createNew, "f2", Qt::Key_F2, "F2");
+    row("tableJoin", Keyboard::tableJoin, "f3", Qt::Key_F3, "F3");
+    row("balanceWeigth", Keyboard::balanceWeigth, "f1", Qt::Key_F1, "F1");
+    row("reOpenInvoice", Keyboard::reOpenInvoice, "f10", Qt::Key_F10, "F10");
+}
+
+void TestKeyboard::noFileGivesDefaults()
+{
+    QFETCH(Keyboard, action);
+    QFETCH(QString, name);
+    QFETCH(int, key);
+    QFETCH(QString, label);
+    test::waitFor(globalNotifier().initializeKeyboardKeys());
+    QCOMPARE(globalNotifier().getKeyboardKeyName(action), std::optional<QString>(name));
+    QCOMPARE(globalNotifier().getKeyboardKey(action), key);
+    QCOMPARE(keyboardKeyLabel(action), label);
+    QVERIFY(!QFileInfo::exists(atalhosUnder(m_appData->appDataPath())));
 }
 
 void TestKeyboard::keysLabelsBeforeAndAfterSignIn()
