@@ -18,6 +18,7 @@
 #include <QStringList>
 #include <QTest>
 
+#include <cstdint>
 #include <exception>
 #include <functional>
 #include <map>
@@ -215,9 +216,12 @@ protected:
                                        {"lista", {1, "a", nullptr}}};
                 break;
             case FieldKind::list: {
+                const auto element = t.listElements.find(f.key);
+                if (element == t.listElements.end())
+                    qFatal("no element record for the list %s.%s", t.name.c_str(), f.key.c_str());
                 Json list = Json::array();
                 for (int k = 1; k <= 2; ++k)
-                    list.push_back(sample(t.listElements.at(f.key), number * 10 + k));
+                    list.push_back(sample(element->second, number * 10 + k));
                 json[f.key] = list;
                 break;
             }
@@ -352,6 +356,7 @@ private Q_SLOTS:
     void acceptedFormsPerKind()
     {
         const RecordTable &t = fetchedTable();
+        const Json full = sample(t.name, 1);
         std::vector<std::pair<Json, std::string>> forms; // sent, written as
         for (const FieldRow &f : t.fields) {
             switch (f.kind) {
@@ -380,7 +385,7 @@ private Q_SLOTS:
                 break;
             }
             for (const auto &[sent, writtenAs] : forms) {
-                const auto read = readOne(t, f.key, sent);
+                const auto read = readOne(t, full, f.key, sent);
                 if (!read)
                     return;
                 QVERIFY2(read->dump() == writtenAs,
@@ -417,11 +422,11 @@ private:
         return table(record.toStdString());
     }
 
-    // The written value of one field sent alone and sent among the other fields' sample
-    // values; both reads must agree and leave every other field as sent (null when alone).
-    std::optional<Json> readOne(const RecordTable &t, const std::string &key, const Json &value) const
+    // The written value of one field sent alone and sent among the other fields' values
+    // (full); both reads must agree and leave every other field as sent (null when alone).
+    static std::optional<Json> readOne(const RecordTable &t, const Json &full, const std::string &key,
+                                       const Json &value)
     {
-        const Json full = sample(t.name, 1);
         Json alone = Json::object();
         alone[key] = value;
         Json amongOthers = full;
