@@ -29,7 +29,7 @@ struct ServerAddress {
     // The image folder as it is saved: empty stays empty, a web address or a local path
     // stays as it is, anything else gets the scheme in front.
     static QString normalizeImageRoute(const QString &text, bool https);
-    // A drive letter, ":" and a slash or backslash, or two leading backslashes.
+    // The image source's test: a drive, a network share or an absolute folder.
     static bool isLocalPath(const QString &text);
 
     // Field validators: the error text, or absent when valid.

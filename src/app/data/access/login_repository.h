@@ -81,8 +81,8 @@ public:
     static int decimalsFromText(const records::Json &value, const char *member);
     static constexpr int kMaxDecimals = 6;
 
-    // Whether product images come from a local or network folder: an upper-case drive
-    // letter followed by ":/" or ":\", or two backslashes in a row, anywhere in the route.
+    // Whether product images come from a local or network folder, by the same test as
+    // the image source and server setup (ImageSource::isLocalPath).
     static bool isLocalImageRoute(const QString &route);
 };
 

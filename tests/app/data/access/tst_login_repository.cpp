@@ -237,8 +237,9 @@ private Q_SLOTS:
         QTest::newRow("network share") << R"(\\servidor\imagens)" << true;
         QTest::newRow("drive and slash") << "C:/Ledrano" << true;
         QTest::newRow("drive and backslash") << R"(D:\fotos)" << true;
-        QTest::newRow("drive inside the text") << R"(pasta X:\fotos)" << true;
-        QTest::newRow("lower-case drive") << "c:/Ledrano" << false;
+        QTest::newRow("drive inside the text") << R"(pasta X:\fotos)" << false;
+        QTest::newRow("lower-case drive") << "c:/Ledrano" << true;
+        QTest::newRow("absolute folder") << "/srv/imagens" << true;
         QTest::newRow("web address") << "https://cdn.exemplo.com/imagens" << false;
         QTest::newRow("empty") << "" << false;
     }
