@@ -578,7 +578,10 @@ QCoro::Task<void> LoginPage::loadHost()
     m_host = hostOf(saved);
     m_hostLoaded = true;
     if (m_host) {
-        m_serverBadge->setLabel(QStringLiteral("Servidor conectado · ") + *m_host);
+        const QString label = QStringLiteral("Servidor conectado · ") + *m_host;
+        m_serverBadge->setLabel(label);
+        // The badge paints its label; screen readers and tests read it here.
+        m_serverBadge->setAccessibleName(label);
         m_serverBadge->show();
     } else {
         m_serverBadge->hide();

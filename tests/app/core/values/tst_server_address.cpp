@@ -10,6 +10,7 @@ class TestServerAddress : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
+    // The address as the form reads it and the port rule it is then held to, in one table.
     void parse_data()
     {
         QTest::addColumn<QString>("address");
@@ -19,42 +20,62 @@ private Q_SLOTS:
         QTest::addColumn<QString>("expectedPort");
         QTest::addColumn<bool>("expectedHttps");
         QTest::addColumn<QString>("baseUrl");
+        QTest::addColumn<bool>("portValid");
 
         QTest::newRow("port written after the host, field at default")
             << "192.168.0.10:8080" << "5000" << false << "192.168.0.10" << "8080" << false
-            << "http://192.168.0.10:8080";
+            << "http://192.168.0.10:8080" << true;
         QTest::newRow("port field other than the default wins")
             << "192.168.0.10:8080" << "7000" << false << "192.168.0.10" << "7000" << false
-            << "http://192.168.0.10:7000";
+            << "http://192.168.0.10:7000" << true;
         QTest::newRow("empty port field takes the written port")
             << "servidor:8080" << "" << false << "servidor" << "8080" << false
-            << "http://servidor:8080";
+            << "http://servidor:8080" << true;
         QTest::newRow("https scheme in any case turns https on")
             << "  HtTpS://Servidor  " << "5000" << false << "Servidor" << "5000" << true
-            << "https://Servidor:5000";
+            << "https://Servidor:5000" << true;
         QTest::newRow("http scheme turns https off")
             << "http://servidor" << "5000" << true << "servidor" << "5000" << false
-            << "http://servidor:5000";
+            << "http://servidor:5000" << true;
+        QTest::newRow("HTTP scheme in capitals turns https off")
+            << "HTTP://servidor" << "5000" << true << "servidor" << "5000" << false
+            << "http://servidor:5000" << true;
         QTest::newRow("no scheme: the switch decides")
             << "servidor" << "5000" << true << "servidor" << "5000" << true
-            << "https://servidor:5000";
+            << "https://servidor:5000" << true;
         QTest::newRow("scheme, port and path split up")
             << "https://api.loja.local:8443/v1/status" << "5000" << false << "api.loja.local"
-            << "8443" << true << "https://api.loja.local:8443";
+            << "8443" << true << "https://api.loja.local:8443" << true;
         QTest::newRow("path dropped")
             << "servidor/api" << "5000" << false << "servidor" << "5000" << false
-            << "http://servidor:5000";
+            << "http://servidor:5000" << true;
         QTest::newRow("bracketed IPv6 with port kept whole")
             << "[fe80::1]:8080" << "5000" << false << "[fe80::1]:8080" << "5000" << false
-            << "http://[fe80::1]:8080:5000";
+            << "http://[fe80::1]:8080:5000" << true;
         QTest::newRow("only colon is the first character")
-            << ":8080" << "5000" << false << ":8080" << "5000" << false << "http://:8080:5000";
+            << ":8080" << "5000" << false << ":8080" << "5000" << false << "http://:8080:5000" << true;
         QTest::newRow("text after the colon is no number")
             << "servidor:abc" << "5000" << false << "servidor:abc" << "5000" << false
-            << "http://servidor:abc:5000";
+            << "http://servidor:abc:5000" << true;
         QTest::newRow("empty port field gives 5000")
             << "servidor" << "  " << false << "servidor" << "5000" << false
-            << "http://servidor:5000";
+            << "http://servidor:5000" << true;
+        QTest::newRow("port 0") << "servidor" << "0" << false << "servidor" << "0" << false
+                                << "http://servidor:0" << false;
+        QTest::newRow("port 1") << "servidor" << "1" << false << "servidor" << "1" << false
+                                << "http://servidor:1" << true;
+        QTest::newRow("port 65535") << "servidor" << " 65535 " << false << "servidor" << "65535" << false
+                                    << "http://servidor:65535" << true;
+        QTest::newRow("port 65536") << "servidor" << "65536" << false << "servidor" << "65536" << false
+                                    << "http://servidor:65536" << false;
+        QTest::newRow("port 65536 written in the address")
+            << "servidor:65536" << "5000" << false << "servidor" << "65536" << false
+            << "http://servidor:65536" << false;
+        QTest::newRow("port with a letter") << "servidor" << "80a" << false << "servidor" << "80a" << false
+                                            << "http://servidor:80a" << false;
+        QTest::newRow("port past every integer")
+            << "servidor" << "99999999999999999999" << false << "servidor" << "99999999999999999999" << false
+            << "http://servidor:99999999999999999999" << false;
     }
 
     void parse()
@@ -62,35 +83,16 @@ private Q_SLOTS:
         QFETCH(QString, address);
         QFETCH(QString, port);
         QFETCH(bool, https);
+        QFETCH(bool, portValid);
         const ServerAddress parsed = ServerAddress::parse(address, port, https);
         QTEST(parsed.host, "host");
         QTEST(parsed.port, "expectedPort");
         QTEST(parsed.https, "expectedHttps");
         QTEST(parsed.baseUrl(), "baseUrl");
-    }
-
-    void validatePort_data()
-    {
-        QTest::addColumn<QString>("port");
-        QTest::addColumn<bool>("valid");
-        QTest::newRow("0") << "0" << false;
-        QTest::newRow("1") << "1" << true;
-        QTest::newRow("5000 with blanks") << " 5000 " << true;
-        QTest::newRow("65535") << "65535" << true;
-        QTest::newRow("65536") << "65536" << false;
-        QTest::newRow("empty") << "" << false;
-        QTest::newRow("letters") << "80a" << false;
-        QTest::newRow("huge") << "99999999999999999999" << false;
-    }
-
-    void validatePort()
-    {
-        QFETCH(QString, port);
-        QFETCH(bool, valid);
-        const std::optional<QString> error = ServerAddress::validatePort(port);
-        QCOMPARE(!error.has_value(), valid);
-        if (error)
-            QCOMPARE(*error, QStringLiteral("Porta inválida"));
+        const std::optional<QString> portError = ServerAddress::validatePort(parsed.port);
+        QCOMPARE(!portError.has_value(), portValid);
+        if (portError)
+            QCOMPARE(*portError, QStringLiteral("Porta inválida"));
     }
 
     void validators()

@@ -1,5 +1,7 @@
 #include "app/modules/login/company_select.h"
 #include "design/atoms/app_buttons.h"
+#include "design/atoms/badges.h"
+#include "design/molecules/loading_view.h"
 #include "design/theme/tavro_theme_context.h"
 #include "../screen_harness.h"
 
@@ -44,6 +46,9 @@ private Q_SLOTS:
     {
         CompanySelect *select = open();
         QCOMPARE(select->view(), CompanySelect::View::loading);
+        auto *loading = select->findChild<LoadingView *>();
+        QVERIFY(loading);
+        QCOMPARE(loading->message(), QStringLiteral("Carregando empresas..."));
         waitLoaded(select);
         QCOMPARE(select->view(), CompanySelect::View::list);
         const QList<CompanyRow *> rows = select->rows();
@@ -142,6 +147,9 @@ private Q_SLOTS:
         select->show();
         waitLoaded(select);
         QCOMPARE(select->view(), CompanySelect::View::error);
+        auto *errorCallout = select->findChild<AppCallout *>();
+        QVERIFY(errorCallout);
+        QCOMPARE(errorCallout->textLabel()->text(), QStringLiteral("Não foi possível carregar as empresas"));
         auto *retry = select->findChild<AppActionButton *>(QStringLiteral("retryButton"));
         QVERIFY(retry);
         QTest::mouseClick(retry, Qt::LeftButton);
@@ -175,6 +183,40 @@ private Q_SLOTS:
     {
         QFETCH(std::optional<QString>, document);
         QTEST(CompanySelect::formatDocument(document), "expected");
+    }
+
+    // What the rows show of the companies the back office sends.
+    void rowsShowNamesAndDetails()
+    {
+        m_h = std::make_unique<test::ScreenHarness>();
+        m_h->saveServer(m_h->office->baseUrl(), QStringLiteral("demo"));
+        records::Json &companies = m_h->office->state()["empresas"];
+        companies[0]["cnpjCpf"] = "45.781.236/0001-40";
+        companies[0]["uf"] = " rj ";
+        companies[1]["nomeFantasia"] = "  ";
+        companies[1]["razaoSocial"] = " ";
+        companies[1]["cnpjCpf"] = " 1234567890123 ";
+        companies[1]["uf"] = "";
+        records::Json third = companies[0];
+        third["id"] = 3;
+        third["nomeFantasia"] = nullptr;
+        third["razaoSocial"] = " Filial Centro ";
+        third["cnpjCpf"] = "123.456.789-09";
+        third["uf"] = nullptr;
+        companies.push_back(third);
+
+        auto *select = new CompanySelect({}, m_h->window.get());
+        select->resize(420, 500);
+        select->show();
+        waitLoaded(select);
+        const QList<CompanyRow *> rows = select->rows();
+        QCOMPARE(rows.size(), 3);
+        QCOMPARE(rows[0]->name(), QStringLiteral("Cantina Bella Vista"));
+        QCOMPARE(rows[0]->details(), QStringLiteral("CNPJ 45.781.236/0001-40 · RJ"));
+        QCOMPARE(rows[1]->name(), QStringLiteral("N/A"));
+        QCOMPARE(rows[1]->details(), QStringLiteral("1234567890123"));
+        QCOMPARE(rows[2]->name(), QStringLiteral("Filial Centro"));
+        QCOMPARE(rows[2]->details(), QStringLiteral("CPF 123.456.789-09"));
     }
 
     void namesAndDetails()

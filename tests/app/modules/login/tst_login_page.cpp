@@ -116,6 +116,27 @@ private Q_SLOTS:
         QCOMPARE(m_h->topName(), QStringLiteral("/login/"));
     }
 
+    void runningAttemptShowsSpinnerAndIgnoresPresses()
+    {
+        LoginPage *page = open();
+        const QString route = QStringLiteral("/autenticar/identificacao");
+        // A slow refusal: the attempt is seen running, then ends.
+        m_h->office->script("POST", route,
+                            {.reply = fakes::FakeReply::json(401, {{"message", "Identificação inválida"}}),
+                             .delay = 600ms});
+        QTest::keyClicks(page->passwordField()->editor(), QStringLiteral("9999"));
+        QVERIFY(!page->enterButton()->isLoading());
+        QTest::mouseClick(page->enterButton(), Qt::LeftButton);
+        QVERIFY(page->enterButton()->isLoading());
+        QTest::keyClick(page->passwordField()->editor(), Qt::Key_Return);
+        QTest::mouseClick(page->enterButton(), Qt::LeftButton);
+        QTest::qWait(150);
+        QVERIFY(page->enterButton()->isLoading());
+        QTRY_VERIFY_WITH_TIMEOUT(!page->enterButton()->isLoading(), 10000);
+        QTRY_VERIFY(page->errorCallout()->isVisibleTo(page));
+        QCOMPARE(m_h->office->requestsTo("POST", route).size(), 1);
+    }
+
     void signInReachesHome()
     {
         QPointer<LoginPage> page = open();
@@ -151,6 +172,8 @@ private Q_SLOTS:
         LoginPage *page = open(QSize(1280, 1000), saved);
         QTRY_COMPARE(page->hostText(), host);
         QCOMPARE(page->serverBadge()->isVisibleTo(page), host.has_value());
+        if (host)
+            QCOMPARE(page->serverBadge()->accessibleName(), QStringLiteral("Servidor conectado · ") + *host);
     }
 
     void fiveLogoTapsOpenSetup()
