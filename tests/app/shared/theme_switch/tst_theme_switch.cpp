@@ -8,6 +8,7 @@
 #include "app/shared/theme_switch/theme_provider.h"
 #include "app/shared/theme_switch/theme_switch_host.h"
 #include "app/shared/theme_switch/theme_toggle_button.h"
+#include "design/atoms/app_card.h"
 #include "design/theme/tavro_theme.h"
 #include "support/async_wait.h"
 #include "support/scoped_app_data.h"
@@ -124,6 +125,76 @@ private Q_SLOTS:
 
         QTRY_VERIFY_WITH_TIMEOUT(!host->hasSnapshot(), 3000);
         QVERIFY(!host->isVisible());
+    }
+
+    void pressWhileSnapshotIsTakenIsDropped()
+    {
+        buildWindow();
+        new ThemeSwitchHost(m_window.get());
+        QSignalSpy changed(&TavroTheme::instance(), &TavroTheme::changed);
+        QTest::mouseClick(m_toggle, Qt::LeftButton);
+        QVERIFY(ThemeProvider::isBusy());
+        QTest::mouseClick(m_toggle, Qt::LeftButton);
+        QTRY_VERIFY(!ThemeProvider::isBusy());
+        QVERIFY(ThemeProvider::isDarkMode());
+        QCOMPARE(changed.size(), 1);
+        // The setting records the mode in force, whichever press wrote last.
+        QTRY_VERIFY(stored());
+        QTest::qWait(50);
+        QVERIFY(stored());
+        QCOMPARE(changed.size(), 1);
+    }
+
+    void pressDuringRevealSwitchesBackAndRestarts()
+    {
+        buildWindow();
+        // Lengthened so that the second press surely lands inside the reveal.
+        auto *host = new ThemeSwitchHost(m_window.get(), 3000ms);
+        QTest::mouseClick(m_toggle, Qt::LeftButton);
+        QTRY_VERIFY(host->hasSnapshot());
+        QVERIFY(ThemeProvider::isDarkMode());
+        QTRY_VERIFY(host->progress() > 0.2);
+        QVERIFY(!ThemeProvider::isBusy());
+        const qint64 firstSnapshot = host->snapshot().cacheKey();
+
+        QTest::mouseClick(m_toggle, Qt::LeftButton);
+        QTRY_VERIFY(!ThemeProvider::isDarkMode());
+        QVERIFY(host->hasSnapshot());
+        QVERIFY(host->snapshot().cacheKey() != firstSnapshot);
+        QVERIFY(host->progress() < 0.2);
+        QVERIFY(host->origin());
+        QVERIFY(host->isVisible());
+        QTRY_VERIFY(!stored());
+        QTRY_VERIFY_WITH_TIMEOUT(!host->hasSnapshot(), 6000);
+        QVERIFY(!ThemeProvider::isDarkMode());
+    }
+
+    // A switch pressed in one window changes the look of every open one.
+    void switchRestylesEveryOpenScreen()
+    {
+        buildWindow();
+        auto *host = new ThemeSwitchHost(m_window.get(), 50ms);
+        auto *cardHere = new AppCard(nullptr, m_window.get());
+        cardHere->setGeometry(10, 300, 100, 60);
+        cardHere->show();
+        QWidget other;
+        other.resize(200, 200);
+        auto *cardThere = new AppCard(nullptr, &other);
+        cardThere->setGeometry(10, 10, 100, 60);
+        other.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&other));
+        auto centre = [](QWidget *w) { return QColor(w->grab().toImage().pixel(w->width() / 2, w->height() / 2)); };
+        const QColor lightSurface = TavroTheme::appLightTheme().colorScheme.surface;
+        const QColor darkSurface = TavroTheme::appDarkTheme().colorScheme.surface;
+        QVERIFY(lightSurface != darkSurface);
+        QCOMPARE(centre(cardHere), lightSurface);
+        QCOMPARE(centre(cardThere), lightSurface);
+
+        QTest::mouseClick(m_toggle, Qt::LeftButton);
+        QTRY_VERIFY(ThemeProvider::isDarkMode());
+        QTRY_VERIFY(!host->hasSnapshot());
+        QCOMPARE(centre(cardHere), darkSurface);
+        QCOMPARE(centre(cardThere), darkSurface);
     }
 
     void disabledAnimationsSwitchAtOnce()
