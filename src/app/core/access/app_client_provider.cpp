@@ -92,7 +92,9 @@ QCoro::Task<records::Json> AppClientProvider::get(QString path, std::optional<Ru
     const HttpClient client = clientFor(path);
     std::exception_ptr failure;
     try {
-        const HttpReply reply = co_await client.send(makeRequest(HttpMethod::get, path, context));
+        // A named request: g++ 12 destroys a temporary argument inside co_await twice.
+        HttpRequest request = makeRequest(HttpMethod::get, path, context);
+        const HttpReply reply = co_await client.send(std::move(request));
         if (reply.status != 200) {
             const QString text = QStringLiteral("invalid status ") + QString::number(reply.status);
             debugLog(kTag, text);
@@ -149,7 +151,8 @@ QCoro::Task<void> AppClientProvider::del(QString path, std::optional<RunContext>
     const HttpClient client = clientFor(path);
     std::exception_ptr failure;
     try {
-        co_await client.send(makeRequest(HttpMethod::del, path, context));
+        HttpRequest request = makeRequest(HttpMethod::del, path, context);
+        co_await client.send(std::move(request));
         co_return;
     } catch (...) {
         failure = std::current_exception();

@@ -17,9 +17,11 @@ namespace vorda {
 // The operations on one request path of the back office (relative to the server address
 // unless it begins with "http"):
 //
-//   std::vector<Orcamento> sales = co_await EndPoint("/vendas/venda")
-//       .get<Orcamento>({.fromJson = &Orcamento::fromJson});
-//   co_await EndPoint("/vendas/venda").post<records::Json>({.body = sale.toJson()});
+//   KRequestOptions<Orcamento> options{.fromJson = &Orcamento::fromJson};
+//   std::vector<Orcamento> sales = co_await EndPoint("/vendas/venda").get(std::move(options));
+//
+// Name the options before the co_await: g++ 12 destroys a braced temporary inside a
+// co_await expression twice.
 //
 // They run on the AppClientProvider registered at the moment of the call. Failures are
 // an ErrorMap (HTTP failures, and local failures with status 500) or a TextFailure

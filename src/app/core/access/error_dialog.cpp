@@ -209,7 +209,9 @@ QCoro::Task<void> showErrorDialog(QString failure, QString stackTrace, ErrorDial
     }
     if (lower.startsWith(QLatin1String("snack"))) {
         SnackBarOptions notice{.message = withoutFirst(failure, QStringLiteral("snack-")), .seconds = 2};
-        co_await kDefaultSnackBar(NoticeKind::failure, QStringLiteral("Erro"), std::move(notice));
+        // Named arguments: g++ 12 destroys a temporary argument inside co_await twice.
+        QString title = QStringLiteral("Erro");
+        co_await kDefaultSnackBar(NoticeKind::failure, std::move(title), std::move(notice));
         co_return;
     }
     if (lower.startsWith(QLatin1String("show-"))) {

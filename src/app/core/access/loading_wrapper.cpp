@@ -53,10 +53,13 @@ QCoro::Task<void> display(std::exception_ptr failure, const Settings &settings)
     if (isText) {
         if (text.startsWith(QLatin1String("ignore"))) {
             debugLog(kTag, text + QStringLiteral(" ignored"));
-            if (settings.customError)
-                co_await settings.customError(withoutEvery(text, QStringLiteral("ignore-")), trace);
+            if (settings.customError) {
+                QString shown = withoutEvery(text, QStringLiteral("ignore-"));
+                co_await settings.customError(std::move(shown), trace);
+            }
         } else if (text.startsWith(QLatin1String("show"))) {
-            // Options as named values: g++ 12 mishandles temporaries inside co_await.
+            // Arguments as named values: g++ 12 destroys a temporary argument inside co_await
+            // twice.
             ErrorDialogOptions options{.title = settings.titleMessage,
                                        .message = withoutEvery(text, QStringLiteral("show-")),
                                        .displayStack = false,
@@ -64,8 +67,8 @@ QCoro::Task<void> display(std::exception_ptr failure, const Settings &settings)
             co_await showErrorDialog(text, trace, std::move(options));
         } else if (text.startsWith(QLatin1String("snack"))) {
             SnackBarOptions notice{.message = withoutEvery(text, QStringLiteral("snack-")), .seconds = 2};
-            co_await kDefaultSnackBar(NoticeKind::failure, settings.titleMessage.value_or(QStringLiteral("Erro")),
-                                      std::move(notice));
+            QString title = settings.titleMessage.value_or(QStringLiteral("Erro"));
+            co_await kDefaultSnackBar(NoticeKind::failure, std::move(title), std::move(notice));
         }
         co_return;
     }

@@ -352,8 +352,10 @@ private Q_SLOTS:
         bool done = false;
         bool ok = false;
         auto runner = [&]() -> QCoro::Task<void> {
-            ok = co_await loadingWrapper([]() -> QCoro::Task<void> { co_await QCoro::sleepFor(10ms); },
-                                         {.onDone = [&] { done = true; }});
+            // Named arguments: g++ 12 destroys a temporary argument inside co_await twice.
+            auto work = []() -> QCoro::Task<void> { co_await QCoro::sleepFor(10ms); };
+            LoadingWrapperOptions<void> options{.onDone = [&] { done = true; }};
+            ok = co_await loadingWrapper(std::move(work), std::move(options));
         };
         test::waitFor(runner());
         QVERIFY(ok);
