@@ -436,8 +436,9 @@ void CompanySelect::render()
         scroll->setWidgetResizable(true);
         scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         scroll->viewport()->setAutoFillBackground(false);
-        rowsBox->setAutoFillBackground(false);
         scroll->setWidget(rowsBox);
+        // setWidget() turns the fill on; the card's own surface shows through.
+        rowsBox->setAutoFillBackground(false);
         scroll->setFixedHeight(std::min(natural, kListMaxHeight));
         m_bodyContent = scroll;
         break;

@@ -106,6 +106,10 @@ private Q_SLOTS:
         QCOMPARE(rows[0]->borderColor(), t.hairline());
         QCOMPARE(rows[0]->tileColor(), t.panelColorStrong());
         QCOMPARE(rows[0]->initialColor(), t.textSecondary());
+        // Between the rows the card's surface shows, not a window fill of the list.
+        const QImage card = select->grab().toImage();
+        const QPoint gap = rows[0]->mapTo(select, QPoint(rows[0]->width() / 2, rows[0]->height() + 4));
+        QCOMPARE(QColor(card.pixel(gap)), t.colors().surface);
     }
 
     void missingListShowsCallout_data()
