@@ -321,6 +321,7 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("change");
         QTest::addColumn<QString>("failure");
+        QTest::newRow("inactive") << "inativo true" << "show-Funcionário sem acesso ativo.";
         QTest::newRow("inactive absent") << "inativo" << "show-Funcionário sem acesso ativo.";
         QTest::newRow("not staff") << "funcionario" << "show-Funcionário sem acesso ativo.";
         QTest::newRow("no group") << "grupo" << "show-Funcionário sem acesso ativo.";
@@ -333,7 +334,9 @@ private Q_SLOTS:
         QFETCH(QString, change);
         QFETCH(QString, failure);
         Json &person = office().state()["pessoas"][0];
-        if (change == QStringLiteral("inativo"))
+        if (change == QStringLiteral("inativo true"))
+            person["inativo"] = true;
+        else if (change == QStringLiteral("inativo"))
             person.erase("inativo");
         else if (change == QStringLiteral("funcionario"))
             person["funcionario"] = false;

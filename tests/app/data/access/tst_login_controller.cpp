@@ -1,3 +1,6 @@
+#include "app/core/navigation/global_navigator_key.h"
+#include "app/core/navigation/navigator_state.h"
+#include "app/core/navigation/route.h"
 #include "app/core/session/vorda_session.h"
 #include "app/core/state/global_notifier.h"
 #include "app/core/store/memory1.h"
@@ -7,6 +10,7 @@
 #include "sign_in_fixture.h"
 
 #include <QTest>
+#include <QVBoxLayout>
 
 using namespace vorda;
 using fakes::FakeReply;
@@ -29,6 +33,24 @@ Empresa fixtureCompany(const fakes::FakeBackOffice &office, qint64 id)
             return ProductPricing::companyFromJson(company);
     }
     qFatal("no such company");
+}
+
+// The back office's configuration of a company, to change before a sign-in reads it.
+Json &configurationOf(fakes::FakeBackOffice &office, qint64 companyId)
+{
+    for (Json &configuration : office.state()["backoffice"]["configuracoes"]) {
+        if (configuration["empresaId"] == companyId)
+            return configuration;
+    }
+    qFatal("no such configuration");
+}
+
+QString modulesText()
+{
+    QStringList names;
+    for (Modules module : globalNotifier().enabledModules())
+        names << QString::fromLatin1(EnumNames<Modules>::members[int(module)].data());
+    return names.join(QLatin1Char(','));
 }
 
 } // namespace
@@ -65,6 +87,9 @@ private Q_SLOTS:
     void init()
     {
         m_station = std::make_unique<test::SignInStation>();
+        globalNotifier().setCasasDecimaisValor(2);
+        globalNotifier().setCasasDecimaisQuantidade(2);
+        globalNotifier().setTempoEsperaPesquisaProduto(500);
         m_homeOpened = 0;
         m_questions.clear();
         m_answer = 1;
@@ -90,6 +115,15 @@ private Q_SLOTS:
     void signInFillsTheStationInOrder()
     {
         test::waitFor(Memory1::write(Keys::currentFastCashId, Json(44)));
+        // Values unlike every default, so that each one read shows in the global state.
+        Json &configuration = configurationOf(office(), 1);
+        configuration["vendaHabilitarFicha"] = true;
+        configuration["casasDecimaisValor"] = "4";
+        configuration["tempoEsperaPesquisaProduto"] = 650;
+        configuration["balancaTipoCaptura"] = "peso";
+        configuration["balancaInicioCodigo"] = 3;
+        configuration["balancaInicioIdentificacaoPesoValor"] = 9;
+        configuration["balancaCasasDecimaisPesoValor"] = 3;
         // What the global state holds each time it announces a change.
         QStringList filled;
         connect(&globalNotifier(), &GlobalNotifier::changed, m_login, [&filled] {
@@ -134,8 +168,16 @@ private Q_SLOTS:
         QCOMPARE(state.userPermissions()->size(), size_t(4));
         QCOMPARE(state.userAccounts()->size(), size_t(2));
         QVERIFY(!state.keyboardKeys().isEmpty());
+        QCOMPARE(modulesText(), QStringLiteral("fastCash,table,card,ticket"));
+        QCOMPARE(state.casasDecimaisValor(), 4);
         QCOMPARE(state.casasDecimaisQuantidade(), 3);
+        QCOMPARE(state.tempoEsperaPesquisaProduto(), 650);
         QCOMPARE(state.defaultStartTab(), 5);
+        QVERIFY(state.balancaEtiquetaConfig().has_value());
+        QVERIFY(*state.balancaEtiquetaConfig()
+                == (BalancaEtiquetaConfig{.tamanhoTotal = 13, .prefixo = 2, .tipoCaptura = BalancaTipoCaptura::peso,
+                                          .inicioCodigo = 3, .inicioIdentificacao = 9, .tamanhoIdentificacao = 5,
+                                          .tamanhoCodigoProduto = 5, .casasDecimais = 3}));
         QVERIFY(stored(Keys::employeeId) == Json(7));
         QVERIFY(stored(Keys::employeeName) == Json("Mariana Souza Lima"));
         QVERIFY(stored(Keys::companyId) == Json(1));
@@ -152,12 +194,48 @@ private Q_SLOTS:
             QVERIFY(request.header("Authorization").startsWith("Bearer "));
     }
 
-    // The station's own start screen wins over the back office's.
-    void stationStartTabWins()
+    // The station's own start screen wins over the back office's, and its own default
+    // printer stays.
+    void stationSettingsWin()
     {
         test::waitFor(Memory1::write(Keys::tipoControlePedido, Json(6)));
+        test::waitFor(Memory1::write(Keys::defaultPrinter, Json("Cozinha")));
         login(QStringLiteral("1234"));
+        QCOMPARE(m_login->errorMessage(), std::nullopt);
         QCOMPARE(globalNotifier().defaultStartTab(), 6);
+        QVERIFY(stored(Keys::defaultPrinter) == Json("Cozinha"));
+    }
+
+    // With the program's own navigation: whatever routes were open, the home route is
+    // the only one left.
+    void homeIsTheOnlyRouteLeft()
+    {
+        QWidget window;
+        auto *layout = new QVBoxLayout(&window);
+        auto *nav = new NavigatorState(&window);
+        layout->addWidget(nav);
+        nav->setRouteTable({{QStringLiteral("/home/"), [] { return new QWidget; }},
+                            {QStringLiteral("/initial/"), [] { return new QWidget; }},
+                            {QStringLiteral("/login/"), [] { return new QWidget; }}});
+        kGlobalKeyNavigator().attach(nav);
+        window.resize(800, 600);
+        window.show();
+        [[maybe_unused]] auto initial = nav->pushNamed(QStringLiteral("/initial/"));
+        [[maybe_unused]] auto signIn = nav->pushNamed(QStringLiteral("/login/"));
+
+        delete m_login;
+        m_login = new LoginController;
+        m_login->setCompanyChooser([](std::vector<Empresa> companies) -> QCoro::Task<std::optional<Empresa>> {
+            co_return std::optional<Empresa>(companies.front());
+        });
+        login(QStringLiteral("1234"));
+
+        QCOMPARE(m_login->errorMessage(), std::nullopt);
+        QStringList names;
+        for (Route *route : nav->routes())
+            names << route->name();
+        QCOMPARE(names, QStringList{QStringLiteral("/home/")});
+        kGlobalKeyNavigator().detach(nav);
     }
 
     // Every way an attempt can end early: the text shown, and the session signed out.
@@ -170,38 +248,46 @@ private Q_SLOTS:
         QTest::addColumn<Json>("allowedCompanies"); // "empresasLiberadas"
         QTest::addColumn<std::optional<qint64>>("preselected");
         QTest::addColumn<QString>("message");
+        QTest::addColumn<bool>("settingsCopied"); // the configuration's first settings were written
 
         const Json all;
         const std::optional<qint64> none;
         QTest::newRow("unknown identification") << "0000" << "" << 0 << QByteArray() << all << none
-                                                << "Identificação inválida";
+                                                << "Identificação inválida" << false;
         QTest::newRow("companies not a list") << "1234" << "/sistema/empresa" << 200
                                               << QByteArray(R"({"data": {"id": 1}})") << all << none
-                                              << "Não foi possível carregar as empresas autorizadas.";
+                                              << "Não foi possível carregar as empresas autorizadas." << false;
         QTest::newRow("no company") << "1234" << "" << 0 << QByteArray() << Json::array() << none
-                                    << "Usuário sem empresa liberada para acesso.";
+                                    << "Usuário sem empresa liberada para acesso." << false;
         QTest::newRow("preselected not allowed") << "1234" << "" << 0 << QByteArray() << Json{1}
                                                  << std::optional<qint64>(2)
                                                  << "A empresa Bella Vista Alimentos Ltda - Filial Pinheiros não "
-                                                    "está liberada para este operador. Escolha outra empresa.";
+                                                    "está liberada para este operador. Escolha outra empresa." << false;
         QTest::newRow("preselected without names") << "1234" << "" << 0 << QByteArray() << all
                                                    << std::optional<qint64>(9)
                                                    << "A empresa escolhida não está liberada para este operador. "
-                                                      "Escolha outra empresa.";
+                                                      "Escolha outra empresa." << false;
         QTest::newRow("choice closed") << "1234" << "" << 0 << QByteArray() << all << none
-                                       << "Seleção da empresa cancelada.";
+                                       << "Seleção da empresa cancelada." << false;
         QTest::newRow("permissions not a list") << "1234" << "/sistema/grupousuario/3/permissoes" << 200
                                                 << QByteArray(R"({"data": "nada"})") << all << none
-                                                << "Não foi possível validar as permissões do operador.";
+                                                << "Não foi possível validar as permissões do operador." << false;
         QTest::newRow("accounts refused") << "1234" << "/pessoas/pessoa/7/contacorrente" << 500
                                           << QByteArray(R"({"message": "Falha ao ler as contas"})") << all << none
-                                          << "Falha ao ler as contas";
+                                          << "Falha ao ler as contas" << false;
         QTest::newRow("no configuration") << "1234" << "/sistema/configuracao" << 200
                                           << QByteArray(R"({"data": [{"empresaId": 2}]})") << all << none
-                                          << "Configuração da empresa selecionada não encontrada.";
+                                          << "Configuração da empresa selecionada não encontrada." << false;
         QTest::newRow("order control off") << "1234" << "/sistema/configuracao" << 200
                                            << QByteArray(R"({"data": [{"empresaId": 1, "habilitarControlePedido": false}]})")
-                                           << all << none << "Controle de Pedidos não habilitado";
+                                           << all << none << "Controle de Pedidos não habilitado" << false;
+        QTest::newRow("configuration types wrong")
+            << "1234" << "/sistema/configuracao" << 200
+            << QByteArray(R"({"data": [{"empresaId": 1, "habilitarControlePedido": true, "vendaHabilitarMesa": "sim",
+                "vendaHabilitarComanda": true, "vendaHabilitarFicha": false, "clientePadrao": {"id": 1},
+                "casasDecimaisValor": "3", "casasDecimaisQuantidade": "3"}]})")
+            << all << none << "Configuração inválida: \"vendaHabilitarMesa\" deveria ser verdadeiro ou falso, veio \"sim\""
+            << true;
     }
     void failures()
     {
@@ -212,7 +298,10 @@ private Q_SLOTS:
         QFETCH(Json, allowedCompanies);
         QFETCH(std::optional<qint64>, preselected);
         QFETCH(QString, message);
+        QFETCH(bool, settingsCopied);
 
+        test::waitFor(Memory1::write(Keys::clientePadraoId, Json("antes")));
+        test::waitFor(Memory1::write(Keys::casasDecimaisValor, Json("antes")));
         office().state()["backoffice"]["empresasLiberadas"] = allowedCompanies;
         if (!path.isEmpty()) {
             FakeReply reply;
@@ -235,6 +324,10 @@ private Q_SLOTS:
         QVERIFY(!m_login->isLoading().value());
         // The typed text stays for another try.
         QCOMPARE(m_login->identificationController().text(), identification);
+        // Signing out keeps the configuration's settings: those written before a type
+        // failure stay, those after it were never written.
+        QVERIFY(stored(Keys::clientePadraoId) == (settingsCopied ? Json(1) : Json("antes")));
+        QVERIFY(stored(Keys::casasDecimaisValor) == Json("antes"));
     }
 
     void emptyIdentificationSendsNothing()
@@ -360,5 +453,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestLoginController)
+QTEST_MAIN(TestLoginController)
 #include "tst_login_controller.moc"

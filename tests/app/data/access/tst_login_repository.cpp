@@ -160,15 +160,33 @@ private Q_SLOTS:
                 configuration[member.toStdString()] = value;
         }
         test::waitFor(Memory1::write(Keys::clientePadraoId, Json("antes")));
+        test::waitFor(Memory1::write(Keys::casasDecimaisValor, Json("antes")));
+        test::waitFor(Memory1::write(Keys::tipoControlePedidoPadrao, Json("antes")));
 
         QCOMPARE(syncOutcome(configuration), outcome);
-        if (outcome == QStringLiteral("ignore")) {
+        if (outcome == QStringLiteral("ignore") || member == QStringLiteral("habilitarControlePedido")) {
             // Refused before anything was written.
             COMPARE_JSON(stored(Keys::clientePadraoId), Json("antes"));
+            COMPARE_JSON(stored(Keys::casasDecimaisValor), Json("antes"));
             return;
         }
-        if (outcome != QStringLiteral("ok"))
+        if (outcome != QStringLiteral("ok")) {
+            // A type failure keeps what was written before it: a module switch fails after
+            // the first settings, a wait or a decimals text after the decimals settings.
+            COMPARE_JSON(stored(Keys::clientePadraoId), Json(15));
+            COMPARE_JSON(stored(Keys::habilitarControlePedido), Json(true));
+            COMPARE_JSON(stored(Keys::tipoControlePedidoPadrao), Json("antes"));
+            if (member.startsWith(QStringLiteral("venda"))) {
+                COMPARE_JSON(stored(Keys::casasDecimaisValor), Json("antes"));
+            } else {
+                COMPARE_JSON(stored(Keys::casasDecimaisValor), configuration.value("casasDecimaisValor", Json()));
+                COMPARE_JSON(stored(Keys::casasDecimaisQuantidade), configuration.value("casasDecimaisQuantidade", Json()));
+                COMPARE_JSON(stored(Keys::tempoEsperaPesquisaProduto),
+                             configuration.value("tempoEsperaPesquisaProduto", Json()));
+                QCOMPARE(modulesText(), QStringLiteral("fastCash,table,card"));
+            }
             return;
+        }
         QCOMPARE(globalNotifier().casasDecimaisValor(), valueDecimals);
         QCOMPARE(globalNotifier().casasDecimaisQuantidade(), amountDecimals);
         QCOMPARE(globalNotifier().tempoEsperaPesquisaProduto(), searchWait);
