@@ -39,11 +39,13 @@ QCoro::Task<void> AccessRepository::permissionWrapper(
     std::function<QCoro::Task<void>(bool, RunContext)> action, std::optional<QString> description,
     QString code, RunContext outer)
 {
-    co_await runAuthorized<void>(
+    // Named before the wait: g++ 12 destroys a lambda converted inside a co_await twice.
+    std::function<QCoro::Task<void>(RunContext)> guarded =
         [action = std::move(action)](RunContext run) -> QCoro::Task<void> {
-            return action(false, std::move(run));
-        },
-        std::move(description), std::move(code), std::move(outer));
+        return action(false, std::move(run));
+    };
+    co_await runAuthorized<void>(std::move(guarded), std::move(description), std::move(code),
+                                 std::move(outer));
 }
 
 QCoro::Task<std::optional<RunContext>> AccessRepository::authorize(RunContext outer,

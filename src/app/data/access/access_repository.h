@@ -20,9 +20,11 @@ namespace vorda {
 // every request it makes (KRequestOptions::context, AppClientProvider's context). Write
 // requests carrying it get the run's supervisor tokens; nothing outside the run does.
 //
+//   std::function<QCoro::Task<Orcamento>(RunContext)> bill = [sale](RunContext run) {
+//       return SaleRepository::bill(sale, run);
+//   };  // named first: g++ 12 destroys a lambda converted inside a co_await twice
 //   std::optional<Orcamento> billed = co_await AccessRepository::runAuthorized<Orcamento>(
-//       [sale](RunContext run) { return SaleRepository::bill(sale, run); },
-//       QStringLiteral("Faturar venda"), QStringLiteral("FATVENDA"));
+//       std::move(bill), QStringLiteral("Faturar venda"), QStringLiteral("FATVENDA"));
 //   if (!billed)
 //       throw TextFailure(QStringLiteral("ignore-Operação cancelada"));
 //
