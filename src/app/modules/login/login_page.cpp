@@ -15,6 +15,7 @@
 #include "design/atoms/badges.h"
 #include "design/molecules/app_keyboard.h"
 #include "design/molecules/themed_text.h"
+#include "design/theme/app_metrics.h"
 #include "design/theme/app_palette.h"
 
 #include <QBoxLayout>
@@ -100,9 +101,11 @@ PasswordField::PasswordField(QWidget *parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("PasswordField"));
-    setFixedHeight(68);
+    // Room around the 68-high box for the focus glow, which would be cut at the edges.
+    const QMargins room = glowRoom();
+    setFixedHeight(kBoxHeight + room.top() + room.bottom());
     auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(16, 0, 12, 0);
+    row->setContentsMargins(16 + room.left(), room.top(), 12 + room.right(), room.bottom());
     row->setSpacing(8);
     m_lock = new PaintedIcon(QStringLiteral("lock"), 22, [this] {
         const TavroThemeContext t = TavroThemeContext::of(this);
@@ -206,13 +209,31 @@ void PasswordField::applyLook()
     update();
 }
 
+QMargins PasswordField::glowRoom()
+{
+    return AppShadows::extent(AppShadows::glow(Qt::black)).toMargins();
+}
+
+QRect PasswordField::boxRect() const
+{
+    return rect().marginsRemoved(glowRoom());
+}
+
 void PasswordField::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const TavroThemeContext t = TavroThemeContext::of(this);
+    const QRectF outer(boxRect());
+    if (m_focus > 0) {
+        // The glow comes and goes with the border.
+        painter.save();
+        painter.setOpacity(m_focus);
+        AppShadows::paint(painter, outer, 12, AppShadows::glow(t.colors().primary));
+        painter.restore();
+    }
     const auto [width, color] = shownBorder();
-    const QRectF box = QRectF(rect()).adjusted(width / 2, width / 2, -width / 2, -width / 2);
+    const QRectF box = outer.adjusted(width / 2, width / 2, -width / 2, -width / 2);
     paint::box(painter, box, 12, t.fieldColor(), color, width);
 }
 

@@ -42,12 +42,18 @@ public:
     std::pair<qreal, QColor> shownBorder() const;
     static constexpr std::chrono::milliseconds kAnimation{200};
     void setAnimationDuration(std::chrono::milliseconds duration);
+    static constexpr int kBoxHeight = 68;
+    // The field's box inside the room kept around it for the focus glow.
+    QRect boxRect() const;
+    // How strongly the primary glow is drawn now: 1 focused, 0 not, between while it moves.
+    qreal glowStrength() const { return m_focus; }
 
 protected:
     void paintEvent(QPaintEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    static QMargins glowRoom();
     void applyLook();
 
     void followFocus();

@@ -267,6 +267,37 @@ private Q_SLOTS:
         QTRY_COMPARE(field->shownBorder(), std::make_pair(2.0, t.colors().primary));
     }
 
+    // While focused the box is ringed by the primary glow, drawn in room kept around it.
+    void focusedFieldGlows()
+    {
+        LoginPage *page = open();
+        PasswordField *field = page->passwordField();
+        field->setAnimationDuration(0ms);
+        const TavroThemeContext t = TavroThemeContext::of(field);
+        QCOMPARE(field->boxRect().height(), PasswordField::kBoxHeight);
+        QVERIFY(field->boxRect().top() > 0);
+        QVERIFY(field->boxRect().left() > 0);
+        // Just above the box, half way along it.
+        const QPoint ring(field->boxRect().center().x(), field->boxRect().top() - 1);
+        auto ringColour = [&] { return QColor(page->loginCard()->grab().toImage().pixel(field->mapTo(page->loginCard(), ring))); };
+
+        QTRY_COMPARE(page->window()->focusWidget(), field->editor());
+        QCOMPARE(field->glowStrength(), 1.0);
+        const QColor glowing = ringColour();
+        page->enterButton()->setFocus();
+        QCOMPARE(field->glowStrength(), 0.0);
+        const QColor plain = ringColour();
+        QCOMPARE(plain, t.colors().surface);
+        QVERIFY(glowing != plain);
+        // The glow leans to the primary colour.
+        const QColor primary = t.colors().primary;
+        auto distance = [&](const QColor &c) {
+            return std::abs(c.red() - primary.red()) + std::abs(c.green() - primary.green())
+                + std::abs(c.blue() - primary.blue());
+        };
+        QVERIFY(distance(glowing) < distance(plain));
+    }
+
     void logoPressEases()
     {
         LoginPage *page = open();
