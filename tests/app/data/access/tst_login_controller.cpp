@@ -206,6 +206,22 @@ private Q_SLOTS:
         QVERIFY(stored(Keys::defaultPrinter) == Json("Cozinha"));
     }
 
+    // Report settings the back office cannot give do not stop a sign-in: that module has
+    // none, the other is still read, and the default printer is still stored.
+    void unreadableReportSettingsDoNotStopSignIn()
+    {
+        office().script("GET", QStringLiteral("/relatorios/configuracaorelatorio"),
+                        {.reply = FakeReply::json(500, Json{{"message", "Falha nos relatórios"}})});
+        QTest::ignoreMessage(QtDebugMsg, "[getReportConfigs]>> orcamento not have configurations");
+        login(QStringLiteral("1234"));
+        QCOMPARE(m_login->errorMessage(), std::nullopt);
+        QCOMPARE(m_homeOpened, 1);
+        const auto reports = office().requestsTo("GET", QStringLiteral("/relatorios/configuracaorelatorio"));
+        QCOMPARE(reports.size(), 2);
+        QCOMPARE(reports[1].queryValues(QStringLiteral("Modulo")), QStringList{QStringLiteral("notafiscal")});
+        QVERIFY(stored(Keys::defaultPrinter) == Json("Padrao Ledrano"));
+    }
+
     // With the program's own navigation: whatever routes were open, the home route is
     // the only one left.
     void homeIsTheOnlyRouteLeft()
