@@ -170,10 +170,24 @@ private Q_SLOTS:
         QTest::keyClick(form->addressField()->editor(), Qt::Key_Enter);
         QVERIFY(finished.wait(10000));
         QCOMPARE(finished.first().first().toBool(), false);
-        QVERIFY(form->errorText().has_value());
+        QCOMPARE(form->errorText(),
+                 QStringLiteral("Não foi possível conectar em http://%1 com a conta \"demo\". Verifique o endereço, a "
+                                "porta, a conta e se o Tavro Ledrano está em execução e atualizado para o acesso "
+                                "seguro do Vorda. A conta será validada ao entrar.")
+                     .arg(localAddress()));
         QCOMPARE(clientKey(ClientKeys::baseUrl), QStringLiteral("http://") + localAddress());
         QCOMPARE(clientKey(ClientKeys::conta), QStringLiteral("demo"));
         QVERIFY(key(Keys::configured).is_null());
+
+        // The next start opens setup again, not configured, with what was typed.
+        auto *again = qobject_cast<InitialPage *>(m_h->push(QStringLiteral("/initial/")));
+        QTRY_COMPARE(again->form()->addressField()->controller()->text(), QStringLiteral("127.0.0.1"));
+        QCOMPARE(again->form()->portField()->controller()->text(), QString::number(m_h->office->port()));
+        QCOMPARE(again->form()->accountField()->controller()->text(), QStringLiteral("demo"));
+        // Both reads have had their turn by now; configured must not have turned true.
+        QTest::qWait(100);
+        QVERIFY(!again->isConfigured());
+        QVERIFY(!again->backButton()->isVisibleTo(again));
     }
 
     void invalidFieldsSaveNothing()
