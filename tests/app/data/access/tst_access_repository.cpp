@@ -184,6 +184,40 @@ private Q_SLOTS:
         QVERIFY(validations().isEmpty());
     }
 
+    // The flag-taking form: the action gets false inside the run; a cancelled prompt is
+    // silent and runs nothing.
+    void permissionWrapper_data()
+    {
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<bool>("cancel");
+        QTest::addColumn<bool>("runs");
+        QTest::newRow("own right") << "FATVENDA" << false << true;
+        QTest::newRow("supervisor agrees") << "CANCITEMVENDA" << false << true;
+        QTest::newRow("supervisor cancels") << "CANCITEMVENDA" << true << false;
+    }
+    void permissionWrapper()
+    {
+        QFETCH(QString, code);
+        QFETCH(bool, cancel);
+        QFETCH(bool, runs);
+        if (cancel)
+            m_answer = std::nullopt;
+        std::optional<bool> flag;
+        std::optional<RunContext> seen;
+        test::waitFor(AccessRepository::permissionWrapper(
+            [&flag, &seen](bool given, RunContext run) -> QCoro::Task<void> {
+                flag = given;
+                seen = run;
+                co_return;
+            },
+            std::nullopt, code));
+        QCOMPARE(flag.has_value(), runs);
+        if (!runs)
+            return;
+        QCOMPARE(*flag, false);
+        QVERIFY(seen->authorizedPermissions.contains(code));
+    }
+
     // The back office's answers to the validation.
     void validationRefused_data()
     {
@@ -235,19 +269,21 @@ private Q_SLOTS:
         bool keepsOuterCode = false;
         const auto result = test::waitFor(AccessRepository::runAuthorized<int>(
             [&](RunContext outer) -> QCoro::Task<int> {
+                // Named before each wait: g++ 12 destroys a lambda converted inside a
+                // co_await twice.
+                std::function<QCoro::Task<int>(RunContext)> sameCode = [&](RunContext inner) -> QCoro::Task<int> {
+                    innerTokens = inner.permissionTokens;
+                    co_return 1;
+                };
+                std::function<QCoro::Task<int>(RunContext)> otherCode = [&](RunContext inner) -> QCoro::Task<int> {
+                    deeperTokens = inner.permissionTokens;
+                    keepsOuterCode = inner.authorizedPermissions.contains(QStringLiteral("CANCITEMVENDA"));
+                    co_return 2;
+                };
                 const auto same = co_await AccessRepository::runAuthorized<int>(
-                    [&](RunContext inner) -> QCoro::Task<int> {
-                        innerTokens = inner.permissionTokens;
-                        co_return 1;
-                    },
-                    std::nullopt, QStringLiteral("CANCITEMVENDA"), outer);
+                    std::move(sameCode), std::nullopt, QStringLiteral("CANCITEMVENDA"), outer);
                 const auto other = co_await AccessRepository::runAuthorized<int>(
-                    [&](RunContext inner) -> QCoro::Task<int> {
-                        deeperTokens = inner.permissionTokens;
-                        keepsOuterCode = inner.authorizedPermissions.contains(QStringLiteral("CANCITEMVENDA"));
-                        co_return 2;
-                    },
-                    std::nullopt, QStringLiteral("LIBDESCONTOVENDA"), outer);
+                    std::move(otherCode), std::nullopt, QStringLiteral("LIBDESCONTOVENDA"), outer);
                 co_return same.value_or(0) + other.value_or(0);
             },
             std::nullopt, QStringLiteral("CANCITEMVENDA")));
