@@ -79,8 +79,11 @@ QCoro::Task<void> ConfigurationController::loadReportConfigs()
         defaultName = records::toQString(storedDefault.get<std::string>());
     else if (!storedDefault.is_null())
         defaultName = records::toQString(storedDefault.dump());
-    else
+    if (!defaultName) {
+        // Written first, so the reports without a printer of their own take it below.
         co_await Memory1::write(Keys::defaultPrinter, records::toStdString(kDefaultPrinterName));
+        defaultName = kDefaultPrinterName;
+    }
 
     const records::Json memory = co_await Memory1::read(Keys::memoryPrinter);
     if (!memory.is_null() && !memory.is_object())
@@ -105,7 +108,7 @@ QCoro::Task<void> ConfigurationController::loadReportConfigs()
         }
     }
 
-    m_defaultPrinter = defaultName.value_or(kDefaultPrinterName);
+    m_defaultPrinter = defaultName;
     m_reportPrinters = std::move(pairs);
 }
 

@@ -98,7 +98,8 @@ void TestConfigurationController::loadReportConfigs_data()
     using P = std::optional<QString>;
     QTest::newRow("nothing stored")
         << Json() << Json() << "Padrao Ledrano"
-        << Printers{{"PEDIDO", P()}, {"CUPOM", P()}, {"DANFE", P()}};
+        << Printers{{"PEDIDO", P("Padrao Ledrano")}, {"CUPOM", P("Padrao Ledrano")},
+                    {"DANFE", P("Padrao Ledrano")}};
     QTest::newRow("stored default")
         << Json("Caixa") << Json() << "Caixa"
         << Printers{{"PEDIDO", P("Caixa")}, {"CUPOM", P("Caixa")}, {"DANFE", P("Caixa")}};
@@ -108,7 +109,8 @@ void TestConfigurationController::loadReportConfigs_data()
         << Printers{{"PEDIDO", P("Cozinha")}, {"CUPOM", P("Caixa")}, {"DANFE", P("Fiscal")}};
     QTest::newRow("memory without default")
         << Json() << Json{{"CUPOM", "Balcao"}} << "Padrao Ledrano"
-        << Printers{{"PEDIDO", P()}, {"CUPOM", P("Balcao")}, {"DANFE", P()}};
+        << Printers{{"PEDIDO", P("Padrao Ledrano")}, {"CUPOM", P("Balcao")},
+                    {"DANFE", P("Padrao Ledrano")}};
     QTest::newRow("empty memory map")
         << Json("Caixa") << Json::object() << "Caixa"
         << Printers{{"PEDIDO", P("Caixa")}, {"CUPOM", P("Caixa")}, {"DANFE", P("Caixa")}};
@@ -147,7 +149,7 @@ void TestConfigurationController::failedModuleGivesEmptyList()
     QTest::ignoreMessage(QtDebugMsg, "[getReportConfigs]>> orcamento not have configurations");
     test::waitFor(controller.loadReportConfigs());
     QCOMPARE(reports.asked, (QStringList{"orcamento", "notafiscal"}));
-    QCOMPARE(printersOf(controller), (Printers{{"DANFE", std::nullopt}}));
+    QCOMPARE(printersOf(controller), (Printers{{"DANFE", QStringLiteral("Padrao Ledrano")}}));
 
     // No fetcher anywhere yet: both modules are empty.
     ConfigurationController unwired;
