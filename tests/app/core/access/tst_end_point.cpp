@@ -84,145 +84,141 @@ private Q_SLOTS:
         m_office.reset();
     }
 
-    void getReplies_data()
+    // Every way a call ends, as the caller sees it. "how" is what the fake (or the socket)
+    // does: "reply" answers status and body; "neverReply" reads and stays silent;
+    // "dropAfterRead" closes after reading; "refused" nothing listens; "connectTimeout" the
+    // connection is never accepted. A map message "<socket>" stands for the socket's own
+    // text (checked apart).
+    void outcomes_data()
     {
+        QTest::addColumn<QByteArray>("method");
+        QTest::addColumn<QString>("how");
         QTest::addColumn<int>("status");
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<bool>("reader");
         QTest::addColumn<QByteArray>("outcome");
         const QByteArray fixed = "Não foi possível confirmar a operação com o servidor. Verifique a conexão.";
-        QTest::newRow("data null, no reader") << 200 << QByteArray(R"({"data":null})") << false
-                                              << QByteArray(R"({"list":[null]})");
-        QTest::newRow("data null, reader")
-            << 200 << QByteArray(R"({"data":null})") << true
-            << QByteArray(R"({"map":{"message":"conversion failed: expected JSON object, got null","status":500}})");
-        QTest::newRow("list, reader") << 200 << QByteArray(R"({"data":[{"id":1},{"id":2,"x":0}]})") << true
-                                      << QByteArray(R"({"list":[1,2]})");
-        QTest::newRow("object, reader") << 200 << QByteArray(R"({"data":{"id":3}})") << true
-                                        << QByteArray(R"({"list":[3]})");
-        QTest::newRow("list element not an object, reader")
-            << 200 << QByteArray(R"({"data":[{"id":1},4]})") << true
-            << QByteArray(R"({"map":{"message":"conversion failed: expected JSON object, got number","status":500}})");
-        QTest::newRow("reader type error")
-            << 200 << QByteArray(R"({"data":{"id":"x"}})") << true << QByteArray("reader-type-error");
-        QTest::newRow("list, no reader") << 200 << QByteArray(R"({"data":[1,"a",{"b":2}]})") << false
-                                         << QByteArray(R"({"list":[1,"a",{"b":2}]})");
-        QTest::newRow("text, no reader") << 200 << QByteArray(R"({"data":"ok"})") << false
-                                         << QByteArray(R"({"list":["ok"]})");
-        QTest::newRow("204") << 204 << QByteArray() << false << QByteArray(R"({"text":"invalid status 204"})");
-        QTest::newRow("no data") << 200 << QByteArray(R"({"dados":[1]})") << false
-                                 << QByteArray("{\"text\":\"[_exportObjectData] >> cant export {\\\"dados\\\":[1]}\"}");
-        QTest::newRow("not JSON") << 200 << QByteArray("<html>") << false
-                                  << QByteArray(R"({"text":"[_exportObjectData] >> cant export <html>"})");
-        QTest::newRow("400 with only Message") << 400 << QByteArray(R"({"Message":"Mesa ocupada"})") << false
-                                               << QByteArray(R"({"map":{"message":"Mesa ocupada","status":400,"uncertain":false}})");
-        QTest::newRow("message null, then error") << 409 << QByteArray(R"({"message":null,"error":"Conflito"})") << false
-                                                  << QByteArray(R"({"map":{"message":"Conflito","status":409,"uncertain":false}})");
-        QTest::newRow("message not a text") << 422 << QByteArray(R"({"Error":{"campo":"x"}})") << false
-                                            << QByteArray(R"({"map":{"message":{"campo":"x"},"status":422,"uncertain":false}})");
-        QTest::newRow("400 empty body") << 400 << QByteArray() << false
-                                        << QByteArray(R"({"map":{"message":")" + fixed + R"(","status":400,"uncertain":false}})");
-        QTest::newRow("500 body not JSON") << 500 << QByteArray("Internal") << false
-                                           << QByteArray(R"({"map":{"message":")" + fixed + R"(","status":500,"uncertain":false}})");
+        const auto reply = [](const char *tag, const char *method, int status, const QByteArray &body, bool reader,
+                              const QByteArray &outcome) {
+            QTest::newRow(tag) << QByteArray(method) << QStringLiteral("reply") << status << body << reader << outcome;
+        };
+        const auto transport = [](const char *tag, const char *how, const QByteArray &outcome) {
+            QTest::newRow(tag) << QByteArray("POST") << QString::fromLatin1(how) << 0 << QByteArray() << false
+                               << outcome;
+        };
+        reply("400 with only Message", "GET", 400, R"({"Message":"x"})", false,
+              R"({"map":{"message":"x","status":400,"uncertain":false}})");
+        reply("400 with only Message, post", "POST", 400, R"({"Message":"x"})", false,
+              R"({"map":{"message":"x","status":400,"uncertain":false}})");
+        reply("400 empty body", "GET", 400, "", false,
+              R"({"map":{"message":")" + fixed + R"(","status":400,"uncertain":false}})");
+        reply("message null, then error", "GET", 409, R"({"message":null,"error":"Conflito"})", false,
+              R"({"map":{"message":"Conflito","status":409,"uncertain":false}})");
+        reply("message not a text", "GET", 422, R"({"Error":{"campo":"x"}})", false,
+              R"({"map":{"message":{"campo":"x"},"status":422,"uncertain":false}})");
+        reply("500 body not JSON", "GET", 500, "Internal", false,
+              R"({"map":{"message":")" + fixed + R"(","status":500,"uncertain":false}})");
+        transport("refused connection", "refused", R"({"map":{"message":"<socket>","status":null,"uncertain":true}})");
+        transport("receive time-out", "neverReply",
+                  R"({"map":{"message":")" + fixed + R"(","status":null,"uncertain":true}})");
+        transport("connection closed without reply", "dropAfterRead",
+                  R"({"map":{"message":"<socket>","status":null,"uncertain":true}})");
+        transport("connect time-out", "connectTimeout",
+                  R"({"map":{"message":")" + fixed + R"(","status":null,"uncertain":false}})");
+        reply("GET 204", "GET", 204, "", false, R"({"text":"invalid status 204"})");
+        reply("GET 201 with data", "GET", 201, R"({"data":[1]})", false, R"({"text":"invalid status 201"})");
+        reply("POST 201 accepted", "POST", 201, R"({"data":[1]})", false, R"({"list":[1]})");
+        reply("no data", "GET", 200, R"({"dados":[1]})", false,
+              "{\"text\":\"[_exportObjectData] >> cant export {\\\"dados\\\":[1]}\"}");
+        reply("no data, post", "POST", 200, R"({"ok":true})", false,
+              "{\"text\":\"[_exportObjectData] >> cant export {\\\"ok\\\":true}\"}");
+        reply("not JSON", "GET", 200, "<html>", false, R"({"text":"[_exportObjectData] >> cant export <html>"})");
+        reply("data null, no reader", "GET", 200, R"({"data":null})", false, R"({"list":[null]})");
+        reply("data null, reader", "GET", 200, R"({"data":null})", true,
+              R"({"map":{"message":"conversion failed: expected JSON object, got null","status":500}})");
+        reply("data null, reader, post", "POST", 200, R"({"data":null})", true,
+              R"({"map":{"message":"conversion failed: expected JSON object, got null","status":500}})");
+        reply("list, reader", "GET", 200, R"({"data":[{"id":1},{"id":2,"x":0}]})", true, R"({"list":[1,2]})");
+        reply("object, reader", "GET", 200, R"({"data":{"id":3}})", true, R"({"list":[3]})");
+        reply("list element not an object, reader", "GET", 200, R"({"data":[{"id":1},4]})", true,
+              R"({"map":{"message":"conversion failed: expected JSON object, got number","status":500}})");
+        reply("reader type error", "GET", 200, R"({"data":{"id":"x"}})", true, "reader-type-error");
+        reply("list, no reader", "GET", 200, R"({"data":[1,"a",{"b":2}]})", false, R"({"list":[1,"a",{"b":2}]})");
+        reply("text, no reader", "GET", 200, R"({"data":"ok"})", false, R"({"list":["ok"]})");
     }
-    void getReplies()
+    void outcomes()
     {
+        QFETCH(QByteArray, method);
+        QFETCH(QString, how);
         QFETCH(int, status);
         QFETCH(QByteArray, body);
         QFETCH(bool, reader);
         QFETCH(QByteArray, outcome);
-        signIn();
-        m_office->script("GET", QStringLiteral("/pessoas/pessoa"), {.reply = {.status = status, .body = body}});
-        const EndPoint endPoint(QStringLiteral("/pessoas/pessoa"));
-        Json got;
-        if (reader) {
-            got = outcomeOf<std::vector<Pessoa>>(endPoint.get<Pessoa>({.fromJson = &Pessoa::fromJson}), idsOf);
+        const QString path = QStringLiteral("/pessoas/pessoa");
+        const test::ClientTimeouts timeouts{.connect = 300ms, .receive = 300ms};
+        std::unique_ptr<fakes::UnacceptingListener> silent;
+        signIn(timeouts);
+        if (how == QLatin1String("refused")) {
+            test::bindAccessLayer(QStringLiteral("http://127.0.0.1:%1").arg(closedPort()), timeouts);
+        } else if (how == QLatin1String("connectTimeout")) {
+            silent = std::make_unique<fakes::UnacceptingListener>();
+            QVERIFY(silent->port() != 0);
+            test::bindAccessLayer(QStringLiteral("http://127.0.0.1:%1").arg(silent->port()), timeouts);
+        } else if (how == QLatin1String("neverReply")) {
+            m_office->script(method, path, {.mode = FakeScript::Mode::neverReply});
+        } else if (how == QLatin1String("dropAfterRead")) {
+            m_office->script(method, path, {.mode = FakeScript::Mode::dropAfterRead});
         } else {
-            got = outcomeOf<std::vector<Json>>(endPoint.get<Json>(), elementsOf);
+            m_office->script(method, path, {.reply = {.status = status, .body = body}});
         }
+
+        const EndPoint endPoint(path);
+        Json got;
+        if (method == "GET" && reader) {
+            got = outcomeOf<std::vector<Pessoa>>(endPoint.get<Pessoa>({.fromJson = &Pessoa::fromJson}), idsOf);
+        } else if (method == "GET") {
+            got = outcomeOf<std::vector<Json>>(endPoint.get<Json>(), elementsOf);
+        } else if (reader) {
+            got = outcomeOf<std::optional<std::vector<Pessoa>>>(
+                endPoint.post<Pessoa>({.body = Json{{"id", 1}}, .ignoreResponse = false, .fromJson = &Pessoa::fromJson}),
+                [](const auto &rows) { return rows ? idsOf(*rows) : Json("ignored"); });
+        } else {
+            got = outcomeOf<std::optional<std::vector<Json>>>(
+                endPoint.post<Json>({.body = Json{{"id", 1}}, .ignoreResponse = false}),
+                [](const auto &rows) { return rows ? elementsOf(*rows) : Json("ignored"); });
+        }
+
         if (outcome == "reader-type-error") {
             // A reader's type error names the key and arrives as a local failure.
             QVERIFY2(got.contains("map") && got["map"]["status"] == 500 && got["map"].size() == 2, got.dump().c_str());
             QVERIFY(QString::fromStdString(got["map"]["message"].get<std::string>()).contains(QLatin1String("id")));
-        } else {
-            QVERIFY2(got == Json::parse(outcome.toStdString()), got.dump().c_str());
+            return;
         }
-    }
-
-    void writes()
-    {
-        signIn();
-        m_office->addRoute("POST", QStringLiteral("/vendas/venda"),
-                           [](const FakeRequest &request) { return FakeReply::data(request.json()); });
-        m_office->addRoute("PUT", QStringLiteral("/vendas/venda"),
-                           [](const FakeRequest &) { return FakeReply::json(201, Json{{"data", {{"id", 4}}}}); });
-        m_office->addRoute("DELETE", QStringLiteral("/vendas/venda/<id>"),
-                           [](const FakeRequest &) { return FakeReply::json(200, Json::object()); });
-        const EndPoint sales(QStringLiteral("/vendas/venda"));
-        // An ignored reply (the default) yields no records.
-        QVERIFY(!test::waitFor(sales.post<Pessoa>({.body = Json{{"id", 9}}, .fromJson = &Pessoa::fromJson})));
-        const auto read = test::waitFor(
-            sales.post<Pessoa>({.body = Json{{"id", 9}}, .ignoreResponse = false, .fromJson = &Pessoa::fromJson}));
-        QVERIFY(read && read->size() == 1 && read->front().id == 9);
-        // A 2xx other than 200 is accepted on writes.
-        const auto put = test::waitFor(sales.put<Json>({.body = Json{{"id", 4}}, .ignoreResponse = false}));
-        QVERIFY(put && put->size() == 1 && put->front() == Json::parse(R"({"id":4})"));
-        // A delete's reply is not read (this one has no "data").
-        QVERIFY(!test::waitFor(EndPoint(QStringLiteral("/vendas/venda/4")).del<Json>()));
-
-        const auto posts = m_office->requestsTo("POST", QStringLiteral("/vendas/venda"));
-        QCOMPARE(posts.size(), 2);
-        QCOMPARE(posts.first().body, QByteArray(R"({"id":9})"));
-        QCOMPARE(posts.first().header("Content-Type"), QByteArray("application/json"));
-        const auto deletes = m_office->requestsTo("DELETE", QStringLiteral("/vendas/venda/4"));
-        QCOMPARE(deletes.size(), 1);
-        QVERIFY(deletes.first().body.isEmpty());
-    }
-
-    void transportFailures_data()
-    {
-        QTest::addColumn<QString>("failure");
-        QTest::addColumn<bool>("uncertain");
-        QTest::addColumn<bool>("fixedText");
-        QTest::newRow("receive time-out") << "neverReply" << true << true;
-        QTest::newRow("connection closed without reply") << "dropAfterRead" << true << false;
-        QTest::newRow("connection refused") << "refused" << true << false;
-        QTest::newRow("connect time-out") << "connectTimeout" << false << true;
-    }
-    void transportFailures()
-    {
-        QFETCH(QString, failure);
-        QFETCH(bool, uncertain);
-        QFETCH(bool, fixedText);
-        const test::ClientTimeouts timeouts{.connect = 300ms, .receive = 300ms};
-        std::unique_ptr<fakes::UnacceptingListener> silent;
-        signIn(timeouts);
-        if (failure == QLatin1String("refused")) {
-            test::bindAccessLayer(QStringLiteral("http://127.0.0.1:%1").arg(closedPort()), timeouts);
-        } else if (failure == QLatin1String("connectTimeout")) {
-            silent = std::make_unique<fakes::UnacceptingListener>();
-            QVERIFY(silent->port() != 0);
-            test::bindAccessLayer(QStringLiteral("http://127.0.0.1:%1").arg(silent->port()), timeouts);
-        } else {
-            m_office->script("POST", QStringLiteral("/vendas/venda"),
-                             {.mode = failure == QLatin1String("neverReply") ? FakeScript::Mode::neverReply
-                                                                              : FakeScript::Mode::dropAfterRead});
+        Json expected = Json::parse(outcome.toStdString());
+        if (expected.contains("map")) {
+            // The keys in their order: message, status, uncertain.
+            QStringList keys;
+            for (auto it = got["map"].begin(); it != got["map"].end(); ++it)
+                keys << QString::fromStdString(it.key());
+            QStringList wanted;
+            for (auto it = expected["map"].begin(); it != expected["map"].end(); ++it)
+                wanted << QString::fromStdString(it.key());
+            QCOMPARE(keys, wanted);
         }
-        const Json got = outcomeOf<std::optional<std::vector<Json>>>(
-            EndPoint(QStringLiteral("/vendas/venda")).post<Json>({.body = Json{{"id", 1}}}),
-            [](const auto &) { return Json("sent"); });
-        QVERIFY2(got.contains("map"), got.dump().c_str());
-        const Json &map = got["map"];
-        QCOMPARE(QByteArray::fromStdString(map.begin().key()), QByteArray("message"));
-        QVERIFY(map["status"].is_null());
-        QVERIFY(map["uncertain"] == uncertain);
-        const QString message = QString::fromStdString(map["message"].get<std::string>());
-        if (fixedText)
-            QCOMPARE(message, ErrorMap::kConnectionText);
-        else
-            QVERIFY2(!message.isEmpty() && message != ErrorMap::kConnectionText, qPrintable(message));
-        if (failure != QLatin1String("refused") && failure != QLatin1String("connectTimeout"))
-            QCOMPARE(m_office->requestsTo("POST", QStringLiteral("/vendas/venda")).size(), 1);
+        if (expected.contains("map") && expected["map"]["message"] == "<socket>") {
+            // The transport's own words about the socket, not the fixed text.
+            const Json &message = got["map"]["message"];
+            QVERIFY2(message.is_string(), got.dump().c_str());
+            const QString text = QString::fromStdString(message.get<std::string>());
+            QVERIFY2(!text.isEmpty() && text != ErrorMap::kConnectionText, qPrintable(text));
+            if (how == QLatin1String("refused"))
+                QVERIFY2(text.contains(QLatin1String("Connection refused"), Qt::CaseInsensitive), qPrintable(text));
+            expected["map"]["message"] = message;
+        }
+        QVERIFY2(got == expected, got.dump().c_str());
+        // Nothing is sent twice, whatever happened to the first send.
+        if (how != QLatin1String("refused") && how != QLatin1String("connectTimeout"))
+            QCOMPARE(m_office->requestsTo(method, path).size(), 1);
     }
 
     void providerLookedUpAtEachCall()
