@@ -1,10 +1,12 @@
 #include "app/core/access/end_point.h"
+#include "app/data/access/access_repository.h"
 #include "app/core/access/error_map.h"
 #include "app/core/access/text_failure.h"
 #include "app/core/session/run_context.h"
 #include "app/core/session/vorda_api_interceptor.h"
 #include "session_test_fixture.h"
 
+#include <QTcpServer>
 #include <QTest>
 
 #include <mutex>
@@ -107,6 +109,8 @@ private Q_SLOTS:
     }
     void cleanup()
     {
+        AccessRepository::setAsker({});
+        VordaApiInterceptor::setDefaultAuthorizationRequester({});
         VordaSession::setClock({});
         ServiceRegistry::instance().reset();
         m_store.reset();
@@ -146,6 +150,18 @@ private Q_SLOTS:
         QVERIFY(errorMapOf(EndPoint(QStringLiteral("/vendas/venda")).post<Json>(options)) == kSessionEnded);
         QVERIFY(errorMapOf(EndPoint(QStringLiteral("/vendas/venda")).get<Json>({.context = options.context}))
                 == kSessionEnded);
+        QVERIFY(errorMapOf(EndPoint(QStringLiteral("/vendas/venda")).put<Json>(options)) == kSessionEnded);
+        QVERIFY(errorMapOf(EndPoint(QStringLiteral("/vendas/venda/3")).del<Json>(options.context)) == kSessionEnded);
+        // Below the access layer the refusal is the client's "cancelled" failure with no reply.
+        try {
+            test::waitFor(ServiceRegistry::instance().get<AppClientProvider>()->get(QStringLiteral("/vendas/venda"),
+                                                                                   options.context));
+            QFAIL("the provider's request went out");
+        } catch (const HttpFailure &failure) {
+            QVERIFY(failure.kind() == HttpFailureKind::cancel);
+            QVERIFY(!failure.reply());
+            QCOMPARE(failure.cause(), VordaApiInterceptor::kSessionEndedText);
+        }
         // Nothing reached the network.
         QVERIFY(m_office->requests().isEmpty());
     }
@@ -358,6 +374,114 @@ private Q_SLOTS:
         auto provider = ServiceRegistry::instance().get<AppClientProvider>();
         QCOMPARE(&provider->clientFor(QStringLiteral("https://imagens.exemplo/x")), &provider->bareClient());
         QCOMPARE(&provider->clientFor(QStringLiteral("/vendas/venda")), &provider->mainClient());
+    }
+
+    // A full address goes as it is: no base address, no bearer token, no session checks,
+    // whether the session is ended, expired or moves while the request is out.
+    void fullAddressIgnoresTheSession()
+    {
+        const QString address = m_office->baseUrl() + QStringLiteral("/vendas/venda");
+        signIn();
+        // Expired token: the main client refuses, the full address still goes.
+        VordaSession::setClock([] { return QDateTime::currentSecsSinceEpoch() + 9 * 3600; });
+        QVERIFY(errorMapOf(EndPoint(QStringLiteral("/vendas/venda")).get<Json>()) == kSessionEnded);
+        QCOMPARE(test::waitFor(EndPoint(address).get<Json>()).size(), std::size_t(1));
+        VordaSession::setClock({});
+        // A reply that arrives after a sign-out is kept.
+        m_office->script("POST", QStringLiteral("/vendas/venda"),
+                         {.reply = FakeReply::data(Json{{"id", 9}}), .delay = 200ms});
+        auto pending = EndPoint(address).post<Json>({.body = Json{{"a", 1}}, .ignoreResponse = false});
+        QTest::qWait(50);
+        test::waitFor(VordaSession::clear());
+        const auto rows = test::waitFor(std::move(pending));
+        QVERIFY(rows && rows->size() == 1 && rows->front() == Json::parse(R"({"id":9})"));
+        const auto posts = m_office->requestsTo("POST", QStringLiteral("/vendas/venda"));
+        QCOMPARE(posts.size(), 1);
+        QVERIFY(posts.first().header("Authorization").isEmpty());
+        QVERIFY(posts.first().queryValues(QStringLiteral("Tokens")).isEmpty());
+
+        // "https://" signed out: the transport's failure, never the session-ended one (no
+        // TLS server here: nothing listens on the port).
+        QTcpServer probe;
+        QVERIFY(probe.listen(QHostAddress::LocalHost, 0));
+        const quint16 closed = probe.serverPort();
+        probe.close();
+        const Json map = errorMapOf(EndPoint(QStringLiteral("https://127.0.0.1:%1/vendas/venda").arg(closed)).get<Json>());
+        QVERIFY2(map.is_object() && map["message"] != kSessionEnded["message"] && map["uncertain"] == true
+                     && map["status"].is_null(),
+                 map.dump().c_str());
+    }
+
+    // The challenge answered by the station's own authoriser: the supervisor is asked once,
+    // his identification is validated by the back office, and the request goes again with
+    // the token the back office issued. Work outside the challenged request carries none.
+    void challengeValidatedByTheBackOffice()
+    {
+        signIn();
+        // No authoriser of the test's own: the one the station installs.
+        test::bindAccessLayer(m_office->baseUrl());
+        AccessRepository::installServerAuthorizer();
+        QStringList subtitles;
+        bool concurrentDone = false;
+        AccessRepository::setAsker([&](QString subtitle, std::optional<QString>)
+                                       -> QCoro::Task<std::optional<AuthorizationAnswer>> {
+            subtitles << subtitle;
+            // A write and a read made while the question is open carry no token.
+            KRequestOptions<Json> outside{.body = Json{{"vendaId", 4}}};
+            co_await EndPoint(QStringLiteral("/vendas/venda")).post<Json>(std::move(outside));
+            concurrentDone = true;
+            co_return AuthorizationAnswer{QStringLiteral("9876"), QStringLiteral("mesa 12")};
+        });
+        const auto issued = [this] {
+            QStringList tokens;
+            for (const Json &token : m_office->state()["backoffice"].value("tokensEmitidos", Json::array()))
+                tokens << QString::fromStdString(token.get<std::string>());
+            return tokens;
+        };
+        const auto guarded = [issued](const FakeRequest &request) {
+            for (const QString &token : request.queryValues(QStringLiteral("Tokens"))) {
+                if (issued().contains(token))
+                    return FakeReply::data(Json{{"faturado", true}});
+            }
+            return FakeReply::json(401, Json{{"message", "Sem permissão"}, {"codigoPermissao", "FATVENDA"},
+                                             {"descricao", "Faturar venda"}});
+        };
+        m_office->addRoute("POST", QStringLiteral("/vendas/faturar"), guarded);
+        m_office->addRoute("GET", QStringLiteral("/vendas/faturar"), guarded);
+
+        KRequestOptions<Json> bill{.body = Json{{"id", 5}}, .ignoreResponse = false};
+        const auto reply = test::waitFor(EndPoint(QStringLiteral("/vendas/faturar")).post<Json>(std::move(bill)));
+        QVERIFY(reply && reply->size() == 1 && reply->front() == Json::parse(R"({"faturado":true})"));
+        QVERIFY(concurrentDone);
+        QCOMPARE(subtitles, QStringList{QStringLiteral("Faturar venda")});
+        QCOMPARE(issued(), QStringList{QStringLiteral("lib-FATVENDA-1")});
+
+        const auto validations = m_office->requestsTo("POST", QStringLiteral("/sistema/permissao/validarIdentificacao"));
+        QCOMPARE(validations.size(), 1);
+        QVERIFY(validations.first().json()["identificacao"] == "9876");
+        QVERIFY(validations.first().json()["objeto"] == "FATVENDA");
+        const auto sent = m_office->requestsTo("POST", QStringLiteral("/vendas/faturar"));
+        QCOMPARE(sent.size(), 2);
+        QVERIFY(sent.at(0).queryValues(QStringLiteral("Tokens")).isEmpty());
+        QCOMPARE(sent.at(1).queryValues(QStringLiteral("Tokens")), QStringList{QStringLiteral("lib-FATVENDA-1")});
+        QVERIFY2(sent.at(1).json() == Json::parse(R"({"id":5,"tokens":["lib-FATVENDA-1"]})"), sent.at(1).body.constData());
+        const auto outside = m_office->requestsTo("POST", QStringLiteral("/vendas/venda"));
+        QCOMPARE(outside.size(), 1);
+        QVERIFY(outside.first().queryValues(QStringLiteral("Tokens")).isEmpty());
+        QVERIFY(outside.first().json() == Json::parse(R"({"vendaId":4})"));
+
+        // A read is challenged too, but its re-send carries no token: the back office
+        // refuses it again under the same code and nobody is asked a second time.
+        subtitles.clear();
+        const Json map = errorMapOf(EndPoint(QStringLiteral("/vendas/faturar")).get<Json>());
+        QVERIFY2(map == Json::parse(R"({"message":"Sem permissão","status":401,"uncertain":false})"), map.dump().c_str());
+        QCOMPARE(subtitles.size(), 1);
+        const auto reads = m_office->requestsTo("GET", QStringLiteral("/vendas/faturar"));
+        QCOMPARE(reads.size(), 2);
+        for (const FakeRequest &read : reads) {
+            QVERIFY(read.rawQuery.isEmpty());
+            QVERIFY(read.body.isEmpty());
+        }
     }
 
     void noSecretInAnyLogLine()
