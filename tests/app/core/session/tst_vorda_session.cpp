@@ -1,3 +1,4 @@
+#include "app/core/access/end_point.h"
 #include "app/core/access/text_failure.h"
 #include "app/core/session/vorda_session.h"
 #include "app/core/state/global_notifier.h"
@@ -13,6 +14,7 @@
 #include "app/data/products/product_repository.h"
 #include "session_test_fixture.h"
 
+#include <QDirIterator>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -89,6 +91,46 @@ private Q_SLOTS:
         QVERIFY(sent.first().json() == Json::parse(R"({"conta":"demo","identificacao":"1234"})"));
         // The sign-in call carries no bearer token of an older session.
         QVERIFY(sent.first().header("Authorization").isEmpty());
+    }
+
+    // The issued token is kept only in protected form on disk, and every later request of
+    // the main client carries exactly it.
+    void signedInTokenStoredProtectedAndCarried()
+    {
+        const QString jwt = test::liveJwt(QStringLiteral("7"));
+        test::addSignInRoute(*m_office, jwt);
+        m_office->addRoute("GET", QStringLiteral("/vendas/venda"),
+                           [](const fakes::FakeRequest &) { return FakeReply::data(Json::array()); });
+        test::bindAccessLayer(m_office->baseUrl());
+        test::waitFor(VordaSession::signIn(QStringLiteral("1234")));
+        QCOMPARE(VordaSession::token(), std::optional<QString>(jwt));
+        QCOMPARE(test::waitFor(ClientMemory::read(ClientKeys::token)), std::optional<QString>(jwt));
+
+        // No file of the application's folder holds the token or its payload in the clear
+        // (the SQLite journal included).
+        const QByteArray payload = jwt.section(QLatin1Char('.'), 1, 1).toLatin1();
+        QVERIFY(payload.size() > 16);
+        // The server address, stored in the clear, shows that the scan reads the store.
+        bool addressSeen = false;
+        QDirIterator it(m_store->appData.appDataPath(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            QFile file(it.next());
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            const QByteArray content = file.readAll();
+            addressSeen = addressSeen || content.contains(m_office->baseUrl().toLatin1());
+            QVERIFY2(!content.contains(payload), qPrintable(file.fileName()));
+            QVERIFY2(!content.contains(payload.toBase64()), qPrintable(file.fileName()));
+        }
+        QVERIFY(addressSeen);
+
+        m_office->clearRequests();
+        test::waitFor(EndPoint(QStringLiteral("/vendas/venda")).get<Json>());
+        test::waitFor(EndPoint(QStringLiteral("/vendas/venda")).get<Json>());
+        const auto sent = m_office->requestsTo("GET", QStringLiteral("/vendas/venda"));
+        QCOMPARE(sent.size(), 2);
+        for (const fakes::FakeRequest &request : sent)
+            QCOMPARE(request.header("Authorization"), QByteArray("Bearer ") + jwt.toLatin1());
+        ServiceRegistry::instance().reset();
     }
 
     void signInFailures_data()
