@@ -363,6 +363,60 @@ private Q_SLOTS:
         QCOMPARE(overlays(), 0);
     }
 
+    // A job that finishes without ever suspending gives its result (and its failure is
+    // shown) like any other; the overlay goes at once.
+    void jobFinishingAtOnce()
+    {
+        QString doneWith;
+        std::optional<QString> got;
+        bool ran = false;
+        bool failed = true;
+        auto runner = [&]() -> QCoro::Task<void> {
+            // Named job and options: g++ 12 destroys temporaries inside a co_await twice.
+            auto work = []() -> QCoro::Task<QString> { co_return QStringLiteral("pronto para faturar a mesa 12"); };
+            LoadingWrapperOptions<QString> options{.onDone = [&](const QString &value) { doneWith = value; }};
+            got = co_await loadingWrapper(std::move(work), std::move(options));
+            auto nothing = []() -> QCoro::Task<void> { co_return; };
+            ran = co_await loadingWrapper(std::move(nothing));
+            auto refused = []() -> QCoro::Task<QString> {
+                throw TextFailure(QStringLiteral("snack-Mesa fechada"));
+                co_return QString();
+            };
+            const std::optional<QString> none = co_await loadingWrapper(std::move(refused));
+            failed = !none.has_value();
+        };
+        test::waitFor(runner());
+        QCOMPARE(got, std::optional<QString>(QStringLiteral("pronto para faturar a mesa 12")));
+        QCOMPARE(doneWith, QStringLiteral("pronto para faturar a mesa 12"));
+        QVERIFY(ran);
+        QVERIFY(failed);
+        QCOMPARE(kSnackbarKey().currentState()->notices().last()->message(), QStringLiteral("Mesa fechada"));
+        QCOMPARE(overlays(), 0);
+        QCOMPARE(m_nav->topRoute()->name(), QStringLiteral("/home/"));
+    }
+
+    // An error map from a job: "COPIAR ERRO" copies the map's text, the separator and the
+    // trace, exactly what the trace area shows.
+    void copyErrorOfAnErrorMap()
+    {
+        QApplication::clipboard()->clear();
+        const ErrorMap map(records::Json::parse(R"({"message":"Mesa 4 ocupada","status":409,"uncertain":false})"),
+                           QStringLiteral("POST /vendas/venda status 409"));
+        auto pending = start(loadingWrapper(job(10ms, std::make_exception_ptr(map))));
+        QTRY_VERIFY(topDialog());
+        const QString expected = QString::fromUtf8(map.what()) + QStringLiteral(" \n\n ")
+            + failureTrace(std::make_exception_ptr(map));
+        QVERIFY(failureTrace(std::make_exception_ptr(map)).contains(QLatin1String("POST /vendas/venda status 409")));
+        QCOMPARE(dialogText("errorDialogTrace"), expected);
+        QCOMPARE(dialogText("errorDialogMessage"), QStringLiteral("Por favor envie essa messagem para o suporte."));
+        QTest::mouseClick(topDialog()->findChild<AppButton *>(QStringLiteral("errorDialogCopy")), Qt::LeftButton);
+        QCOMPARE(QApplication::clipboard()->text(), expected);
+        QTest::mouseClick(topDialog()->findChild<AppButton *>(QStringLiteral("errorDialogClose")), Qt::LeftButton);
+        QTRY_VERIFY(pending->done);
+        QVERIFY(!pending->value);
+        QCOMPARE(overlays(), 0);
+    }
+
     void showErrorDialogByPrefix()
     {
         test::waitFor(showErrorDialog(QStringLiteral("ignore-Cancelado"), QString()));
