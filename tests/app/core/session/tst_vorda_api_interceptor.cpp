@@ -427,8 +427,10 @@ private Q_SLOTS:
                                        -> QCoro::Task<std::optional<AuthorizationAnswer>> {
             subtitles << subtitle;
             // A write and a read made while the question is open carry no token.
+            // Named first: g++ 12 destroys temporaries inside a co_await twice.
             KRequestOptions<Json> outside{.body = Json{{"vendaId", 4}}};
-            co_await EndPoint(QStringLiteral("/vendas/venda")).post<Json>(std::move(outside));
+            const EndPoint sales(QStringLiteral("/vendas/venda"));
+            co_await sales.post<Json>(std::move(outside));
             concurrentDone = true;
             co_return AuthorizationAnswer{QStringLiteral("9876"), QStringLiteral("mesa 12")};
         });
