@@ -12,6 +12,7 @@
 #include "app/core/store/store.h"
 #include "fakes/fake_back_office.h"
 #include "support/async_wait.h"
+#include "support/navigator_window.h"
 #include "support/scoped_app_data.h"
 
 #include <QApplication>
@@ -36,11 +37,6 @@ public:
         fakes::registerDefaultRoutes(*office);
         office->listen();
 
-        window = std::make_unique<QWidget>();
-        auto *layout = new QVBoxLayout(window.get());
-        layout->setContentsMargins(0, 0, 0, 0);
-        navigator = new NavigatorState(window.get());
-        layout->addWidget(navigator);
         RouteTable table;
         for (const char *name : {"/home/", "/initial/", "/login/", "/cashDesk/"}) {
             const QString route = QString::fromLatin1(name);
@@ -52,10 +48,9 @@ public:
         }
         for (auto it = pages.cbegin(); it != pages.cend(); ++it)
             table.insert(it.key(), it.value());
-        navigator->setRouteTable(table);
-        kGlobalKeyNavigator().attach(navigator);
-        window->resize(size);
-        window->show();
+        auto opened = openNavigatorWindow(std::move(table), size);
+        window = std::move(opened.window);
+        navigator = opened.navigator;
         QApplication::setActiveWindow(window.get());
         QTest::qWaitForWindowActive(window.get());
     }

@@ -4,6 +4,7 @@
 #include "design/molecules/app_dialog_buttons.h"
 #include "design/molecules/app_dialog_shell.h"
 #include "design/theme/tavro_theme.h"
+#include "support/navigator_window.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -65,15 +66,9 @@ private Q_SLOTS:
     void init()
     {
         TavroTheme::instance().setDarkMode(false);
-        m_window = std::make_unique<QWidget>();
-        auto *layout = new QVBoxLayout(m_window.get());
-        layout->setContentsMargins(0, 0, 0, 0);
-        m_nav = new NavigatorState(m_window.get());
-        layout->addWidget(m_nav);
-        m_nav->setRouteTable({{QStringLiteral("/home/"), [] { return new QWidget; }}});
-        kGlobalKeyNavigator().attach(m_nav);
-        m_window->resize(1200, 800);
-        m_window->show();
+        auto opened = test::openNavigatorWindow({{QStringLiteral("/home/"), [] { return new QWidget; }}});
+        m_window = std::move(opened.window);
+        m_nav = opened.navigator;
         QApplication::setActiveWindow(m_window.get());
         QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
         [[maybe_unused]] auto home = m_nav->pushNamed(QStringLiteral("/home/"));

@@ -11,6 +11,7 @@
 #include "design/molecules/themed_text.h"
 #include "design/theme/tavro_theme.h"
 #include "support/async_wait.h"
+#include "support/navigator_window.h"
 
 #include <QApplication>
 #include <QCoroTimer>
@@ -107,12 +108,7 @@ private Q_SLOTS:
     void init()
     {
         TavroTheme::instance().setDarkMode(false);
-        m_window = std::make_unique<QWidget>();
-        auto *layout = new QVBoxLayout(m_window.get());
-        layout->setContentsMargins(0, 0, 0, 0);
-        m_nav = new NavigatorState(m_window.get());
-        layout->addWidget(m_nav);
-        m_nav->setRouteTable({{QStringLiteral("/home/"), [this] {
+        auto opened = test::openNavigatorWindow({{QStringLiteral("/home/"), [this] {
                                    auto *page = new QWidget;
                                    auto *column = new QVBoxLayout(page);
                                    m_pageField = new QLineEdit(page);
@@ -120,9 +116,8 @@ private Q_SLOTS:
                                    column->addStretch();
                                    return page;
                                }}});
-        kGlobalKeyNavigator().attach(m_nav);
-        m_window->resize(1200, 800);
-        m_window->show();
+        m_window = std::move(opened.window);
+        m_nav = opened.navigator;
         QApplication::setActiveWindow(m_window.get());
         QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
         [[maybe_unused]] auto home = m_nav->pushNamed(QStringLiteral("/home/"));

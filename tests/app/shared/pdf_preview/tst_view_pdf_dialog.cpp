@@ -17,6 +17,7 @@
 #include "design/theme/app_fonts.h"
 #include "support/async_wait.h"
 #include "support/fake_print_service.h"
+#include "support/navigator_window.h"
 #include "support/scoped_app_data.h"
 
 #include <QBuffer>
@@ -156,15 +157,9 @@ void TestViewPdfDialog::init()
     m_viewer = viewer.get();
     m_previousViewer = replaceFileViewer(std::move(viewer));
 
-    m_window = std::make_unique<QWidget>();
-    auto *layout = new QVBoxLayout(m_window.get());
-    layout->setContentsMargins(0, 0, 0, 0);
-    m_nav = new NavigatorState(m_window.get());
-    layout->addWidget(m_nav);
-    m_nav->setRouteTable({{QStringLiteral("/home/"), [] { return new QWidget; }}});
-    kGlobalKeyNavigator().attach(m_nav);
-    m_window->resize(1200, 800);
-    m_window->show();
+    auto opened = test::openNavigatorWindow({{QStringLiteral("/home/"), [] { return new QWidget; }}});
+    m_window = std::move(opened.window);
+    m_nav = opened.navigator;
     QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
     [[maybe_unused]] auto home = m_nav->pushNamed(QStringLiteral("/home/"));
     globalNotifier().clearKeyboardKeys();

@@ -1,0 +1,24 @@
+#include "support/navigator_window.h"
+
+#include "app/core/navigation/global_navigator_key.h"
+
+#include <QVBoxLayout>
+
+namespace vorda::test {
+
+NavigatorWindow openNavigatorWindow(RouteTable pages, QSize size)
+{
+    NavigatorWindow opened;
+    opened.window = std::make_unique<QWidget>();
+    auto *layout = new QVBoxLayout(opened.window.get());
+    layout->setContentsMargins(0, 0, 0, 0);
+    opened.navigator = new NavigatorState(opened.window.get());
+    layout->addWidget(opened.navigator);
+    opened.navigator->setRouteTable(std::move(pages));
+    kGlobalKeyNavigator().attach(opened.navigator);
+    opened.window->resize(size);
+    opened.window->show();
+    return opened;
+}
+
+} // namespace vorda::test

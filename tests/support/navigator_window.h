@@ -1,0 +1,24 @@
+#pragma once
+
+#include "app/core/navigation/navigator_state.h"
+
+#include <QSize>
+#include <QWidget>
+
+#include <memory>
+
+namespace vorda::test {
+
+// A window filled edge to edge by the app's navigator, as the shell builds it: the
+// navigator knows the given pages and is the one the global navigator key finds.
+struct NavigatorWindow
+{
+    std::unique_ptr<QWidget> window;
+    NavigatorState *navigator = nullptr;
+};
+
+// Builds the window, resizes and shows it; waiting for it and pushing the first page is
+// the caller's.
+NavigatorWindow openNavigatorWindow(RouteTable pages, QSize size = QSize(1200, 800));
+
+} // namespace vorda::test
