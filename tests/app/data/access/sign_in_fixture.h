@@ -58,4 +58,13 @@ struct SignInStation {
     }
 };
 
+// The enabled modules by name, in order, joined by commas.
+inline QString modulesText()
+{
+    QStringList names;
+    for (Modules module : globalNotifier().enabledModules())
+        names << QString::fromLatin1(EnumNames<Modules>::members[int(module)].data());
+    return names.join(QLatin1Char(','));
+}
+
 } // namespace vorda::test

@@ -45,14 +45,6 @@ Json &configurationOf(fakes::FakeBackOffice &office, qint64 companyId)
     qFatal("no such configuration");
 }
 
-QString modulesText()
-{
-    QStringList names;
-    for (Modules module : globalNotifier().enabledModules())
-        names << QString::fromLatin1(EnumNames<Modules>::members[int(module)].data());
-    return names.join(QLatin1Char(','));
-}
-
 } // namespace
 
 class TestLoginController : public QObject {
@@ -168,7 +160,7 @@ private Q_SLOTS:
         QCOMPARE(state.userPermissions()->size(), size_t(4));
         QCOMPARE(state.userAccounts()->size(), size_t(2));
         QVERIFY(!state.keyboardKeys().isEmpty());
-        QCOMPARE(modulesText(), QStringLiteral("fastCash,table,card,ticket"));
+        QCOMPARE(test::modulesText(), QStringLiteral("fastCash,table,card,ticket"));
         QCOMPARE(state.casasDecimaisValor(), 4);
         QCOMPARE(state.casasDecimaisQuantidade(), 3);
         QCOMPARE(state.tempoEsperaPesquisaProduto(), 650);

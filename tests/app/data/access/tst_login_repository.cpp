@@ -78,14 +78,6 @@ Json stored(Keys key)
     return test::waitFor(Memory1::read(key));
 }
 
-QString modulesText()
-{
-    QStringList names;
-    for (Modules module : globalNotifier().enabledModules())
-        names << QString::fromLatin1(EnumNames<Modules>::members[int(module)].data());
-    return names.join(QLatin1Char(','));
-}
-
 } // namespace
 
 class TestLoginRepository : public QObject {
@@ -183,14 +175,14 @@ private Q_SLOTS:
                 COMPARE_JSON(stored(Keys::casasDecimaisQuantidade), configuration.value("casasDecimaisQuantidade", Json()));
                 COMPARE_JSON(stored(Keys::tempoEsperaPesquisaProduto),
                              configuration.value("tempoEsperaPesquisaProduto", Json()));
-                QCOMPARE(modulesText(), QStringLiteral("fastCash,table,card"));
+                QCOMPARE(test::modulesText(), QStringLiteral("fastCash,table,card"));
             }
             return;
         }
         QCOMPARE(globalNotifier().casasDecimaisValor(), valueDecimals);
         QCOMPARE(globalNotifier().casasDecimaisQuantidade(), amountDecimals);
         QCOMPARE(globalNotifier().tempoEsperaPesquisaProduto(), searchWait);
-        QCOMPARE(modulesText(), modules);
+        QCOMPARE(test::modulesText(), modules);
         // The settings keep what the back office sent, also the numbers the state refused.
         COMPARE_JSON(stored(Keys::casasDecimaisValor), configuration["casasDecimaisValor"]);
         COMPARE_JSON(stored(Keys::casasDecimaisQuantidade), configuration["casasDecimaisQuantidade"]);
