@@ -5,6 +5,7 @@
 #include "app/data/images/product_image_fallback.h"
 #include "fakes/fake_back_office.h"
 #include "support/async_wait.h"
+#include "support/image_fixtures.h"
 #include "support/scoped_app_data.h"
 
 #include <QFile>
@@ -22,11 +23,7 @@ using records::Json;
 
 namespace {
 
-const QString kV2Guid = QStringLiteral("6f1c2a9e-0b7d-4e51-9a3c-5d2e8b7f1a01");
-const QString kBase64Guid = QStringLiteral("6f1c2a9e-0b7d-4e51-9a3c-5d2e8b7f1a02");
-const QString kStaticGuid = QStringLiteral("6f1c2a9e-0b7d-4e51-9a3c-5d2e8b7f1a03");
-const QString kMissingGuid = QStringLiteral("6f1c2a9e-0b7d-4e51-9a3c-5d2e8b7f1a99");
-const QString kApiPath = QStringLiteral("/sistema/imagem/buscaImagem");
+using namespace test::image_fixtures;
 
 QByteArray fixture(const QString &name)
 {
@@ -35,20 +32,10 @@ QByteArray fixture(const QString &name)
     return file.readAll();
 }
 
-// The colour in the middle of a picture; the fixtures are one colour each.
 QColor colourOf(const QByteArray &bytes)
 {
-    const QImage image = QImage::fromData(bytes);
-    return image.isNull() ? QColor() : image.pixelColor(image.width() / 2, image.height() / 2);
+    return centreOf(QImage::fromData(bytes));
 }
-
-bool near(const QColor &a, const QColor &b)
-{
-    return qAbs(a.red() - b.red()) < 12 && qAbs(a.green() - b.green()) < 12 && qAbs(a.blue() - b.blue()) < 12;
-}
-
-const QColor kGreen(0x16, 0xa3, 0x4a);
-const QColor kBlue(0x25, 0x63, 0xeb);
 
 } // namespace
 
