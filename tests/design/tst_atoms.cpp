@@ -66,6 +66,9 @@ private Q_SLOTS:
     void tintedButtonColours_data();
     void tintedButtonColours();
     void cardClicks();
+    void cardRipple();
+    void cardClipsContent_data();
+    void cardClipsContent();
     void liveThemeSwitch();
 };
 
@@ -971,6 +974,101 @@ void TestAtoms::cardClicks()
     QCOMPARE(card.border(), std::make_pair(1.5, card.theme().colors().primary));
     card.setShadows(std::nullopt);
     QCOMPARE(card.shadows().first().spreadRadius, 3.0);
+}
+
+void TestAtoms::cardRipple()
+{
+    QWidget window;
+    window.resize(300, 200);
+    auto *card = new AppCard(new QWidget, &window);
+    card->setShadows(BoxShadows{});
+    card->setOnTap([] {});
+    card->setRippleDuration(1000);
+    card->setGeometry(20, 20, 220, 140);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    const QPoint at = card->boxRect().center().toPoint() + QPoint(30, 10);
+    QTest::mouseMove(card, at);
+    QTRY_VERIFY(card->isHovered());
+    const QColor rest = card->grab().toImage().pixelColor(at);
+    QVERIFY(!card->rippleProgress());
+
+    QTest::mousePress(card, Qt::LeftButton, {}, at);
+    QAbstractAnimation *clock = card->rippleAnimation();
+    QVERIFY(clock);
+    clock->pause();
+    clock->setCurrentTime(600);
+    const QColor mid = card->grab().toImage().pixelColor(at);
+    const QColor surface = card->theme().colors().surface;
+    const QColor accent = card->accent();
+    // The press highlight alone, and with the ripple at full strength on top.
+    const QColor highlight = over(withOpacity(accent, 0.04), surface);
+    const QColor full = over(withOpacity(accent, 0.08), highlight);
+    QVERIFY2(mid.red() < highlight.red() - 1 && mid.red() > full.red() + 1,
+             qPrintable(QStringLiteral("%1 between %2 and %3").arg(mid.name(), highlight.name(), full.name())));
+
+    QTest::mouseRelease(card, Qt::LeftButton, {}, at);
+    clock->resume();
+    QTRY_VERIFY(!card->rippleProgress());
+    QCOMPARE(card->grab().toImage().pixelColor(at), rest);
+    // Leave no pointer over the place later cases put their controls.
+    QTest::mouseMove(&window, QPoint(290, 190));
+    QTRY_VERIFY(!card->isHovered());
+
+    // A card without actions has no ink at all.
+    AppCard still(new QWidget);
+    still.resize(120, 80);
+    still.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&still));
+    QTest::mousePress(&still, Qt::LeftButton, {}, QPoint(60, 40));
+    QVERIFY(!still.rippleProgress());
+    QTest::mouseRelease(&still, Qt::LeftButton, {}, QPoint(60, 40));
+}
+
+void TestAtoms::cardClipsContent_data()
+{
+    QTest::addColumn<bool>("dark");
+    QTest::newRow("light") << false;
+    QTest::newRow("dark") << true;
+}
+
+void TestAtoms::cardClipsContent()
+{
+    QFETCH(bool, dark);
+    TavroTheme::instance().setDarkMode(dark);
+    const QColor page(0x12, 0x9E, 0x55);
+    const QColor square(0x20, 0x30, 0xF0);
+    QWidget window;
+    window.resize(300, 200);
+    QPalette palette = window.palette();
+    palette.setColor(QPalette::Window, page);
+    window.setPalette(palette);
+    window.setAutoFillBackground(true);
+    // Content that paints an opaque square over the whole card.
+    auto *content = new QWidget;
+    QPalette contentPalette = content->palette();
+    contentPalette.setColor(QPalette::Window, square);
+    content->setPalette(contentPalette);
+    content->setAutoFillBackground(true);
+    auto *card = new AppCard(content, &window);
+    card->setInsets(QMarginsF());
+    card->setShadows(BoxShadows{});
+    card->setBorderRadius(12);
+    card->setGeometry(20, 20, 220, 140);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+    const QImage image = window.grab().toImage();
+    const QRect box = card->boxRect().toRect().translated(card->pos());
+    for (const QPoint corner : {box.topLeft() + QPoint(1, 1), box.topRight() + QPoint(-1, 1),
+                                box.bottomLeft() + QPoint(1, -1), box.bottomRight() + QPoint(-1, -1)})
+        QVERIFY2(near(image.pixelColor(corner), page, 1), qPrintable(image.pixelColor(corner).name()));
+    QVERIFY(near(image.pixelColor(box.center()), square, 1));
+    // The border stays on top of the content.
+    const QPoint edge(box.left(), box.center().y());
+    const QColor expected = over(card->theme().hairline(), square);
+    QVERIFY2(near(image.pixelColor(edge), expected, 2),
+             qPrintable(image.pixelColor(edge).name() + " vs " + expected.name()));
 }
 
 void TestAtoms::liveThemeSwitch()

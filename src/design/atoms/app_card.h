@@ -44,14 +44,23 @@ public:
     BoxShadows shadows() const;
 
 protected:
+    std::optional<QColor> rippleColor() const override;
+    QPainterPath inkShape() const override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void childEvent(QChildEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
 
 private:
     void relayout();
+    // Keeps the content inside the rounded shape; the border goes over the cut edge.
+    void clipChild();
 
     QPointer<QWidget> m_child;
+    // On top of the content: draws the border so content never covers it.
+    QWidget *m_edge = nullptr;
     QVBoxLayout *m_layout;
     QMarginsF m_insets{16, 16, 16, 16};
     qreal m_radius = 12;

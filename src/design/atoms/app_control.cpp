@@ -4,6 +4,10 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QVariantAnimation>
+
+#include <algorithm>
+#include <cmath>
 
 namespace vorda {
 
@@ -29,6 +33,75 @@ bool AppControl::isActive() const
 QRectF AppControl::boxRect() const
 {
     return QRectF(rect()).marginsRemoved(m_shadowMargins);
+}
+
+void AppControl::setRippleDuration(int ms)
+{
+    m_rippleMs = std::max(0, ms);
+}
+
+QAbstractAnimation *AppControl::rippleAnimation() const
+{
+    return m_ripple;
+}
+
+std::optional<qreal> AppControl::rippleProgress() const
+{
+    if (!m_ripple || m_ripple->state() == QAbstractAnimation::Stopped)
+        return std::nullopt;
+    return m_ripple->currentValue().toReal();
+}
+
+QPainterPath AppControl::inkShape() const
+{
+    QPainterPath shape;
+    shape.addRoundedRect(boxRect(), 10, 10);
+    return shape;
+}
+
+void AppControl::startRipple(const QPointF &pos)
+{
+    if (!rippleColor() || m_rippleMs <= 0)
+        return;
+    if (!m_ripple) {
+        m_ripple = new QVariantAnimation(this);
+        m_ripple->setStartValue(0.0);
+        m_ripple->setEndValue(1.0);
+        connect(m_ripple, &QVariantAnimation::valueChanged, this, [this] { update(); });
+        connect(m_ripple, &QVariantAnimation::finished, this, [this] { update(); });
+    }
+    m_ripple->stop();
+    m_ripple->setDuration(m_rippleMs);
+    m_rippleCenter = pos;
+    m_ripple->start();
+}
+
+void AppControl::paintRipple(QPainter &painter) const
+{
+    const std::optional<qreal> progress = rippleProgress();
+    const std::optional<QColor> color = rippleColor();
+    if (!progress || !color)
+        return;
+    const qreal t = *progress;
+    const QPainterPath shape = inkShape();
+    const QRectF bounds = shape.boundingRect();
+    // Far enough to reach the farthest corner from the press point.
+    qreal reach = 0;
+    for (const QPointF &corner : {bounds.topLeft(), bounds.topRight(), bounds.bottomLeft(), bounds.bottomRight()})
+        reach = std::max(reach, std::hypot(corner.x() - m_rippleCenter.x(), corner.y() - m_rippleCenter.y()));
+    // Spreads quickly and slows down; holds its strength for a moment, then fades out.
+    const qreal spread = 1 - std::pow(1 - t, 3);
+    const qreal strength = t < 0.3 ? 1.0 : std::max<qreal>(0, (1 - t) / 0.7);
+    const qreal radius = std::max<qreal>(2, reach * spread);
+    QColor ink = *color;
+    ink.setAlphaF(ink.alphaF() * strength);
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setClipPath(shape, Qt::IntersectClip);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(ink);
+    painter.drawEllipse(m_rippleCenter, radius, radius);
+    painter.restore();
 }
 
 void AppControl::setShadowMargins(const QMarginsF &margins)
@@ -73,6 +146,15 @@ void AppControl::paintFocusRing(QPainter &painter, qreal radius) const
 bool AppControl::event(QEvent *event)
 {
     switch (event->type()) {
+    case QEvent::Paint: {
+        // The ripple goes over whatever the control drew of itself.
+        const bool handled = QWidget::event(event);
+        if (rippleProgress() && rippleColor()) {
+            QPainter painter(this);
+            paintRipple(painter);
+        }
+        return handled;
+    }
     case QEvent::HoverEnter:
         m_hovered = true;
         update();
@@ -92,6 +174,7 @@ void AppControl::mousePressEvent(QMouseEvent *event)
 {
     if (event->button() == Qt::LeftButton && isActive()) {
         m_pressed = true;
+        startRipple(event->position());
         update();
         event->accept();
         return;

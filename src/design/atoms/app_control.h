@@ -4,9 +4,14 @@
 #include "design/theme/app_metrics.h"
 #include "design/theme/tavro_theme_context.h"
 
+#include <QPainterPath>
 #include <QWidget>
 
 #include <functional>
+#include <optional>
+
+class QVariantAnimation;
+class QAbstractAnimation;
 
 namespace vorda {
 
@@ -37,6 +42,16 @@ public:
     QRectF boxRect() const;
     QMarginsF shadowMargins() const { return m_shadowMargins; }
 
+    // The press ripple: a circle of ink spreading from the press point and fading, clipped
+    // to the control's shape. Painted over the control's own drawing (under its children).
+    static constexpr int kDefaultRippleMs = 450;
+    void setRippleDuration(int ms);
+    int rippleDuration() const { return m_rippleMs; }
+    // The running ripple's clock (for tests that look at one frame); null before a press.
+    QAbstractAnimation *rippleAnimation() const;
+    // Where the running ripple is, 0 to 1; none while no ripple shows.
+    std::optional<qreal> rippleProgress() const;
+
 Q_SIGNALS:
     // After a click, Enter or Space ran the action.
     void activated();
@@ -49,6 +64,14 @@ protected:
     // The focus ring keyboard users need to see where they are.
     void paintFocusRing(QPainter &painter, qreal radius) const;
 
+    // Colour of the ripple at full strength; none: the control draws no ripple.
+    virtual std::optional<QColor> rippleColor() const { return std::nullopt; }
+    // The shape the ink is clipped to; by default the box rounded by 10.
+    virtual QPainterPath inkShape() const;
+    // Starts a ripple at pos (widget coordinates) when the control has a ripple colour.
+    void startRipple(const QPointF &pos);
+    void paintRipple(QPainter &painter) const;
+
     bool event(QEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
@@ -58,6 +81,9 @@ protected:
 private:
     Action m_onPressed;
     QMarginsF m_shadowMargins;
+    QVariantAnimation *m_ripple = nullptr;
+    QPointF m_rippleCenter;
+    int m_rippleMs = kDefaultRippleMs;
     bool m_hovered = false;
     bool m_pressed = false;
 };
