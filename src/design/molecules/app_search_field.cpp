@@ -5,6 +5,8 @@
 #include <QPainter>
 #include <QTimer>
 
+#include <cmath>
+
 namespace vorda {
 
 namespace detail {
@@ -38,6 +40,15 @@ AppSearchField::AppSearchField(TextController *controller, Options options, QWid
     setFixedHeight(int(m_options.height));
     setCursor(Qt::IBeamCursor);
     setAttribute(Qt::WA_Hover);
+
+    m_focus = new QVariantAnimation(this);
+    m_focus->setStartValue(0.0);
+    m_focus->setEndValue(1.0);
+    m_focus->setEasingCurve(QEasingCurve::InOutCubic);
+    connect(m_focus, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
+        m_focusValue = value.toReal();
+        update();
+    });
 
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(12 + 20 + 8, 0, 0, 0); // icon 20 with 12 before and 8 after
@@ -87,9 +98,34 @@ QColor AppSearchField::accent() const
 
 std::pair<qreal, QColor> AppSearchField::border() const
 {
-    if (m_editor->hasFocus())
-        return {1.5, accent()};
-    return {1, TavroThemeContext::of(this).strongLine()};
+    const qreal t = focusProgress();
+    const QColor from = TavroThemeContext::of(this).strongLine();
+    const QColor to = accent();
+    const auto mix = [t](qreal a, qreal b) { return a + (b - a) * t; };
+    const QColor colour = QColor::fromRgbF(float(mix(from.redF(), to.redF())), float(mix(from.greenF(), to.greenF())),
+                                           float(mix(from.blueF(), to.blueF())), float(mix(from.alphaF(), to.alphaF())));
+    if (t <= 0)
+        return {1, from};
+    if (t >= 1)
+        return {1.5, to};
+    return {mix(1, 1.5), colour};
+}
+
+void AppSearchField::animateFocus(bool focused)
+{
+    const qreal target = focused ? 1 : 0;
+    const qreal now = focusProgress();
+    m_focus->stop();
+    if (m_options.focusAnimationMs <= 0 || now == target) {
+        m_focusValue = target;
+        update();
+        return;
+    }
+    // From wherever the box is now, so a quick focus change turns smoothly back.
+    m_focus->setStartValue(now);
+    m_focus->setEndValue(target);
+    m_focus->setDuration(std::max(1, int(std::lround(m_options.focusAnimationMs * std::abs(target - now)))));
+    m_focus->start();
 }
 
 QSize AppSearchField::sizeHint() const
@@ -170,9 +206,9 @@ bool AppSearchField::eventFilter(QObject *watched, QEvent *event)
                         editor->selectAll();
                 });
             }
-            update();
+            animateFocus(true);
         } else if (event->type() == QEvent::FocusOut) {
-            update();
+            animateFocus(false);
         }
     }
     return QWidget::eventFilter(watched, event);
@@ -192,15 +228,16 @@ void AppSearchField::paintEvent(QPaintEvent *)
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF box = QRectF(rect()).adjusted(2, 2, -2, -2);
-    if (m_editor->hasFocus()) {
-        // The accent glow around the focused box.
-        p.setPen(QPen(withOpacity(accent(), 0.16), 3));
+    const qreal focus = focusProgress();
+    if (focus > 0) {
+        // The accent glow around the focused box, coming and going with the border.
+        p.setPen(QPen(withOpacity(accent(), 0.16 * focus), 3));
         p.setBrush(Qt::NoBrush);
         p.drawRoundedRect(box.adjusted(-1, -1, 1, 1), 11, 11);
     }
     paint::box(p, box, 10, t.colors().surface, colour, width);
     const QRectF icon(12, (height() - 20) / 2.0, 20, 20);
-    paint::icon(p, icon, AppIcon{QStringLiteral("search")}, 20, m_editor->hasFocus() ? accent() : t.textMuted());
+    paint::icon(p, icon, AppIcon{QStringLiteral("search")}, 20, focus >= 0.5 ? accent() : t.textMuted());
 }
 
 } // namespace vorda

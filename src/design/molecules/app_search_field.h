@@ -5,6 +5,7 @@
 
 #include <QLineEdit>
 #include <QPointer>
+#include <QVariantAnimation>
 
 #include <functional>
 #include <optional>
@@ -41,6 +42,8 @@ struct AppSearchFieldOptions
     QWidget *trailing = nullptr;
     qreal height = 52;
     bool selectAllOnFocus = true;
+    // How long the box takes to move between its focused and unfocused look.
+    int focusAnimationMs = 200;
 };
 
 // The search box: a search icon, the text, a clear button while there is text, and an
@@ -60,8 +63,11 @@ public:
     detail::SearchClearButton *clearButton() const { return m_clear; }
     bool isClearShown() const { return !m_clear->isHidden(); }
     QColor accent() const;
-    // The border as drawn: width and colour.
+    // The border as drawn: width and colour (between the two looks while it animates).
     std::pair<qreal, QColor> border() const;
+    // 0 unfocused, 1 focused, between while the box animates.
+    qreal focusProgress() const { return m_focusValue; }
+    QVariantAnimation *focusAnimation() const { return m_focus; }
 
     QSize sizeHint() const override;
 
@@ -75,12 +81,15 @@ private:
     void onControllerChanged();
     void clearText();
     void applyLook();
+    void animateFocus(bool focused);
 
     QPointer<TextController> m_controller;
     Options m_options;
     QLineEdit *m_editor;
     detail::SearchClearButton *m_clear;
     QWidget *m_clearGap;
+    QVariantAnimation *m_focus;
+    qreal m_focusValue = 0;
     TextEditingValue m_lastValue;
     bool m_syncing = false;
 };

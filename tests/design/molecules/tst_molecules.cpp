@@ -9,11 +9,13 @@
 #include "design/molecules/loading_view.h"
 #include "design/molecules/responsive_grid.h"
 #include "design/theme/tavro_theme.h"
+#include "design/theme/tavro_theme_context.h"
 
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
+#include <QVariantAnimation>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -175,7 +177,52 @@ private Q_SLOTS:
         controller.setText(QString());
         QVERIFY(!field->isClearShown());
         QVERIFY(field->editor()->hasFocus());
-        QCOMPARE(field->border().first, 1.5);
+        QTRY_COMPARE(field->border().first, 1.5);
+    }
+
+    void searchFieldBorderFollowsFocus()
+    {
+        QWidget window;
+        auto *column = new QVBoxLayout(&window);
+        TextController controller;
+        AppSearchField::Options options;
+        options.focusAnimationMs = 1000;
+        auto *field = new AppSearchField(&controller, options);
+        auto *other = new QLineEdit;
+        column->addWidget(other);
+        column->addWidget(field);
+        window.resize(500, 200);
+        window.show();
+        QApplication::setActiveWindow(&window);
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        other->setFocus();
+        QTRY_VERIFY(other->hasFocus());
+        const QColor idle = TavroThemeContext::of(field).strongLine();
+        const QColor accent = field->accent();
+        QCOMPARE(field->border(), std::make_pair(qreal(1), idle));
+
+        field->editor()->setFocus();
+        QTRY_VERIFY(field->editor()->hasFocus());
+        QVariantAnimation *clock = field->focusAnimation();
+        QCOMPARE(clock->state(), QAbstractAnimation::Running);
+        clock->pause();
+        clock->setCurrentTime(500);
+        const auto [width, colour] = field->border();
+        QVERIFY2(width > 1 && width < 1.5, qPrintable(QString::number(width)));
+        QVERIFY2(colour.red() < std::max(idle.red(), accent.red()) && colour.red() > std::min(idle.red(), accent.red()),
+                 qPrintable(colour.name()));
+        // What is painted is that mid-way border too.
+        const QImage image = field->grab().toImage();
+        const QColor edge = image.pixelColor(2, field->height() / 2);
+        QVERIFY2(edge.red() < std::max(idle.red(), accent.red()) && edge.red() > std::min(idle.red(), accent.red()),
+                 qPrintable(edge.name()));
+        clock->resume();
+        QTRY_COMPARE(field->border(), std::make_pair(qreal(1.5), accent));
+
+        other->setFocus();
+        QTRY_VERIFY(other->hasFocus());
+        QVERIFY(field->border().first > 1);
+        QTRY_COMPARE(field->border(), std::make_pair(qreal(1), idle));
     }
 
     void searchFieldSelectsAllOnFocus_data()
