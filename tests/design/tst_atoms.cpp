@@ -67,6 +67,8 @@ private Q_SLOTS:
     void tintedButtonColours();
     void cardClicks();
     void cardRipple();
+    void controlRipple_data();
+    void controlRipple();
     void cardClipsContent_data();
     void cardClipsContent();
     void liveThemeSwitch();
@@ -1023,6 +1025,61 @@ void TestAtoms::cardRipple()
     QTest::mousePress(&still, Qt::LeftButton, {}, QPoint(60, 40));
     QVERIFY(!still.rippleProgress());
     QTest::mouseRelease(&still, Qt::LeftButton, {}, QPoint(60, 40));
+}
+
+void TestAtoms::controlRipple_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::newRow("number key") << 0;
+    QTest::newRow("filled action button") << 1;
+    QTest::newRow("tinted button") << 2;
+}
+
+// Controls without a ripple colour of their own ripple with their pressed look.
+void TestAtoms::controlRipple()
+{
+    QFETCH(int, kind);
+    QWidget window;
+    window.resize(300, 200);
+    AppControl *control = nullptr;
+    if (kind == 0)
+        control = new AppNumberButtonAtom(QStringLiteral("7"), &window);
+    else if (kind == 1)
+        control = new AppActionButton(QStringLiteral("Salvar"), &window);
+    else
+        control = new AppTintedButton(AppIcon{"print"}, QStringLiteral("Imprimir"), &window);
+    control->setOnPressed([] {});
+    control->setRippleDuration(1000);
+    control->setGeometry(QRect(QPoint(40, 40), control->sizeHint().expandedTo(QSize(80, 60))));
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    // A plain spot of the box, off the label and icon.
+    const QPoint at = control->boxRect().topLeft().toPoint() + QPoint(6, 6);
+    QTest::mouseMove(control, at);
+    QTRY_VERIFY(control->isHovered());
+    const QColor rest = control->grab().toImage().pixelColor(at);
+
+    QTest::mousePress(control, Qt::LeftButton, {}, at);
+    QAbstractAnimation *clock = control->rippleAnimation();
+    QVERIFY(clock);
+    clock->pause();
+    clock->setCurrentTime(10);
+    const QColor early = control->grab().toImage().pixelColor(at);
+    clock->setCurrentTime(750);
+    const QColor late = control->grab().toImage().pixelColor(at);
+    const auto distance = [&rest](const QColor &c) {
+        return qAbs(c.red() - rest.red()) + qAbs(c.green() - rest.green()) + qAbs(c.blue() - rest.blue());
+    };
+    // Strongest at the start, fading, and gone at the end even while the button is held.
+    QVERIFY2(distance(early) > distance(late) && distance(late) > 0,
+             qPrintable(rest.name() + " " + early.name() + " " + late.name()));
+    clock->resume();
+    QTRY_VERIFY(!control->rippleProgress());
+    QVERIFY(control->isHeld());
+    QCOMPARE(control->grab().toImage().pixelColor(at), rest);
+    QTest::mouseRelease(control, Qt::LeftButton, {}, at);
+    QTest::mouseMove(&window, QPoint(290, 190));
+    QTRY_VERIFY(!control->isHovered());
 }
 
 void TestAtoms::cardClipsContent_data()

@@ -59,16 +59,37 @@ QPainterPath AppControl::inkShape() const
     return shape;
 }
 
+bool AppControl::isPressed() const
+{
+    if (m_drawingPressLayer)
+        return true;
+    return m_pressed && (rippleColor().has_value() || m_rippleMs <= 0);
+}
+
 void AppControl::startRipple(const QPointF &pos)
 {
-    if (!rippleColor() || m_rippleMs <= 0)
+    if (m_rippleMs <= 0)
         return;
+    if (!rippleColor()) {
+        if (size().isEmpty())
+            return;
+        const qreal ratio = devicePixelRatioF();
+        m_pressLayer = QImage((QSizeF(size()) * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+        m_pressLayer.setDevicePixelRatio(ratio);
+        m_pressLayer.fill(Qt::transparent);
+        m_drawingPressLayer = true;
+        render(&m_pressLayer, QPoint(), QRegion(), QWidget::RenderFlags());
+        m_drawingPressLayer = false;
+    }
     if (!m_ripple) {
         m_ripple = new QVariantAnimation(this);
         m_ripple->setStartValue(0.0);
         m_ripple->setEndValue(1.0);
         connect(m_ripple, &QVariantAnimation::valueChanged, this, [this] { update(); });
-        connect(m_ripple, &QVariantAnimation::finished, this, [this] { update(); });
+        connect(m_ripple, &QVariantAnimation::finished, this, [this] {
+            m_pressLayer = QImage();
+            update();
+        });
     }
     m_ripple->stop();
     m_ripple->setDuration(m_rippleMs);
@@ -80,7 +101,7 @@ void AppControl::paintRipple(QPainter &painter) const
 {
     const std::optional<qreal> progress = rippleProgress();
     const std::optional<QColor> color = rippleColor();
-    if (!progress || !color)
+    if (!progress || (!color && m_pressLayer.isNull()))
         return;
     const qreal t = *progress;
     const QPainterPath shape = inkShape();
@@ -93,14 +114,22 @@ void AppControl::paintRipple(QPainter &painter) const
     const qreal spread = 1 - std::pow(1 - t, 3);
     const qreal strength = t < 0.3 ? 1.0 : std::max<qreal>(0, (1 - t) / 0.7);
     const qreal radius = std::max<qreal>(2, reach * spread);
-    QColor ink = *color;
-    ink.setAlphaF(ink.alphaF() * strength);
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setClipPath(shape, Qt::IntersectClip);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(ink);
-    painter.drawEllipse(m_rippleCenter, radius, radius);
+    if (color) {
+        QColor ink = *color;
+        ink.setAlphaF(ink.alphaF() * strength);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(ink);
+        painter.drawEllipse(m_rippleCenter, radius, radius);
+    } else if (m_pressLayer.deviceIndependentSize() == QSizeF(size())) {
+        QPainterPath circle;
+        circle.addEllipse(m_rippleCenter, radius, radius);
+        painter.setClipPath(circle, Qt::IntersectClip);
+        painter.setOpacity(strength);
+        painter.drawImage(QPointF(0, 0), m_pressLayer);
+    }
     painter.restore();
 }
 
@@ -149,7 +178,7 @@ bool AppControl::event(QEvent *event)
     case QEvent::Paint: {
         // The ripple goes over whatever the control drew of itself.
         const bool handled = QWidget::event(event);
-        if (rippleProgress() && rippleColor()) {
+        if (!m_drawingPressLayer && rippleProgress()) {
             QPainter painter(this);
             paintRipple(painter);
         }

@@ -4,6 +4,7 @@
 #include "design/theme/app_metrics.h"
 #include "design/theme/tavro_theme_context.h"
 
+#include <QImage>
 #include <QPainterPath>
 #include <QWidget>
 
@@ -36,14 +37,19 @@ public:
     virtual bool isActive() const;
 
     bool isHovered() const { return m_hovered; }
-    bool isPressed() const { return m_pressed; }
+    // Whether to draw the pressed look. A control that leaves its press ink to the ripple
+    // draws no flat press tint (see rippleColor()).
+    bool isPressed() const;
+    bool isHeld() const { return m_pressed; }
 
     // Box the control draws in; the rest of the widget is room for its shadow.
     QRectF boxRect() const;
     QMarginsF shadowMargins() const { return m_shadowMargins; }
 
     // The press ripple: a circle of ink spreading from the press point and fading, clipped
-    // to the control's shape. Painted over the control's own drawing (under its children).
+    // to the control's shape, painted over the control's own drawing (under its children).
+    // A control without its own ripple colour ripples with its own pressed look: that look
+    // shows inside the circle, and its flat press tint is not drawn otherwise.
     static constexpr int kDefaultRippleMs = 450;
     void setRippleDuration(int ms);
     int rippleDuration() const { return m_rippleMs; }
@@ -64,7 +70,7 @@ protected:
     // The focus ring keyboard users need to see where they are.
     void paintFocusRing(QPainter &painter, qreal radius) const;
 
-    // Colour of the ripple at full strength; none: the control draws no ripple.
+    // Colour of the ripple at full strength; none: the ripple shows the pressed look.
     virtual std::optional<QColor> rippleColor() const { return std::nullopt; }
     // The shape the ink is clipped to; by default the box rounded by 10.
     virtual QPainterPath inkShape() const;
@@ -83,6 +89,9 @@ private:
     QMarginsF m_shadowMargins;
     QVariantAnimation *m_ripple = nullptr;
     QPointF m_rippleCenter;
+    // The control drawn pressed, taken when the ripple starts.
+    QImage m_pressLayer;
+    bool m_drawingPressLayer = false;
     int m_rippleMs = kDefaultRippleMs;
     bool m_hovered = false;
     bool m_pressed = false;
