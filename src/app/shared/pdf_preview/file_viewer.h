@@ -16,15 +16,13 @@ public:
     virtual QCoro::Task<bool> open(QString path) = 0;
 };
 
-// Opens PDFs in the station's own viewer (QtPdf) as a modal route over the current
-// screen, so a preview never depends on what the machine has installed; other files go
-// to the program the desktop associates with them.
-class StationFileViewer : public FileViewer {
+// Opens a file with the program the desktop associates with it.
+class SystemFileViewer : public FileViewer {
 public:
     QCoro::Task<bool> open(QString path) override;
 };
 
-// The app-wide viewer: a StationFileViewer made on first use unless one was put in place.
+// The app-wide viewer: a SystemFileViewer made on first use unless one was put in place.
 FileViewer &fileViewer();
 // Puts viewer in place of the app-wide one (null: back to the default on next use) and
 // gives back the one it replaced.

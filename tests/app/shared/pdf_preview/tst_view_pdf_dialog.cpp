@@ -6,7 +6,6 @@
 #include "app/core/store/memory1.h"
 #include "app/core/store/store.h"
 #include "app/shared/pdf_preview/file_viewer.h"
-#include "app/shared/pdf_preview/pdf_preview_page.h"
 #include "app/shared/pdf_preview/printer_choice.h"
 #include "app/shared/pdf_preview/report_dialog_content.h"
 #include "app/shared/pdf_preview/view_pdf_dialog.h"
@@ -125,7 +124,7 @@ private Q_SLOTS:
     void hotKeys();
     void printOnStart();
     void fiscalInfoPanel();
-    void grabDialogAndPreview();
+    void grabDialog();
 
 private:
     Route *topRoute() const { return m_nav->topRoute(); }
@@ -629,7 +628,7 @@ void TestViewPdfDialog::fiscalInfoPanel()
     m_nav->maybePop();
 }
 
-void TestViewPdfDialog::grabDialogAndPreview()
+void TestViewPdfDialog::grabDialog()
 {
     QMap<Keyboard, QString> keys;
     for (const auto &[action, name] : GlobalNotifier::keyboardKeysDefault())
@@ -652,18 +651,6 @@ void TestViewPdfDialog::grabDialogAndPreview()
     const QString dir = QStringLiteral(VORDA_TEST_BUILD_DIR);
     QVERIFY(m_window->grab().save(dir + QStringLiteral("/view_pdf_dialog.png")));
 
-    // The station's own viewer over the dialog, with the real PDF.
-    replaceFileViewer(nullptr);
-    QTest::mouseClick(content()->previewButton(), Qt::LeftButton);
-    QTRY_VERIFY(topRoute()->content() && qobject_cast<PdfPreviewPage *>(topRoute()->content()));
-    auto *page = qobject_cast<PdfPreviewPage *>(topRoute()->content());
-    QVERIFY(page->isLoaded());
-    QCOMPARE(page->pageCount(), 1);
-    // Pages are rendered off the UI thread.
-    QTest::qWait(600);
-    QVERIFY(m_window->grab().save(dir + QStringLiteral("/view_pdf_preview.png")));
-    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : m_window.get(), Qt::Key_Escape);
-    QTRY_VERIFY(content());
 }
 
 QTEST_MAIN(TestViewPdfDialog)
