@@ -4,7 +4,10 @@
 #include "design/atoms/app_text_switcher_atom.h"
 #include "design/atoms/app_textfield_atom.h"
 #include "design/atoms/badges.h"
+#include "design/molecules/app_dialog_buttons.h"
+#include "design/molecules/app_dialog_shell.h"
 #include "design/molecules/app_keyboard.h"
+#include "app/shared/widgets/app_button.h"
 #include "design/theme/app_palette.h"
 
 #include <QLineEdit>
@@ -1027,58 +1030,142 @@ void TestAtoms::cardRipple()
     QTest::mouseRelease(&still, Qt::LeftButton, {}, QPoint(60, 40));
 }
 
+// Which control a ripple row builds.
+enum class RippleKind {
+    NumberKey, FilledAction, OutlinedAction, Tinted, IconSquare, DialogPrimary, DialogSecondary,
+    OldButton, DialogClose
+};
+Q_DECLARE_METATYPE(RippleKind)
+
 void TestAtoms::controlRipple_data()
 {
-    QTest::addColumn<int>("kind");
-    QTest::newRow("number key") << 0;
-    QTest::newRow("filled action button") << 1;
-    QTest::newRow("tinted button") << 2;
+    QTest::addColumn<RippleKind>("kind");
+    QTest::newRow("number key: primary") << RippleKind::NumberKey;
+    QTest::newRow("filled action button: white") << RippleKind::FilledAction;
+    QTest::newRow("outlined action button: accent") << RippleKind::OutlinedAction;
+    QTest::newRow("tinted button: accent") << RippleKind::Tinted;
+    QTest::newRow("icon square: plain splash") << RippleKind::IconSquare;
+    QTest::newRow("dialog primary: white") << RippleKind::DialogPrimary;
+    QTest::newRow("dialog secondary: foreground") << RippleKind::DialogSecondary;
+    QTest::newRow("old filled button: plain splash") << RippleKind::OldButton;
+    QTest::newRow("dialog close: its pressed look") << RippleKind::DialogClose;
 }
 
-// Controls without a ripple colour of their own ripple with their pressed look.
+// A press spreads ink of the control's own colour from the press point, fading out even
+// while the button is held; a control without a colour of its own ripples its pressed look.
 void TestAtoms::controlRipple()
 {
-    QFETCH(int, kind);
+    QFETCH(RippleKind, kind);
+    const QColor accent(0xDC, 0x26, 0x26);
     QWidget window;
-    window.resize(300, 200);
+    window.resize(320, 200);
     AppControl *control = nullptr;
-    if (kind == 0)
+    switch (kind) {
+    case RippleKind::NumberKey:
         control = new AppNumberButtonAtom(QStringLiteral("7"), &window);
-    else if (kind == 1)
+        break;
+    case RippleKind::FilledAction:
         control = new AppActionButton(QStringLiteral("Salvar"), &window);
-    else
-        control = new AppTintedButton(AppIcon{"print"}, QStringLiteral("Imprimir"), &window);
+        break;
+    case RippleKind::OutlinedAction: {
+        auto *button = new AppActionButton(QStringLiteral("Salvar"), &window);
+        button->setOutlined(true);
+        button->setColor(accent);
+        control = button;
+        break;
+    }
+    case RippleKind::Tinted: {
+        auto *button = new AppTintedButton(AppIcon{"print"}, QStringLiteral("Imprimir"), &window);
+        button->setColor(accent);
+        control = button;
+        break;
+    }
+    case RippleKind::IconSquare:
+        control = new AppIconSquareButton(AppIcon{"print"}, &window);
+        break;
+    case RippleKind::DialogPrimary:
+        control = new AppDialogPrimaryButton(QStringLiteral("Confirmar"), [] {}, {}, {}, QStringLiteral("ENTER"));
+        control->setParent(&window);
+        break;
+    case RippleKind::DialogSecondary:
+        control = new AppDialogSecondaryButton(QStringLiteral("Cancelar"), [] {}, {}, QStringLiteral("ESC"));
+        control->setParent(&window);
+        break;
+    case RippleKind::OldButton:
+        control = new AppButton({}, std::nullopt, QStringLiteral("Fechar"), nullptr, std::nullopt, &window);
+        break;
+    case RippleKind::DialogClose:
+        control = new detail::DialogCloseButton([] {}, &window);
+        break;
+    }
     control->setOnPressed([] {});
     control->setRippleDuration(1000);
     control->setGeometry(QRect(QPoint(40, 40), control->sizeHint().expandedTo(QSize(80, 60))));
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
-    // A plain spot of the box, off the label and icon.
+
+    const TavroThemeContext t = control->theme();
+    const QColor plainSplash = t.isDarkTheme() ? QColor::fromRgba(0x40CCCCCC) : QColor::fromRgba(0x66C8C8C8);
+    const auto inked = [](const QColor &c, qreal opacity) {
+        QColor ink = c;
+        ink.setAlphaF(opacity);
+        return ink;
+    };
+    QColor ink; // the expected ripple at full strength; for the close control, its press tint
+    switch (kind) {
+    case RippleKind::NumberKey: ink = inked(t.colors().primary, 0.12); break;
+    case RippleKind::FilledAction: ink = inked(Qt::white, 0.12); break;
+    case RippleKind::OutlinedAction: ink = inked(accent, 0.12); break;
+    case RippleKind::Tinted: ink = inked(accent, 0.1); break;
+    case RippleKind::IconSquare: ink = plainSplash; break;
+    case RippleKind::DialogPrimary: ink = inked(Qt::white, 0.1); break;
+    case RippleKind::DialogSecondary: ink = inked(t.textSecondary(), 0.1); break;
+    case RippleKind::OldButton: ink = plainSplash; break;
+    case RippleKind::DialogClose: ink = inked(t.colors().onSurface, 0.1); break;
+    }
+
+    // A plain spot of the box, off the label and icon, seen as the window shows it.
     const QPoint at = control->boxRect().topLeft().toPoint() + QPoint(6, 6);
+    const QPoint inWindow = control->mapTo(&window, at);
+    const auto shown = [&] { return window.grab().toImage().pixelColor(inWindow); };
     QTest::mouseMove(control, at);
     QTRY_VERIFY(control->isHovered());
-    const QColor rest = control->grab().toImage().pixelColor(at);
+    const QColor rest = shown();
 
     QTest::mousePress(control, Qt::LeftButton, {}, at);
     QAbstractAnimation *clock = control->rippleAnimation();
     QVERIFY(clock);
     clock->pause();
     clock->setCurrentTime(10);
-    const QColor early = control->grab().toImage().pixelColor(at);
+    const QColor early = shown();
+    clock->setCurrentTime(100);
+    const QColor mid = shown();
     clock->setCurrentTime(750);
-    const QColor late = control->grab().toImage().pixelColor(at);
-    const auto distance = [&rest](const QColor &c) {
-        return qAbs(c.red() - rest.red()) + qAbs(c.green() - rest.green()) + qAbs(c.blue() - rest.blue());
+    const QColor late = shown();
+    const auto distance = [](const QColor &a, const QColor &b) {
+        return qAbs(a.red() - b.red()) + qAbs(a.green() - b.green()) + qAbs(a.blue() - b.blue());
     };
+    const QString seen = rest.name() + " " + early.name() + " " + mid.name() + " " + late.name();
+    // Under the press point the colour moves toward the ink.
+    QVERIFY2(distance(mid, ink) < distance(rest, ink), qPrintable(seen));
+    if (kind != RippleKind::DialogClose) {
+        // At full strength the ink lies over the resting look with its own opacity: no flat
+        // press tint is drawn under it.
+        const qreal a = ink.alphaF();
+        const auto blend = [a](int from, int to) { return from * (1 - a) + to * a; };
+        QVERIFY2(qAbs(mid.red() - blend(rest.red(), ink.red())) <= 3
+                     && qAbs(mid.green() - blend(rest.green(), ink.green())) <= 3
+                     && qAbs(mid.blue() - blend(rest.blue(), ink.blue())) <= 3,
+                 qPrintable(seen + " ink " + ink.name(QColor::HexArgb)));
+    }
     // Strongest at the start, fading, and gone at the end even while the button is held.
-    QVERIFY2(distance(early) > distance(late) && distance(late) > 0,
-             qPrintable(rest.name() + " " + early.name() + " " + late.name()));
+    QVERIFY2(distance(early, rest) > distance(late, rest) && distance(late, rest) > 0, qPrintable(seen));
     clock->resume();
     QTRY_VERIFY(!control->rippleProgress());
     QVERIFY(control->isHeld());
-    QCOMPARE(control->grab().toImage().pixelColor(at), rest);
+    QCOMPARE(shown(), rest);
     QTest::mouseRelease(control, Qt::LeftButton, {}, at);
-    QTest::mouseMove(&window, QPoint(290, 190));
+    QTest::mouseMove(&window, QPoint(310, 190));
     QTRY_VERIFY(!control->isHovered());
 }
 

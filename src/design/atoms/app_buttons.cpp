@@ -160,6 +160,16 @@ AppActionButton::Parts AppActionButton::parts() const
     return parts;
 }
 
+QColor AppActionButton::inkColor() const
+{
+    return m_outlined ? accent() : QColor(Qt::white);
+}
+
+std::optional<QColor> AppActionButton::rippleColor() const
+{
+    return withOpacity(inkColor(), 0.12);
+}
+
 void AppActionButton::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
@@ -169,10 +179,8 @@ void AppActionButton::paintEvent(QPaintEvent *)
     if (castsShadow())
         AppShadows::paint(painter, box, kRadius, AppShadows::raisedLight());
     paint::box(painter, box, kRadius, l.background, l.border, 1);
-    if (isActive() && (isHovered() || isPressed())) {
-        const QColor ink = m_outlined ? accent() : QColor(Qt::white);
-        paintInk(painter, box, kRadius, withOpacity(ink, isPressed() ? 0.12 : 0.06));
-    }
+    if (isActive() && isHovered())
+        paintInk(painter, box, kRadius, withOpacity(inkColor(), 0.06));
 
     const Parts p = parts();
     if (p.spinner) {
@@ -246,14 +254,19 @@ QSize AppTintedButton::sizeHint() const
     return QSize(int(std::ceil(w + m.left() + m.right())), int(std::ceil(m_height + m.top() + m.bottom())));
 }
 
+std::optional<QColor> AppTintedButton::rippleColor() const
+{
+    return withOpacity(accent(), 0.1);
+}
+
 void AppTintedButton::paintFrame(QPainter &painter, const Look &l) const
 {
     const QRectF box = boxRect();
     if (l.shadow)
         AppShadows::paint(painter, box, kRadius, AppShadows::raisedLight());
     paint::box(painter, box, kRadius, l.background, l.border, 1);
-    if (isActive() && (isHovered() || isPressed()))
-        paintInk(painter, box, kRadius, withOpacity(accent(), isPressed() ? 0.1 : 0.05));
+    if (isActive() && isHovered())
+        paintInk(painter, box, kRadius, withOpacity(accent(), 0.05));
 }
 
 void AppTintedButton::paintEvent(QPaintEvent *)
@@ -310,6 +323,11 @@ QSize AppIconSquareButton::sizeHint() const
 {
     const QMarginsF m = shadowMargins();
     return QSize(int(std::ceil(m_side + m.left() + m.right())), int(std::ceil(m_side + m.top() + m.bottom())));
+}
+
+std::optional<QColor> AppIconSquareButton::rippleColor() const
+{
+    return standardRippleColor();
 }
 
 void AppIconSquareButton::paintEvent(QPaintEvent *)

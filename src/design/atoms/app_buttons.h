@@ -53,9 +53,12 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    std::optional<QColor> rippleColor() const override;
 
 private:
     QColor accent() const;
+    // White on the filled button, the accent on the outlined one.
+    QColor inkColor() const;
     qreal contentWidth() const;
     TextStyle labelStyle() const;
 
@@ -106,6 +109,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    std::optional<QColor> rippleColor() const override;
     QColor accent() const;
     void paintFrame(QPainter &painter, const Look &look) const;
 
@@ -135,6 +139,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    std::optional<QColor> rippleColor() const override;
 
 private:
     qreal m_side = 44;

@@ -59,6 +59,11 @@ QPainterPath AppControl::inkShape() const
     return shape;
 }
 
+QColor AppControl::standardRippleColor() const
+{
+    return theme().isDarkTheme() ? QColor::fromRgba(0x40CCCCCC) : QColor::fromRgba(0x66C8C8C8);
+}
+
 bool AppControl::isPressed() const
 {
     if (m_drawingPressLayer)

@@ -72,6 +72,9 @@ protected:
 
     // Colour of the ripple at full strength; none: the ripple shows the pressed look.
     virtual std::optional<QColor> rippleColor() const { return std::nullopt; }
+    // The platform's plain splash, for controls that take no ink colour of their own: a
+    // translucent light grey, fainter in the dark mode.
+    QColor standardRippleColor() const;
     // The shape the ink is clipped to; by default the box rounded by 10.
     virtual QPainterPath inkShape() const;
     // Starts a ripple at pos (widget coordinates) when the control has a ripple colour.

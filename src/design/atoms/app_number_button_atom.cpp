@@ -76,6 +76,11 @@ QSize AppNumberButtonAtom::minimumSizeHint() const
     return QSize(36 + int(m.left() + m.right()), 36 + int(m.top() + m.bottom()));
 }
 
+std::optional<QColor> AppNumberButtonAtom::rippleColor() const
+{
+    return withOpacity(theme().colors().primary, 0.12);
+}
+
 void AppNumberButtonAtom::paintEvent(QPaintEvent *)
 {
     const TavroThemeContext t = theme();
@@ -86,10 +91,10 @@ void AppNumberButtonAtom::paintEvent(QPaintEvent *)
         AppShadows::paint(painter, box, kRadius, AppShadows::raisedLight());
     paint::box(painter, box, kRadius, background(), t.strongLine());
 
-    if (isActive() && (isHovered() || isPressed())) {
+    if (isActive() && isHovered()) {
         QPainterPath clip;
         clip.addRoundedRect(box, kRadius, kRadius);
-        painter.fillPath(clip, withOpacity(t.colors().primary, isPressed() ? 0.12 : 0.06));
+        painter.fillPath(clip, withOpacity(t.colors().primary, 0.06));
     }
 
     const QColor fg = foreground();

@@ -32,6 +32,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    std::optional<QColor> rippleColor() const override;
 
 private:
     QString m_label;

@@ -91,6 +91,24 @@ QSize DialogButton::sizeHint() const
     return QSize(int(std::ceil(contentWidth() + 2 * padH())), int(std::ceil(h)));
 }
 
+qreal DialogButton::cornerRadius() const
+{
+    return m_filled ? theme().theme().components.filledButton.radius : 10;
+}
+
+std::optional<QColor> DialogButton::rippleColor() const
+{
+    const QColor ink = m_filled ? QColor(Qt::white) : theme().textSecondary();
+    return withOpacity(ink, 0.1);
+}
+
+QPainterPath DialogButton::inkShape() const
+{
+    QPainterPath shape;
+    shape.addRoundedRect(QRectF(rect()), cornerRadius(), cornerRadius());
+    return shape;
+}
+
 void DialogButton::paintEvent(QPaintEvent *)
 {
     const TavroThemeContext t = theme();
@@ -98,11 +116,11 @@ void DialogButton::paintEvent(QPaintEvent *)
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF box = QRectF(rect());
-    const qreal radius = m_filled ? t.theme().components.filledButton.radius : 10;
+    const qreal radius = cornerRadius();
     paint::box(p, box, radius, l.background, l.border, 1);
-    if (isActive() && (isHovered() || isPressed())) {
+    if (isActive() && isHovered()) {
         const QColor overlay = m_filled ? QColor(255, 255, 255) : t.colors().onSurface;
-        paint::box(p, box, radius, withOpacity(overlay, isPressed() ? 0.12 : 0.06));
+        paint::box(p, box, radius, withOpacity(overlay, 0.06));
     }
     paintFocusRing(p, radius);
 

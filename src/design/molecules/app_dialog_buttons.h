@@ -39,8 +39,12 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    // The press ripple in the button's own foreground.
+    std::optional<QColor> rippleColor() const override;
+    QPainterPath inkShape() const override;
 
 private:
+    qreal cornerRadius() const;
     TextStyle labelStyle() const;
     qreal padH() const;
     qreal padV() const;

@@ -84,13 +84,20 @@ void AppButton::resizeEvent(QResizeEvent *)
     }
 }
 
+QPainterPath AppButton::inkShape() const
+{
+    QPainterPath shape;
+    shape.addRoundedRect(QRectF(rect()), kRadius, kRadius);
+    return shape;
+}
+
 void AppButton::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     paint::box(p, rect(), kRadius, color());
-    if (isPressed() || isHovered())
-        paint::box(p, rect(), kRadius, withOpacity(Qt::white, isPressed() ? 0.18 : 0.08));
+    if (isHovered())
+        paint::box(p, rect(), kRadius, withOpacity(Qt::white, 0.08));
     paintFocusRing(p, kRadius);
     if (m_label || !m_child)
         paint::textLine(p, QRectF(rect()).adjusted(kPad, 0, -kPad, 0), labelStyle(), text(),

@@ -36,6 +36,8 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    std::optional<QColor> rippleColor() const override { return standardRippleColor(); }
+    QPainterPath inkShape() const override;
     void resizeEvent(QResizeEvent *event) override;
 
 private:
