@@ -83,7 +83,7 @@ private Q_SLOTS:
         AppDropDownWidget<QString> dropDown(kUfs, selected, QStringLiteral("UF"), {});
         QCOMPARE(dropDown.getCorrectScrollPosition(), expected);
         QCOMPARE(dropDown.convertSelectedItem(selected), selected);
-        dropDown.setItemLabel([](const QString &uf) { return QStringLiteral("UF ") + uf; });
+        dropDown.setItemLabel([](const QString &uf) -> QString { return QStringLiteral("UF ") + uf; });
         QCOMPARE(dropDown.fieldText(), selected ? QStringLiteral("UF ") + *selected : QStringLiteral("UF"));
     }
 
