@@ -1,7 +1,8 @@
 # Shared by scripts/test and scripts/run: where things are and how to build them.
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build_dir="${VORDA_BUILD_DIR:-$root/build}"
-jobs="$(nproc 2>/dev/null || echo 4)"
+# VORDA_JOBS caps parallel compiles (several builds sharing one machine).
+jobs="${VORDA_JOBS:-$(nproc 2>/dev/null || echo 4)}"
 
 export XDG_RUNTIME_DIR="${XDG_RUNTIME_DIR:-/tmp/vorda-xdg-$(id -u)}"
 mkdir -p -m700 "$XDG_RUNTIME_DIR"
