@@ -12,11 +12,16 @@
 #include <QPdfDocument>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QProgressDialog>
+#include <QThread>
+#include <QTimer>
 #include <QTemporaryFile>
 
 #include <cups/cups.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cmath>
 
 namespace vorda {
@@ -30,6 +35,11 @@ const QString kTag = QStringLiteral("print");
 // of megabytes.
 constexpr int kMaxRenderDpi = 300;
 
+// A print through the system dialog shows its progress once it takes longer than this,
+// and looks at the pages done this often.
+constexpr std::chrono::milliseconds kProgressDelay{400};
+constexpr std::chrono::milliseconds kProgressTick{100};
+
 // IPP names hold at most 255 octets.
 constexpr int kMaxJobNameBytes = 255;
 
@@ -42,7 +52,7 @@ bool looksLikePdf(const QByteArray &bytes)
 }
 
 // A job title the spooler takes as it is: no control characters and within the size of an
-// IPP name, cut on a character boundary.
+// IPP name, cut on a character boundary. Empty when the name holds nothing printable.
 QByteArray jobTitle(const QString &jobName)
 {
     QString title;
@@ -50,8 +60,6 @@ QByteArray jobTitle(const QString &jobName)
     for (const QChar c : jobName)
         title.append(c.category() == QChar::Other_Control ? QChar(u' ') : c);
     title = title.simplified();
-    if (title.isEmpty())
-        title = CupsPrintService::defaultJobName();
     QByteArray utf8 = title.toUtf8();
     if (utf8.size() > kMaxJobNameBytes) {
         int cut = kMaxJobNameBytes;
@@ -95,7 +103,9 @@ public:
             // Instances are saved option sets of a queue, not queues of their own.
             if (m_dests[i].instance)
                 continue;
-            list.append({QString::fromUtf8(m_dests[i].name), m_dests[i].is_default != 0});
+            const char *info = cupsGetOption("printer-info", m_dests[i].num_options, m_dests[i].options);
+            list.append({QString::fromUtf8(m_dests[i].name), m_dests[i].is_default != 0,
+                         info ? QString::fromUtf8(info) : QString()});
         }
         return list;
     }
@@ -145,12 +155,14 @@ private:
     int m_count = 0;
 };
 
+// An empty title sends no job name: the spooler gives the job its own.
 PrintResult submit(const QByteArray &queue, const QByteArray &title, const QByteArray &pdf,
                    const PrintOptions &printOptions)
 {
     const Options options(printOptions);
-    const int jobId = cupsCreateJob(CUPS_HTTP_DEFAULT, queue.constData(), title.constData(),
-                                    options.count(), options.options());
+    const char *name = title.isEmpty() ? nullptr : title.constData();
+    const int jobId = cupsCreateJob(CUPS_HTTP_DEFAULT, queue.constData(), name, options.count(),
+                                    options.options());
     if (jobId <= 0)
         return PrintResult::refused(QStringLiteral("the queue %1 refused the job: %2")
                                         .arg(QString::fromUtf8(queue), cupsError()));
@@ -164,8 +176,7 @@ PrintResult submit(const QByteArray &queue, const QByteArray &title, const QByte
         return PrintResult::refused(text);
     };
 
-    if (cupsStartDocument(CUPS_HTTP_DEFAULT, queue.constData(), jobId, title.constData(),
-                          CUPS_FORMAT_PDF, 1)
+    if (cupsStartDocument(CUPS_HTTP_DEFAULT, queue.constData(), jobId, name, CUPS_FORMAT_PDF, 1)
         != HTTP_STATUS_CONTINUE)
         return abandon(cupsError());
 
@@ -202,6 +213,7 @@ public:
     }
 
     QPdfDocument &document() { return m_document; }
+    QString fileName() const { return m_file.fileName(); }
 
 private:
     QTemporaryFile m_file;
@@ -247,20 +259,36 @@ void matchPageSize(QPrinter &printer, QPdfDocument &document)
     printer.setPageOrientation(landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
 }
 
-bool renderPages(QPdfDocument &document, QPrinter &printer)
-{
-    const int pageCount = document.pageCount();
+// The pages a print asks for, in order, and how many times over (the copies the printer
+// does not make itself).
+struct PagePlan {
     QList<int> pages;
+    int copies = 1;
+
+    int total() const { return int(pages.size()) * copies; }
+};
+
+PagePlan planPages(int pageCount, QPrinter &printer)
+{
+    PagePlan plan;
     const QPageRanges ranges = printer.pageRanges();
     const bool ranged = printer.printRange() == QPrinter::PageRange && !ranges.isEmpty();
     for (int page = 1; page <= pageCount; ++page) {
         if (!ranged || ranges.contains(page))
-            pages.append(page - 1);
+            plan.pages.append(page - 1);
     }
-    if (pages.isEmpty())
-        return false;
+    plan.copies = printer.supportsMultipleCopies() ? 1 : std::max(1, printer.copyCount());
+    return plan;
+}
 
-    const int copies = printer.supportsMultipleCopies() ? 1 : std::max(1, printer.copyCount());
+// Paints the planned pages onto the printer. May run on a worker thread (QPainter paints
+// on a QPrinter outside the UI thread), counting the pages done in done and stopping,
+// with the job aborted, once cancel is set.
+bool renderPages(QPdfDocument &document, QPrinter &printer, const PagePlan &plan,
+                 std::atomic<int> *done = nullptr, const std::atomic<bool> *cancel = nullptr)
+{
+    if (plan.pages.isEmpty())
+        return false;
     const int dpi = std::min(printer.resolution(), kMaxRenderDpi);
 
     QPainter painter;
@@ -269,8 +297,13 @@ bool renderPages(QPdfDocument &document, QPrinter &printer)
     const QRectF area(QPointF(0, 0), printer.pageLayout().paintRectPixels(printer.resolution()).size());
 
     bool first = true;
-    for (int copy = 0; copy < copies; ++copy) {
-        for (const int page : pages) {
+    for (int copy = 0; copy < plan.copies; ++copy) {
+        for (const int page : plan.pages) {
+            if (cancel && cancel->load()) {
+                printer.abort();
+                painter.end();
+                return false;
+            }
             if (!first && !printer.newPage()) {
                 painter.end();
                 return false;
@@ -289,9 +322,69 @@ bool renderPages(QPdfDocument &document, QPrinter &printer)
             const QRectF rect(QPointF(area.left() + (area.width() - target.width()) / 2, area.top()),
                               target);
             painter.drawImage(rect, image);
+            if (done)
+                ++*done;
         }
     }
     return painter.end();
+}
+
+// A print through the system dialog being rendered on a worker thread. Lives on the UI
+// thread: its finished() arrives there when the worker is done.
+class BackgroundRender : public QObject {
+    Q_OBJECT
+public:
+    std::atomic<int> done{0};
+    std::atomic<bool> cancel{false};
+    // Written by the worker before it finishes.
+    bool printed = false;
+
+Q_SIGNALS:
+    void finished();
+};
+
+// Renders the PDF in the file onto the printer on a worker thread while the UI loop runs,
+// with a progress dialog over parent that can stop the print. Pages of an office report
+// take a fifth of a second each to render: fifty of them would freeze the station for
+// seconds on the UI thread.
+QCoro::Task<bool> renderInBackground(QString path, QPrinter &printer, PagePlan plan, QPointer<QWidget> parent)
+{
+    BackgroundRender render;
+    QThread *worker = QThread::create([&render, &printer, path, plan] {
+        // The reader's objects stay on the thread that uses them.
+        QPdfDocument document;
+        render.printed = document.load(path) == QPdfDocument::Error::None
+                         && renderPages(document, printer, plan, &render.done, &render.cancel);
+    });
+    QObject::connect(worker, &QThread::finished, &render, &BackgroundRender::finished);
+
+    const int total = plan.total();
+    QPointer<QProgressDialog> progress =
+        new QProgressDialog(QStringLiteral("Preparando a impressão…"), QStringLiteral("Cancelar"), 0, total,
+                            parent.data());
+    progress->setWindowTitle(QStringLiteral("Imprimindo"));
+    progress->setWindowModality(Qt::WindowModal);
+    progress->setAutoClose(false);
+    progress->setAutoReset(false);
+    progress->setMinimumDuration(int(kProgressDelay.count()));
+    QObject::connect(progress, &QProgressDialog::canceled, &render, [&render] { render.cancel = true; });
+    QTimer ticker;
+    QObject::connect(&ticker, &QTimer::timeout, &render, [&render, progress, total] {
+        if (!progress)
+            return;
+        const int done = std::min(render.done.load(), total);
+        progress->setLabelText(QStringLiteral("Imprimindo página %1 de %2").arg(std::min(done + 1, total)).arg(total));
+        progress->setValue(done);
+    });
+    ticker.start(kProgressTick);
+
+    worker->start();
+    co_await qCoro(&render, &BackgroundRender::finished);
+    worker->wait();
+    delete worker;
+    ticker.stop();
+    delete progress.data();
+    co_return render.printed;
 }
 
 std::unique_ptr<PrintService> &instanceSlot()
@@ -301,6 +394,33 @@ std::unique_ptr<PrintService> &instanceSlot()
 }
 
 } // namespace
+
+std::optional<PdfInfo> readPdfInfo(const QByteArray &bytes)
+{
+    OpenPdf document;
+    if (!document.open(bytes))
+        return std::nullopt;
+    return PdfInfo{document.document().pageCount(), document.document().pagePointSize(0)};
+}
+
+PrintOptions PrintOptions::forPage(QSizeF points)
+{
+    PrintOptions options;
+    if (points.isEmpty())
+        return options;
+    if (points.width() > points.height())
+        points.transpose();
+    const QPageSize standard(points, QPageSize::Point, QString(), QPageSize::FuzzyMatch);
+    if (standard.id() != QPageSize::Custom) {
+        options.media = standard.key();
+        return options;
+    }
+    // Whole millimetres: rolls and sheets come in them, and a page size in whole points
+    // converts back with a fraction (an 80 mm page written as 227 pt is 80.08 mm).
+    const auto millimetres = [](qreal value) { return QString::number(qRound(value * 25.4 / 72.0)); };
+    options.media = QStringLiteral("Custom.%1x%2mm").arg(millimetres(points.width()), millimetres(points.height()));
+    return options;
+}
 
 PrintOptions PrintOptions::receipt(double widthMm, double lengthMm)
 {
@@ -365,7 +485,8 @@ QCoro::Task<bool> CupsPrintService::printWithDialog(QByteArray pdf, QString jobN
     }
 
     QPrinter printer(QPrinter::HighResolution);
-    printer.setDocName(QString::fromUtf8(jobTitle(jobName)));
+    const QByteArray title = jobTitle(jobName);
+    printer.setDocName(title.isEmpty() ? defaultJobName() : QString::fromUtf8(title));
     matchPageSize(printer, document.document());
 
     QPointer<QPrintDialog> dialog = new QPrintDialog(&printer, parent.data());
@@ -379,7 +500,10 @@ QCoro::Task<bool> CupsPrintService::printWithDialog(QByteArray pdf, QString jobN
     if (result.value_or(QDialog::Rejected) != QDialog::Accepted)
         co_return false;
 
-    const bool printed = renderPages(document.document(), printer);
+    const PagePlan plan = planPages(document.document().pageCount(), printer);
+    bool printed = false;
+    if (!plan.pages.isEmpty())
+        printed = co_await renderInBackground(document.fileName(), printer, plan, parent);
     if (!printed)
         debugLog(kTag, QStringLiteral("the pages could not be printed on %1").arg(printer.printerName()));
     co_return printed;
@@ -388,7 +512,8 @@ QCoro::Task<bool> CupsPrintService::printWithDialog(QByteArray pdf, QString jobN
 bool CupsPrintService::renderToPrinter(const QByteArray &pdf, QPrinter &printer)
 {
     OpenPdf document;
-    return document.open(pdf) && renderPages(document.document(), printer);
+    return document.open(pdf)
+           && renderPages(document.document(), printer, planPages(document.document().pageCount(), printer));
 }
 
 PrintService &printService()

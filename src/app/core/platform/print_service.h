@@ -4,6 +4,7 @@
 #include <QCoroTask>
 #include <QList>
 #include <QPointer>
+#include <QSizeF>
 #include <QString>
 #include <QWidget>
 
@@ -18,8 +19,12 @@ namespace vorda {
 
 // One print queue installed on this machine.
 struct PrinterQueue {
+    // The spooler's queue name (CUPS: letters, digits and punctuation, no blanks).
     QString name;
     bool isDefault = false;
+    // What the administrator called the printer (CUPS: printer-info, such as "Caixa 2");
+    // empty when none was given.
+    QString description;
 
     friend bool operator==(const PrinterQueue &, const PrinterQueue &) = default;
 };
@@ -34,6 +39,10 @@ struct PrintOptions {
 
     // A receipt roll: custom media of the paper's width and the page's length.
     static PrintOptions receipt(double widthMm = 80, double lengthMm = 297);
+    // Media of a page's own size (in points): the standard size's name where the page is
+    // one ("A4", "Letter"), else custom media of its width and length in whole millimetres
+    // ("Custom.80x200mm"). A landscape page asks for the same paper as its portrait form.
+    static PrintOptions forPage(QSizeF points);
 
     friend bool operator==(const PrintOptions &, const PrintOptions &) = default;
 };
@@ -49,6 +58,17 @@ struct PrintResult {
     static PrintResult refused(QString why) { return {false, 0, std::move(why)}; }
 };
 
+// What the station reads of PDF bytes before it prints or shows them.
+struct PdfInfo {
+    int pageCount = 0;
+    // The first page's size in points.
+    QSizeF firstPageSize;
+};
+
+// The PDF's page count and first page size; none when the bytes are no PDF the reader can
+// open or it has no page.
+std::optional<PdfInfo> readPdfInfo(const QByteArray &bytes);
+
 // Printing for the station: the installed queues, PDF bytes printed directly on a named
 // queue, and the system print dialog. Screens reach it through printService(); tests put
 // a fake in its place.
@@ -61,15 +81,16 @@ public:
     // The installed queues, sorted by name; empty when the spooler cannot be reached.
     virtual QCoro::Task<QList<PrinterQueue>> printers() = 0;
 
-    // Prints the PDF on the named queue under the job name (a default title when empty).
-    // An unknown queue, empty bytes or bytes that are no PDF are refused without reaching
+    // Prints the PDF on the named queue under the job name; an empty name sends none, and
+    // the spooler names the job itself. An unknown queue, empty bytes or bytes that are no PDF are refused without reaching
     // the spooler.
     virtual QCoro::Task<PrintResult> printPdf(QByteArray pdf, QString printer, QString jobName,
                                               PrintOptions options = {}) = 0;
 
     // Opens the system print dialog over parent for the PDF and, when the user confirms,
-    // prints its pages on the printer chosen there. True when the pages were printed;
-    // false when the user cancelled, the bytes are no readable PDF or printing failed.
+    // prints its pages on the printer chosen there, showing its progress while the pages
+    // are rendered. True when the pages were printed; false when the user cancelled (in
+    // the dialog or during the print), the bytes are no readable PDF or printing failed.
     virtual QCoro::Task<bool> printWithDialog(QByteArray pdf, QString jobName,
                                               QPointer<QWidget> parent = nullptr) = 0;
 };
@@ -77,7 +98,8 @@ public:
 // The service over the machine's CUPS spooler.
 //
 // The spooler is local and answers fast, so its calls run on the UI loop; the operations
-// stay tasks so that they can move off the loop without touching their callers.
+// stay tasks so that they can move off the loop without touching their callers. Pages
+// printed through the system dialog are rendered on a worker thread.
 class CupsPrintService : public PrintService {
 public:
     QCoro::Task<QList<PrinterQueue>> printers() override;
@@ -92,7 +114,7 @@ public:
     // readable PDF or the printer cannot be painted on.
     static bool renderToPrinter(const QByteArray &pdf, QPrinter &printer);
 
-    // The job title used when a caller gives none.
+    // The document name the system print dialog shows when a caller gives none.
     static QString defaultJobName();
 };
 

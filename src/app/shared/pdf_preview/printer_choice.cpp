@@ -21,10 +21,17 @@ QString valueText(const records::Json &value)
     return records::toQString(value.dump());
 }
 
+// A stored printer name is what the operator saw on the printer ("Caixa 2"), while a CUPS
+// queue name cannot hold a blank ("CAIXA_2"): the queue names are looked through first,
+// then the printers' descriptions, where such a name lives.
 const PrinterQueue &firstContaining(const QList<PrinterQueue> &queues, const QString &wanted)
 {
     for (const PrinterQueue &queue : queues) {
         if (queue.name.toUpper().contains(wanted))
+            return queue;
+    }
+    for (const PrinterQueue &queue : queues) {
+        if (!queue.description.isEmpty() && queue.description.toUpper().contains(wanted))
             return queue;
     }
     return queues.front();

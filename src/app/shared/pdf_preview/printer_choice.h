@@ -41,8 +41,9 @@ struct PrinterChoice {
 //   unset; a value that is not a map counts as unset);
 // - config: the report's configuration, when the caller has one;
 // - queues: the installed queues, in the order the print service lists them.
-// Names compare upper-cased and by containment ("HP" matches "HP LaserJet"); a name that
-// matches nothing falls back to the first queue.
+// Names compare upper-cased and by containment ("HP" matches "HP LaserJet"), against every
+// queue's name first and then against every queue's description; a name that matches
+// nothing falls back to the first queue.
 PrinterChoice choosePrinter(const records::Json &defaultPrinter,
                             const records::Json &memoryPrinter,
                             const std::optional<ConfiguracaoRelatorioItem> &config,

@@ -28,14 +28,47 @@ const QString kTag = QStringLiteral("viewPdfDialog");
 constexpr QRgb kBlue = 0xFF2563EB;
 constexpr QRgb kRed = 0xFFDC2626;
 
-// The name goes into a file name: a separator must not move the file out of the
-// temporary folder, and a leading dot must not hide it.
+// A file name holds at most this many bytes (NAME_MAX on Linux and most systems).
+constexpr qsizetype kMaxFileNameBytes = 255;
+// What follows the name part: "-", a UUID's 36 characters and ".pdf".
+constexpr qsizetype kPreviewSuffixBytes = 1 + 36 + 4;
+
+// Characters that must not reach a file name: a separator would move the file out of the
+// temporary folder; control characters, and the invisible format characters among which
+// the bidirectional overrides (U+202E shows "fdp.exe" as "exe.pdf"), would make the name
+// lie about itself in a file manager or a terminal.
+bool unsafeInFileName(char32_t c)
+{
+    if (c == U'/' || c == U'\\')
+        return true;
+    switch (QChar::category(c)) {
+    case QChar::Other_Control:
+    case QChar::Other_Format:
+    case QChar::Other_Surrogate:
+    case QChar::Separator_Line:
+    case QChar::Separator_Paragraph:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The document's name as it goes into the preview file's name: unsafe characters replaced
+// by "_", a leading dot too (it would hide the file), and cut on a character boundary so
+// that the whole file name fits the file system's limit.
 QString fileNamePart(const QString &name)
 {
-    QString part = name;
-    for (QChar &c : part) {
-        if (c == QLatin1Char('/') || c == QLatin1Char('\\') || c.unicode() < 0x20 || c == QChar(0x7F))
-            c = QLatin1Char('_');
+    QString part;
+    qsizetype bytes = 0;
+    const QList<uint> characters = name.toUcs4();
+    for (const uint code : characters) {
+        const char32_t c = unsafeInFileName(code) ? U'_' : char32_t(code);
+        const QString text = QString::fromUcs4(&c, 1);
+        const qsizetype size = text.toUtf8().size();
+        if (bytes + size > kMaxFileNameBytes - kPreviewSuffixBytes)
+            break;
+        part += text;
+        bytes += size;
     }
     if (part.startsWith(QLatin1Char('.')))
         part[0] = QLatin1Char('_');
@@ -65,6 +98,14 @@ bool writeFlushed(const QString &path, const QByteArray &bytes)
     }
     const bool synced = ::fsync(fd) == 0;
     return ::close(fd) == 0 && synced;
+}
+
+// Bytes that are no readable PDF (an error page served in its place, a cut download) are
+// never written out as ".pdf" nor handed to a printer: the operator is told instead.
+void showInvalidPdf()
+{
+    pdf_detail::showNotice(pdf_detail::Notice::failure, QStringLiteral("PDF inválido"),
+                           QStringLiteral("O PDF não foi gerado corretamente, tente novamente mais tarde."), 4);
 }
 
 // Keeps the dialog's actions alive until a started action ends, even when the dialog
@@ -109,6 +150,10 @@ QCoro::Task<void> PdfDialogActions::preview()
 {
     if (!m_pdf)
         co_return;
+    if (!readPdfInfo(*m_pdf)) {
+        showInvalidPdf();
+        co_return;
+    }
     const QString path = previewPath(m_name);
     if (!writeFlushed(path, *m_pdf)) {
         debugLog(kTag, QStringLiteral("could not write ") + path);
@@ -121,6 +166,10 @@ QCoro::Task<void> PdfDialogActions::printCustom()
 {
     if (!m_pdf)
         co_return;
+    if (!readPdfInfo(*m_pdf)) {
+        showInvalidPdf();
+        co_return;
+    }
     const QByteArray pdf = *m_pdf;
     co_await systemDialog(pdf);
 }
@@ -169,10 +218,9 @@ QCoro::Task<void> PdfDialogActions::print()
         if (!self)
             co_return;
     }
-    if (!generated || !m_pdf) {
-        pdf_detail::showNotice(pdf_detail::Notice::failure, QStringLiteral("PDF inválido"),
-                               QStringLiteral("O PDF não foi gerado corretamente, tente novamente mais tarde."),
-                               4);
+    const std::optional<PdfInfo> info = generated && m_pdf ? readPdfInfo(*m_pdf) : std::nullopt;
+    if (!info) {
+        showInvalidPdf();
         co_return;
     }
     const QByteArray pdf = *m_pdf;
@@ -188,16 +236,21 @@ QCoro::Task<void> PdfDialogActions::print()
         co_return;
     }
 
-    // A direct print carries no job name of its own: the spooler's default title. Only a
-    // call that fails brings the notice and the system dialog; a job the spooler answered
-    // is not second-guessed here, so the operator is never led to print it twice.
+    // A direct print carries no job name of its own, and goes out on paper of the document's
+    // own size (a receipt roll stays a receipt). Anything short of a job the spooler took
+    // (a refusal, no job id, an unknown queue, a spooler that cannot be reached, a call that
+    // failed) is a print that did not happen: the operator is told, and gets the system
+    // dialog to print it some other way.
+    const PrintOptions options = PrintOptions::forPage(info->firstPageSize);
     bool failed = false;
     try {
-        QCoro::Task<PrintResult> printing = printService().printPdf(pdf, choice.queue, QString());
+        QCoro::Task<PrintResult> printing = printService().printPdf(pdf, choice.queue, QString(), options);
         const PrintResult result = co_await std::move(printing);
-        if (!result.accepted)
-            debugLog(kTag, QStringLiteral("the spooler refused the job on ") + choice.queue
+        if (!result.accepted || result.jobId <= 0) {
+            debugLog(kTag, QStringLiteral("the spooler did not take the job on ") + choice.queue
                                + QStringLiteral(": ") + result.error);
+            failed = true;
+        }
     } catch (...) {
         debugLog(kTag, QStringLiteral("printing on ") + choice.queue + QStringLiteral(" failed: ")
                            + describeException(std::current_exception()));

@@ -1,6 +1,7 @@
 #include "app/core/platform/print_service.h"
 
 #include "support/async_wait.h"
+#include "support/cups_queues.h"
 #include "support/fake_print_service.h"
 
 #include <QApplication>
@@ -15,6 +16,7 @@
 #include <QPdfWriter>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QProgressDialog>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -102,21 +104,6 @@ std::optional<int> jobTitled(const QString &queue, const QString &title)
     }
     cupsFreeJobs(count, jobs);
     return found;
-}
-
-// A job attribute as the spooler keeps it.
-QString jobAttribute(int jobId, const char *name)
-{
-    ipp_t *request = ippNewRequest(IPP_OP_GET_JOB_ATTRIBUTES);
-    const QByteArray uri = "ipp://localhost/jobs/" + QByteArray::number(jobId);
-    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "job-uri", nullptr, uri.constData());
-    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, cupsUser());
-    ipp_t *response = cupsDoRequest(CUPS_HTTP_DEFAULT, request, "/");
-    QString value;
-    if (ipp_attribute_t *attribute = ippFindAttribute(response, name, IPP_TAG_ZERO))
-        value = QString::fromUtf8(ippGetString(attribute, 0, nullptr));
-    ippDelete(response);
-    return value;
 }
 
 QPrintDialog *openPrintDialog()
@@ -222,8 +209,11 @@ private Q_SLOTS:
         QTest::newRow("queue named in lower case")
             << queue.toLower() << QStringLiteral("Cupom") << PrintOptions::receipt(58, 200)
             << QStringLiteral("Cupom") << QStringLiteral("Custom.58x200mm");
-        QTest::newRow("no job name") << queue << QString() << PrintOptions{}
-                                     << CupsPrintService::defaultJobName() << QString();
+        // No name of ours: the spooler's own.
+        QTest::newRow("no job name") << queue << QString() << PrintOptions{} << QStringLiteral("Untitled")
+                                     << QString();
+        QTest::newRow("name of nothing but line breaks")
+            << queue << QStringLiteral("\r\n\t") << PrintOptions{} << QStringLiteral("Untitled") << QString();
         QTest::newRow("line breaks in the name")
             << queue << QStringLiteral("Pedido\n17\tMesa 4\r\n") << PrintOptions{}
             << QStringLiteral("Pedido 17 Mesa 4") << QString();
@@ -251,7 +241,7 @@ private Q_SLOTS:
         QCOMPARE(job->queue, testQueue());
         QCOMPARE(job->title, title);
         if (!media.isEmpty())
-            QCOMPARE(jobAttribute(result.jobId, "media"), media);
+            QCOMPARE(test::jobAttribute(result.jobId, "media"), media);
     }
 
     void printedJobArrivesAsPdf_data()
@@ -261,6 +251,9 @@ private Q_SLOTS:
 
         QTest::newRow("80 mm roll") << PrintOptions::receipt() << QSizeF(226.8, 841.9);
         QTest::newRow("58 mm roll") << PrintOptions::receipt(58, 200) << QSizeF(164.4, 566.9);
+        QTest::newRow("the document's own 80 x 200 mm page")
+            << PrintOptions::forPage(QPageSize(QSizeF(80, 200), QPageSize::Millimeter).size(QPageSize::Point))
+            << QSizeF(226.8, 566.9);
         PrintOptions a5;
         a5.media = QStringLiteral("A5");
         QTest::newRow("A5 sheet") << a5 << QSizeF(419.5, 595.3);
@@ -299,6 +292,46 @@ private Q_SLOTS:
         QVERIFY2(qAbs(size.width() - points.width()) < 2.5 && qAbs(size.height() - points.height()) < 2.5,
                  qPrintable(info.value(QStringLiteral("Page size"))));
         QFile::remove(output);
+    }
+
+    void mediaOfAPage_data()
+    {
+        QTest::addColumn<QSizeF>("millimetres");
+        QTest::addColumn<QString>("media");   // "" = none: the queue's default
+        QTest::newRow("80 x 200 mm receipt") << QSizeF(80, 200) << "Custom.80x200mm";
+        QTest::newRow("to the nearest millimetre") << QSizeF(57.6, 120.3) << "Custom.58x120mm";
+        QTest::newRow("80 mm written in whole points") << QSizeF(227, 567) * 25.4 / 72.0 << "Custom.80x200mm";
+        QTest::newRow("A4") << QSizeF(210, 297) << "A4";
+        QTest::newRow("A4 landscape") << QSizeF(297, 210) << "A4";
+        QTest::newRow("A5") << QSizeF(148, 210) << "A5";
+        QTest::newRow("Letter") << QSizeF(215.9, 279.4) << "Letter";
+        QTest::newRow("wide custom page") << QSizeF(200, 80) << "Custom.80x200mm";
+        QTest::newRow("no size") << QSizeF() << "";
+    }
+
+    void mediaOfAPage()
+    {
+        QFETCH(QSizeF, millimetres);
+        QFETCH(QString, media);
+        const QSizeF points = millimetres * 72.0 / 25.4;
+        const PrintOptions options = PrintOptions::forPage(points);
+        QCOMPARE(options.media.value_or(QString()), media);
+        QCOMPARE(options.copies, 1);
+    }
+
+    void readsPdfInfo()
+    {
+        const QPageSize receipt(QSizeF(80, 200), QPageSize::Millimeter, QString(), QPageSize::ExactMatch);
+        const std::optional<PdfInfo> info = readPdfInfo(makePdf(3, receipt));
+        QVERIFY(info);
+        QCOMPARE(info->pageCount, 3);
+        // QPdfWriter writes its page size in whole points.
+        QVERIFY2(qAbs(info->firstPageSize.width() - 226.77) < 1 && qAbs(info->firstPageSize.height() - 566.93) < 1,
+                 qPrintable(QStringLiteral("%1 x %2").arg(info->firstPageSize.width()).arg(info->firstPageSize.height())));
+
+        QVERIFY(!readPdfInfo(QByteArray()));
+        QVERIFY(!readPdfInfo("<html><body>Manutencao</body></html>"));
+        QVERIFY(!readPdfInfo(makePdf(1).left(300)));
     }
 
     void refusesWhatItCannotPrint_data()
@@ -455,6 +488,51 @@ private Q_SLOTS:
 
         QCOMPARE(test::waitFor(std::move(task)), true);
         QVERIFY2(jobTitled(testQueue(), title), qPrintable(title));
+    }
+
+    // A long report printed through the system dialog: the UI loop keeps running while its
+    // pages are rendered, and a progress dialog counts them.
+    void printDialogKeepsTheStationResponsive()
+    {
+        if (const auto why = test::CupsTestQueues::unavailable())
+            QSKIP(qPrintable(*why));
+        test::CupsTestQueues spooler;
+        const QString queue = spooler.add(QStringLiteral("RELATORIO"), QStringLiteral("Relatório"));
+        QVERIFY2(!queue.isEmpty(), qPrintable(spooler.error()));
+
+        constexpr int pages = 12;
+        CupsPrintService service;
+        auto task = service.printWithDialog(makePdf(pages, QPageSize(QPageSize::A4)), QStringLiteral("Relatório longo"));
+        QTRY_VERIFY(openPrintDialog());
+        QPrintDialog *dialog = openPrintDialog();
+        bool chosen = false;
+        for (QComboBox *box : dialog->findChildren<QComboBox *>()) {
+            if (const int index = box->findText(queue); index >= 0) {
+                box->setCurrentIndex(index);
+                chosen = true;
+                break;
+            }
+        }
+        QVERIFY2(chosen, "the dialog does not list the test queue");
+
+        int ticks = 0;
+        int progressMaximum = 0;
+        QTimer ticker;
+        connect(&ticker, &QTimer::timeout, this, [&] {
+            ++ticks;
+            for (QWidget *widget : QApplication::topLevelWidgets()) {
+                if (auto *progress = qobject_cast<QProgressDialog *>(widget); progress && progress->isVisible())
+                    progressMaximum = progress->maximum();
+            }
+        });
+        ticker.start(10);
+        dialog->accept();
+        const int ticksWhenAccepted = ticks;
+
+        QCOMPARE(test::waitFor(std::move(task), std::chrono::seconds(120)), true);
+        QVERIFY2(ticks - ticksWhenAccepted > 10, qPrintable(QString::number(ticks - ticksWhenAccepted)));
+        QCOMPARE(progressMaximum, pages);
+        QCOMPARE(test::spooledJobs(queue).size(), 1);
     }
 
     void appWideServiceCanBeReplaced()

@@ -15,6 +15,7 @@
 #include "design/molecules/tavro_toast.h"
 #include "design/theme/app_fonts.h"
 #include "support/async_wait.h"
+#include "support/cups_queues.h"
 #include "support/fake_print_service.h"
 #include "support/navigator_window.h"
 #include "support/scoped_app_data.h"
@@ -72,13 +73,33 @@ ConfiguracaoRelatorioItem report(const char *code, std::optional<const char *> p
     return ConfiguracaoRelatorioItem::fromJson(json);
 }
 
+// Queues as the print service lists them: "NAME" or "NAME|description".
 QList<PrinterQueue> queuesOf(const QStringList &names)
 {
     QList<PrinterQueue> queues;
-    for (const QString &name : names)
-        queues.append({name, false});
+    for (const QString &name : names) {
+        const QStringList parts = name.split(QLatin1Char('|'));
+        queues.append({parts[0], false, parts.value(1)});
+    }
     return queues;
 }
+
+// The real CUPS service, with the system print dialog recorded instead of shown.
+class CupsWithRecordedDialog : public CupsPrintService {
+public:
+    QList<QByteArray> dialogs;
+    QCoro::Task<bool> printWithDialog(QByteArray pdf, QString, QPointer<QWidget>) override
+    {
+        dialogs << pdf;
+        co_return false;
+    }
+};
+
+#define REQUIRE_CUPS()                                                   \
+    do {                                                                 \
+        if (const auto why = test::CupsTestQueues::unavailable())        \
+            QSKIP(qPrintable(*why));                                     \
+    } while (false)
 
 // Records the files it is asked to open.
 class RecordingViewer : public FileViewer {
@@ -118,7 +139,12 @@ private Q_SLOTS:
     void failedGenerationShowsErrorAndNotice();
     void failedPrintShowsNoticeAndDialog_data();
     void failedPrintShowsNoticeAndDialog();
-    void refusedPrintIsNotSecondGuessed();
+    void printsOnTheSpoolersQueue_data();
+    void printsOnTheSpoolersQueue();
+    void spoolerRefusalShowsNoticeAndDialog_data();
+    void spoolerRefusalShowsNoticeAndDialog();
+    void bytesThatAreNoPdf_data();
+    void bytesThatAreNoPdf();
     void noPdfShowsNoticeAndNoDialog();
     void dialogTitleAndButtons();
     void hotKeys();
@@ -253,6 +279,20 @@ void TestViewPdfDialog::printerChoice_data()
         << "Zebra" << "" << "" << "" << queues << P::chosenPrinter << "Balcao";
     QTest::newRow("memory printer not a map counts as unset")
         << "Epson" << R"(["Balcao"])" << "PEDIDO" << "" << queues << P::chosenPrinter << "Cozinha-Epson";
+    // CUPS queue names hold no blanks: a stored "Caixa 2" is the printer's description.
+    const QStringList described{QStringLiteral("BALCAO|Balcão"), QStringLiteral("CAIXA_2|Caixa 2"),
+                                QStringLiteral("COZINHA|Cozinha nova")};
+    QTest::newRow("default found by description")
+        << "Caixa 2" << "" << "PEDIDO" << "" << described << P::chosenPrinter << "CAIXA_2";
+    QTest::newRow("remembered found by description, ignoring case")
+        << "Epson" << R"({"PEDIDO": "caixa 2"})" << "PEDIDO" << "" << described << P::chosenPrinter << "CAIXA_2";
+    QTest::newRow("Ledrano, report default found by description")
+        << kPadraoLedrano << "" << "PEDIDO" << "CAIXA 2" << described << P::reportDefault << "CAIXA_2";
+    QTest::newRow("a queue's name wins over an earlier description")
+        << "cozinha" << "" << "" << "" << QStringList{"BALCAO|Cozinha antiga", "COZINHA|Bar"}
+        << P::chosenPrinter << "COZINHA";
+    QTest::newRow("description matching nothing: first queue")
+        << "Caixa 3" << "" << "" << "" << described << P::chosenPrinter << "BALCAO";
     // Nothing set.
     QTest::newRow("unset default, nothing remembered: first queue")
         << "" << "" << "PEDIDO" << "Caixa 2" << queues << P::chosenPrinter << "Balcao";
@@ -305,8 +345,9 @@ void TestViewPdfDialog::printerChoice()
     QCOMPARE(fake.jobs.size(), 1);
     QCOMPARE(fake.jobs[0].printer, queue);
     QCOMPARE(fake.jobs[0].pdf, pdf);
-    // A direct print carries no job name of its own.
+    // A direct print carries no job name of its own, on paper of the document's size.
     QVERIFY(fake.jobs[0].jobName.isEmpty());
+    QCOMPARE(fake.jobs[0].options.media, QStringLiteral("Custom.80x120mm"));
     QVERIFY(fake.dialogs.isEmpty());
     QVERIFY(notices().isEmpty());
 }
@@ -346,6 +387,17 @@ void TestViewPdfDialog::previewFileName_data()
     QTest::newRow("control characters") << QStringLiteral("Pedido\n12\t\x7f") << "Pedido_12__";
     QTest::newRow("accents kept") << "Relatório de caixa" << "Relatório de caixa";
     QTest::newRow("empty") << "" << "documento";
+    QTest::newRow("C1 controls") << QStringLiteral("Nota\u0085\u009b31m") << "Nota__31m";
+    QTest::newRow("bidi override and isolates")
+        << QStringLiteral("Recibo\u202Efdp.exe\u2066x\u2069\u200F") << "Recibo_fdp.exe_x__";
+    QTest::newRow("invisible format characters") << QStringLiteral("Ca\u00ADixa\u200B\uFEFF2") << "Ca_ixa__2";
+    QTest::newRow("line separators") << QStringLiteral("a\u2028b\u2029c") << "a_b_c";
+    // A file name holds 255 bytes, 41 of which are "-<uuid>.pdf".
+    QTest::newRow("long name cut to fit") << QString(300, u'a') << QString(214, u'a');
+    QTest::newRow("long name cut on a character boundary")
+        << QString(150, u'ç') << QString(107, u'ç');
+    QTest::newRow("long name not cut inside an emoji")
+        << QString(211, u'a') + QStringLiteral("\U0001F600b") << QString(211, u'a');
 }
 
 void TestViewPdfDialog::previewFileName()
@@ -446,20 +498,31 @@ void TestViewPdfDialog::failedGenerationShowsErrorAndNotice()
 void TestViewPdfDialog::failedPrintShowsNoticeAndDialog_data()
 {
     QTest::addColumn<QString>("defaultPrinter");
+    QTest::addColumn<bool>("refused");   // the spooler answers with a refusal, else the call fails
     QTest::addColumn<QString>("title");
     QTest::addColumn<QString>("message");
-    QTest::newRow("chosen printer") << "cozinha" << "Impressora não localizada"
-                                    << "impressora COZINHA nao localizada";
-    QTest::newRow("report default printer") << kPadraoLedrano << "Impressora não encontrada" << "";
+    for (const bool refused : {false, true}) {
+        const char *how = refused ? "refused by the spooler" : "call failed";
+        QTest::addRow("chosen printer, %s", how) << "cozinha" << refused << "Impressora não localizada"
+                                                 << "impressora COZINHA nao localizada";
+        QTest::addRow("report default printer, %s", how) << kPadraoLedrano << refused
+                                                         << "Impressora não encontrada" << "";
+    }
 }
 
+// A job the spooler did not take is not printed: the operator is told and gets the system
+// dialog instead of a silent loss.
 void TestViewPdfDialog::failedPrintShowsNoticeAndDialog()
 {
     QFETCH(QString, defaultPrinter);
+    QFETCH(bool, refused);
     QFETCH(QString, title);
     QFETCH(QString, message);
     m_print->fake().queues = queuesOf({QStringLiteral("Cozinha")});
-    m_print->fake().failures.insert(QStringLiteral("Cozinha"), QStringLiteral("spooler gone"));
+    if (refused)
+        m_print->fake().refusals.insert(QStringLiteral("Cozinha"), QStringLiteral("printer stopped"));
+    else
+        m_print->fake().failures.insert(QStringLiteral("Cozinha"), QStringLiteral("spooler gone"));
     storeSettings(Json(defaultPrinter.toStdString()), Json());
     const QByteArray pdf = makePdf();
     PdfDialogActions actions(pdf, QStringLiteral("Pedido"), {.config = report("PEDIDO", "Cozinha")});
@@ -473,19 +536,131 @@ void TestViewPdfDialog::failedPrintShowsNoticeAndDialog()
     QCOMPARE(m_print->fake().dialogs[0].pdf, pdf);
 }
 
-// The spooler's answer is not looked at: a job it refused brings neither the notice nor the
-// system dialog, so the operator is never led to print one job twice.
-void TestViewPdfDialog::refusedPrintIsNotSecondGuessed()
+void TestViewPdfDialog::printsOnTheSpoolersQueue_data()
 {
-    m_print->fake().queues = queuesOf({QStringLiteral("Cozinha")});
-    m_print->fake().refusals.insert(QStringLiteral("Cozinha"), QStringLiteral("printer stopped"));
-    for (const QString &defaultPrinter : {QStringLiteral("cozinha"), kPadraoLedrano}) {
-        storeSettings(Json(defaultPrinter.toStdString()), Json());
-        PdfDialogActions actions(makePdf(), QStringLiteral("Pedido"), {.config = report("PEDIDO", "Cozinha")});
-        test::waitFor(actions.print());
-    }
-    QCOMPARE(m_print->fake().jobs.size(), 2);
+    QTest::addColumn<QString>("defaultPrinter");
+    QTest::addColumn<bool>("remembered");   // "caixa 2" remembered for the report
+    QTest::addColumn<QString>("reportPrinter");
+    QTest::newRow("station default") << "Caixa 2" << false << "";
+    QTest::newRow("remembered for the report") << "Balcao" << true << "";
+    QTest::newRow("report's own default") << kPadraoLedrano << false << "CAIXA 2";
+}
+
+// Against the machine's CUPS: queues named as CUPS allows, described as the operator knows
+// them. The job lands on the described queue, on the document's paper, with no name of
+// the station's.
+void TestViewPdfDialog::printsOnTheSpoolersQueue()
+{
+    REQUIRE_CUPS();
+    QFETCH(QString, defaultPrinter);
+    QFETCH(bool, remembered);
+    QFETCH(QString, reportPrinter);
+    const QString mark = test::CupsTestQueues::mark();
+    test::CupsTestQueues spooler;
+    const QString other = spooler.add(QStringLiteral("A_BALCAO"), QStringLiteral("Balcão"));
+    const QString wanted = spooler.add(QStringLiteral("CAIXA_2"), QStringLiteral("Caixa 2"));
+    QVERIFY2(!wanted.isEmpty() && !other.isEmpty(), qPrintable(spooler.error()));
+    m_print.reset();
+    auto previous = replacePrintService(std::make_unique<CupsWithRecordedDialog>());
+    const auto restore = qScopeGuard([&] { replacePrintService(std::move(previous)); });
+
+    const auto withMark = [&](const QString &name) { return name.isEmpty() ? name : name + mark; };
+    const Json memory = remembered ? Json{{"PEDIDO", withMark(QStringLiteral("caixa 2")).toStdString()}} : Json();
+    storeSettings(Json(defaultPrinter == kPadraoLedrano ? defaultPrinter.toStdString()
+                                                        : withMark(defaultPrinter).toStdString()),
+                  memory);
+    const QByteArray reportPrinterText = withMark(reportPrinter).toUtf8();
+    PdfDialogActions actions(makePdf(), QStringLiteral("Pedido"),
+                             {.config = report("PEDIDO", reportPrinter.isEmpty()
+                                                             ? std::nullopt
+                                                             : std::optional(reportPrinterText.constData()))});
+    test::waitFor(actions.print());
+
     QVERIFY(notices().isEmpty());
+    QVERIFY(test::spooledJobs(other).isEmpty());
+    const QList<test::SpooledJob> jobs = test::spooledJobs(wanted);
+    QCOMPARE(jobs.size(), 1);
+    QCOMPARE(test::jobAttribute(jobs[0].id, "media"), QStringLiteral("Custom.80x120mm"));
+    QVERIFY2(jobs[0].title != CupsPrintService::defaultJobName(), qPrintable(jobs[0].title));
+}
+
+void TestViewPdfDialog::spoolerRefusalShowsNoticeAndDialog_data()
+{
+    QTest::addColumn<QString>("defaultPrinter");
+    QTest::addColumn<QString>("title");
+    QTest::newRow("chosen printer") << "Caixa 2" << "Impressora não localizada";
+    QTest::newRow("report default printer") << kPadraoLedrano << "Impressora não encontrada";
+}
+
+// A real queue that rejects jobs (cupsreject): the spooler gives no job, and the operator
+// sees the failure and the system dialog rather than "printed".
+void TestViewPdfDialog::spoolerRefusalShowsNoticeAndDialog()
+{
+    REQUIRE_CUPS();
+    QFETCH(QString, defaultPrinter);
+    QFETCH(QString, title);
+    const QString mark = test::CupsTestQueues::mark();
+    test::CupsTestQueues spooler;
+    const QString queue = spooler.add(QStringLiteral("CAIXA_2"), QStringLiteral("Caixa 2"),
+                                      test::CupsTestQueues::State::rejecting);
+    QVERIFY2(!queue.isEmpty(), qPrintable(spooler.error()));
+    m_print.reset();
+    auto service = std::make_unique<CupsWithRecordedDialog>();
+    CupsWithRecordedDialog *cups = service.get();
+    auto previous = replacePrintService(std::move(service));
+    const auto restore = qScopeGuard([&] { replacePrintService(std::move(previous)); });
+
+    const QString stored = QStringLiteral("Caixa 2") + mark;
+    storeSettings(Json(defaultPrinter == kPadraoLedrano ? defaultPrinter.toStdString() : stored.toStdString()),
+                  Json());
+    const QByteArray storedText = stored.toUtf8();
+    const QByteArray pdf = makePdf();
+    PdfDialogActions actions(pdf, QStringLiteral("Pedido"), {.config = report("PEDIDO", storedText.constData())});
+    test::waitFor(actions.print());
+
+    QVERIFY(test::spooledJobs(queue).isEmpty());
+    QCOMPARE(notices().size(), 1);
+    QCOMPARE(notices()[0].kind, QStringLiteral("warning"));
+    QCOMPARE(notices()[0].title, title);
+    QCOMPARE(cups->dialogs, QList<QByteArray>{pdf});
+}
+
+void TestViewPdfDialog::bytesThatAreNoPdf_data()
+{
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<QByteArray>("bytes");
+    const QByteArray html("<html><body>Manutencao</body></html>");
+    const QByteArray cut = makePdf().left(200);
+    for (const char *action : {"preview", "printCustom", "print"}) {
+        QTest::addRow("%s, an HTML page", action) << action << html;
+        QTest::addRow("%s, a cut PDF", action) << action << cut;
+    }
+}
+
+// An error page or a cut download in place of the PDF is never written out as ".pdf" nor
+// handed to a printer or the system dialog.
+void TestViewPdfDialog::bytesThatAreNoPdf()
+{
+    QFETCH(QString, action);
+    QFETCH(QByteArray, bytes);
+    m_print->fake().queues = queuesOf({QStringLiteral("Balcao")});
+    const QDir temp = QDir::temp();
+    const QStringList before = temp.entryList({QStringLiteral("Relatorio_quebrado-*")});
+    PdfDialogActions actions(bytes, QStringLiteral("Relatorio_quebrado"), {});
+    if (action == QLatin1String("preview"))
+        test::waitFor(actions.preview());
+    else if (action == QLatin1String("printCustom"))
+        test::waitFor(actions.printCustom());
+    else
+        test::waitFor(actions.print());
+
+    QCOMPARE(notices().size(), 1);
+    QCOMPARE(notices()[0].kind, QStringLiteral("failure"));
+    QCOMPARE(notices()[0].title, QStringLiteral("PDF inválido"));
+    QCOMPARE(notices()[0].message, QStringLiteral("O PDF não foi gerado corretamente, tente novamente mais tarde."));
+    QVERIFY(m_viewer->opened.isEmpty());
+    QCOMPARE(temp.entryList({QStringLiteral("Relatorio_quebrado-*")}), before);
+    QVERIFY(m_print->fake().jobs.isEmpty());
     QVERIFY(m_print->fake().dialogs.isEmpty());
 }
 
