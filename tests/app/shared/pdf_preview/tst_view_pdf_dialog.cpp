@@ -27,8 +27,11 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QtTest>
 #include <QVBoxLayout>
+
+#include <cups/cups.h>
 
 #include <memory>
 #include <stdexcept>
@@ -143,6 +146,7 @@ private Q_SLOTS:
     void printsOnTheSpoolersQueue();
     void spoolerRefusalShowsNoticeAndDialog_data();
     void spoolerRefusalShowsNoticeAndDialog();
+    void stoppedSpoolerShowsNoticeAndDialog();
     void bytesThatAreNoPdf_data();
     void bytesThatAreNoPdf();
     void noPdfShowsNoticeAndNoDialog();
@@ -622,6 +626,31 @@ void TestViewPdfDialog::spoolerRefusalShowsNoticeAndDialog()
     QCOMPARE(notices().size(), 1);
     QCOMPARE(notices()[0].kind, QStringLiteral("warning"));
     QCOMPARE(notices()[0].title, title);
+    QCOMPARE(cups->dialogs, QList<QByteArray>{pdf});
+}
+
+// A spooler that is not running lists no printer: the operator is told and gets the
+// system dialog, never "printed".
+void TestViewPdfDialog::stoppedSpoolerShowsNoticeAndDialog()
+{
+    QTemporaryDir dir;
+    const QByteArray deadSocket = QFile::encodeName(dir.filePath(QStringLiteral("cups.sock")));
+    cupsSetServer(deadSocket.constData());
+    const auto restoreServer = qScopeGuard([] { cupsSetServer(nullptr); });
+    m_print.reset();
+    auto service = std::make_unique<CupsWithRecordedDialog>();
+    CupsWithRecordedDialog *cups = service.get();
+    auto previous = replacePrintService(std::move(service));
+    const auto restore = qScopeGuard([&] { replacePrintService(std::move(previous)); });
+    storeSettings(Json("Caixa 2"), Json());
+
+    const QByteArray pdf = makePdf();
+    PdfDialogActions actions(pdf, QStringLiteral("Pedido"), {});
+    test::waitFor(actions.print());
+
+    QCOMPARE(notices().size(), 1);
+    QCOMPARE(notices()[0].kind, QStringLiteral("warning"));
+    QCOMPARE(notices()[0].title, QStringLiteral("Nenhuma impressora encontrada"));
     QCOMPARE(cups->dialogs, QList<QByteArray>{pdf});
 }
 
