@@ -40,11 +40,28 @@ bool isFullAddress(const QString &path)
         || path.startsWith(QLatin1String("https://"), Qt::CaseInsensitive);
 }
 
-// Percent-encodes blanks, controls and non-ASCII characters of a path; "%" stays, so a
-// path that is already encoded goes as it is.
+bool isHexDigit(QChar c)
+{
+    return (c >= QLatin1Char('0') && c <= QLatin1Char('9')) || (c >= QLatin1Char('a') && c <= QLatin1Char('f'))
+        || (c >= QLatin1Char('A') && c <= QLatin1Char('F'));
+}
+
+// Percent-encodes blanks, controls and non-ASCII characters of a path. An escape ("%26")
+// stays, so a path whose query values the caller encoded goes as it is; a "%" that starts
+// no escape is encoded. (QUrl::toPercentEncoding always encodes "%", so the path is
+// encoded between the escapes.)
 QByteArray encodePath(const QString &path)
 {
-    return QUrl::toPercentEncoding(path, QByteArrayLiteral("/:@!$&'()*+,;=%?#[]"));
+    static const QByteArray kept = QByteArrayLiteral("/:@!$&'()*+,;=?#[]");
+    const QStringList pieces = path.split(QLatin1Char('%'));
+    QByteArray encoded = QUrl::toPercentEncoding(pieces.front(), kept);
+    for (qsizetype i = 1; i < pieces.size(); ++i) {
+        const QString &piece = pieces.at(i);
+        const bool escape = piece.size() >= 2 && isHexDigit(piece.at(0)) && isHexDigit(piece.at(1));
+        encoded += escape ? QByteArrayLiteral("%") : QByteArrayLiteral("%25");
+        encoded += QUrl::toPercentEncoding(piece, kept);
+    }
+    return encoded;
 }
 
 bool hasLineBreak(const QByteArray &text)

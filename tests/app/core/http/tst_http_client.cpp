@@ -158,6 +158,28 @@ private Q_SLOTS:
         QCOMPARE(sent[0].queryValues(QStringLiteral("busca")), QStringList({"arroz + feijão"}));
     }
 
+    // A path may carry a query its caller encoded: escapes go as they are, a lone "%" is
+    // encoded, blanks and other characters are encoded.
+    void pathKeepsItsEscapes_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QByteArray>("rawQuery");
+        QTest::newRow("encoded value") << "/autenticar/identificacao/status?NumeroMesa=7%26EmpresaId%3D2&Sort=id:asc"
+                                       << QByteArray("NumeroMesa=7%26EmpresaId%3D2&Sort=id:asc");
+        QTest::newRow("lone percent") << "/autenticar/identificacao/status?desconto=10%&x=%4" << QByteArray("desconto=10%25&x=%254");
+        QTest::newRow("blank and accent") << "/autenticar/identificacao/status?nome=Jo%C3%A3o Luís"
+                                          << QByteArray("nome=Jo%C3%A3o%20Lu%C3%ADs");
+    }
+    void pathKeepsItsEscapes()
+    {
+        QFETCH(QString, path);
+        QFETCH(QByteArray, rawQuery);
+        vorda::test::waitFor(client().send({.path = path}));
+        const auto sent = m_office->requests();
+        QCOMPARE(sent.size(), 1);
+        QCOMPARE(sent[0].rawQuery, rawQuery);
+    }
+
     void badStatusKeepsStatusAndBody()
     {
         m_office->script("POST", QStringLiteral("/vendas/venda"),
