@@ -1,6 +1,7 @@
 #pragma once
 
 #include "records/json_record.h"
+#include "records/side_slot.h"
 
 namespace vorda {
 
@@ -31,6 +32,9 @@ struct Empresa {
     X(imagemGuid, QString, "imagemGuid")
     VORDA_EMPRESA_FIELDS(VORDA_RECORD_FIELD)
     VORDA_RECORD_JSON(Empresa)
+
+    // Kept beside the record, not read or written with it: the price engine's wholesale-by-default mark.
+    records::SideSlot side{};
 };
 
 // The name under which a company is shown.

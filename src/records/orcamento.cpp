@@ -16,6 +16,8 @@ void replaceWhenGiven(std::optional<T> &field, const std::optional<T> &given)
 Orcamento Orcamento::copyWith(const Changes &changes) const
 {
     Orcamento copy = *this;
+    // A changed copy is a new record: what was kept beside this one does not apply to it.
+    copy.side.reset();
     replaceWhenGiven(copy.clienteId, changes.clienteId);
     replaceWhenGiven(copy.clienteNome, changes.clienteNome);
     replaceWhenGiven(copy.clienteSemCadastro, changes.clienteSemCadastro);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "records/json_record.h"
+#include "records/side_slot.h"
 
 namespace vorda {
 
@@ -88,6 +89,9 @@ struct Orcamento {
     VORDA_ORCAMENTO_FIELDS(VORDA_RECORD_FIELD)
     VORDA_RECORD_JSON(Orcamento)
 
+    // Kept beside the record, not read or written with it: the price engine's promotion total.
+    records::SideSlot side{};
+
     // What copyWith may change. An absent member keeps the sale's value: a copy never
     // clears a field. Designated initialisers follow this (alphabetical) order.
     struct Changes {
@@ -105,7 +109,8 @@ struct Orcamento {
         std::optional<qint64> tipoPedido{};
     };
 
-    // A new sale with every field copied and each given change applied.
+    // A new sale with every field copied and each given change applied; it starts without
+    // side data.
     Orcamento copyWith(const Changes &changes) const;
 };
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "records/json_record.h"
+#include "records/side_slot.h"
 
 namespace vorda {
 
@@ -52,6 +53,9 @@ struct OrcamentoItem {
     X(valorInformado, double, "valorInformado")
     VORDA_ORCAMENTO_ITEM_FIELDS(VORDA_RECORD_FIELD)
     VORDA_RECORD_JSON(OrcamentoItem)
+
+    // Kept beside the record, not read or written with it: the price engine's promotion data.
+    records::SideSlot side{};
 };
 
 } // namespace vorda

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "records/json_record.h"
+#include "records/side_slot.h"
 
 namespace vorda {
 
@@ -86,7 +87,11 @@ struct Produto {
     VORDA_PRODUTO_FIELDS(VORDA_RECORD_FIELD)
     VORDA_RECORD_JSON(Produto)
 
-    // A copy priced at `valorVenda`; with no price given it keeps this one's.
+    // Kept beside the record, not read or written with it: the price engine's price data.
+    records::SideSlot side{};
+
+    // A copy priced at `valorVenda`; with no price given it keeps this one's. The copy
+    // starts without side data.
     Produto copyWith(std::optional<double> valorVenda = std::nullopt) const;
 };
 
