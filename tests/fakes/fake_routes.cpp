@@ -172,6 +172,8 @@ void registerAuthorizationRoutes(FakeBackOffice &office)
 void registerImageRoutes(FakeBackOffice &office);
 // Sign-in of an operator (fake_identification_routes.cpp).
 void registerIdentificationRoutes(FakeBackOffice &office);
+// Sales of tables, cards and the counter (fake_sales_routes.cpp).
+void registerSalesRoutes(FakeBackOffice &office);
 
 void registerDefaultRoutes(FakeBackOffice &office)
 {
@@ -180,6 +182,7 @@ void registerDefaultRoutes(FakeBackOffice &office)
     registerAuthorizationRoutes(office);
     registerImageRoutes(office);
     registerIdentificationRoutes(office);
+    registerSalesRoutes(office);
 }
 
 } // namespace vorda::fakes

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/data/invoice/table_model.h"
+#include "app/data/tables/table_model.h"
 #include "records/pessoa.h"
 
 #include <QObject>

@@ -1,0 +1,21 @@
+#pragma once
+
+#include "app/data/tables/table_model.h"
+
+#include <QCoroTask>
+
+#include <vector>
+
+namespace vorda {
+
+// What the table map asks for its tiles.
+class TablesController {
+public:
+    // The current tables of the map: Keys.totalTables of them (30 when unset). A stored
+    // count that is no whole number fails with a type error naming the key.
+    static QCoro::Task<std::vector<TableModel>> fetchTables();
+
+    static constexpr int kDefaultTotalTables = 30;
+};
+
+} // namespace vorda
