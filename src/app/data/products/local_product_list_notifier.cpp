@@ -1,12 +1,36 @@
 #include "app/data/products/local_product_list_notifier.h"
 
+#include <stdexcept>
+#include <string>
+
 namespace vorda {
 
-void LocalProductListNotifier::addProduct(
-    Produto product, double quantity,
-    std::optional<std::vector<std::pair<Adicional, double>>> additionals)
+void LocalProductListNotifier::addProduct(Produto product, double quantity,
+                                          std::optional<AdditionalQuantities> additionals)
 {
     m_items.push_back({quantity, std::move(product), std::move(additionals), std::nullopt});
+    Q_EMIT changed();
+}
+
+void LocalProductListNotifier::checkIndex(int index, const char *operation) const
+{
+    // A stale index from a list that changed under the caller must not touch other memory.
+    if (index < 0 || std::size_t(index) >= m_items.size())
+        throw std::out_of_range(std::string(operation) + ": no pending item at " + std::to_string(index)
+                                + " of " + std::to_string(m_items.size()));
+}
+
+void LocalProductListNotifier::removeProduct(int index)
+{
+    checkIndex(index, "removeProduct");
+    m_items.erase(m_items.begin() + index);
+    Q_EMIT changed();
+}
+
+void LocalProductListNotifier::updateItemByIndex(int index, LocalProductItem item)
+{
+    checkIndex(index, "updateItemByIndex");
+    m_items[std::size_t(index)] = std::move(item);
     Q_EMIT changed();
 }
 
