@@ -143,6 +143,7 @@ private Q_SLOTS:
         QCOMPARE(previewText(ProductPricing::preview(reference, 1)), QStringLiteral("R 12.34 list 10"));
         QCOMPARE(ProductPricing::data(reference).codigoBarrasReferencia, std::optional<QString>("2000123012340"));
         QCOMPARE(ProductPricing::data(reference).valorPromocao, 0.0);
+        QCOMPARE(ProductPricing::data(reference).basePrice, std::optional<double>(10));
 
         // The catalogue price survives a copy of a copy.
         const Produto again = ProductPricing::manualProduct(reference, 3);
