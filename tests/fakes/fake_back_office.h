@@ -129,6 +129,11 @@ private:
     Json m_state;
 };
 
+// Whether the request carries a bearer token, as the routes behind sign-in ask.
+bool hasBearer(const FakeRequest &request);
+// The back office's answer to a request without a usable token.
+FakeReply unauthorized();
+
 // Registers the back office's routes on a fake; new endpoint families add their
 // registration function here.
 void registerDefaultRoutes(FakeBackOffice &office);

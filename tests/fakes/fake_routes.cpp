@@ -16,18 +16,6 @@ void registerStatusRoutes(FakeBackOffice &office)
                     });
 }
 
-// Is the request's bearer token one the fake would accept? Tokens are opaque here: the
-// routes behind sign-in only ask for one to be present.
-bool hasBearer(const FakeRequest &request)
-{
-    return request.header("Authorization").startsWith("Bearer ");
-}
-
-FakeReply unauthorized()
-{
-    return FakeReply::json(401, Json{{"message", "Token ausente ou inválido"}});
-}
-
 std::string keyOf(const QString &id)
 {
     return id.toStdString();
@@ -167,6 +155,17 @@ void registerAuthorizationRoutes(FakeBackOffice &office)
 }
 
 } // namespace
+
+// Tokens are opaque here: the routes behind sign-in only ask for one to be present.
+bool hasBearer(const FakeRequest &request)
+{
+    return request.header("Authorization").startsWith("Bearer ");
+}
+
+FakeReply unauthorized()
+{
+    return FakeReply::json(401, Json{{"message", "Token ausente ou inválido"}});
+}
 
 // Product pictures (fake_image_routes.cpp).
 void registerImageRoutes(FakeBackOffice &office);

@@ -11,16 +11,6 @@ namespace {
 // The sales store is the state's "vendas" list (seeded from data/vendas.json); every route
 // below reads and changes it in place, so later routes and tests see each change.
 
-bool hasBearer(const FakeRequest &request)
-{
-    return request.header("Authorization").startsWith("Bearer ");
-}
-
-FakeReply unauthorized()
-{
-    return FakeReply::json(401, Json{{"message", "Token ausente ou inválido"}});
-}
-
 FakeReply badRequest(const std::string &message)
 {
     return FakeReply::json(400, Json{{"message", message}});
