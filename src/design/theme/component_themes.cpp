@@ -71,10 +71,7 @@ QString css(const QColor &c)
 
 QString font(const TextStyle &s)
 {
-    return QStringLiteral("font-family: \"%1\"; font-size: %2px; font-weight: %3;")
-        .arg(s.family)
-        .arg(s.size)
-        .arg(s.weight);
+    return s.styleSheetFont();
 }
 
 } // namespace

@@ -25,6 +25,14 @@ QFont TextStyle::font() const
     return f;
 }
 
+QString TextStyle::styleSheetFont() const
+{
+    return QStringLiteral("font-family: \"%1\"; font-size: %2px; font-weight: %3;")
+        .arg(family)
+        .arg(size)
+        .arg(weight);
+}
+
 qreal TextStyle::lineHeight() const
 {
     if (height)

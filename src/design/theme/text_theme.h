@@ -28,6 +28,10 @@ struct TextStyle
 
     // The font to draw with; the size is given in logical pixels.
     QFont font() const;
+    // The family, size and weight as style-sheet declarations. A style sheet that names a
+    // font wins over setFont, so a widget that draws its own text in a style must state it
+    // in its own sheet; letter spacing has no declaration and stays with setFont.
+    QString styleSheetFont() const;
     // Height of one line in logical pixels (the font's own when no line height is set).
     qreal lineHeight() const;
 };

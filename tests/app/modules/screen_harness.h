@@ -13,6 +13,7 @@
 #include "fakes/fake_back_office.h"
 #include "support/async_wait.h"
 #include "support/navigator_window.h"
+#include "support/real_look.h"
 #include "support/scoped_app_data.h"
 
 #include <QApplication>
@@ -26,11 +27,13 @@ namespace vorda::test {
 
 // A window with the app's navigator, a fresh store and the fake back office on loopback:
 // the place the sign-in and setup screens run in tests. Pages not under test are labels
-// named after their route.
+// named after their route. The program's own look is installed, as on a station.
 class ScreenHarness {
 public:
     explicit ScreenHarness(RouteTable pages = {}, QSize size = QSize(1280, 900))
     {
+        if (!installRealLook())
+            qFatal("the station's fonts could not be loaded");
         appData = std::make_unique<ScopedAppData>();
         Store::initialize(appData->appDataPath());
         office = std::make_unique<fakes::FakeBackOffice>();

@@ -13,7 +13,7 @@
 #include "app/core/utils/launch_task.h"
 #include "app/core/window/fullscreen_service.h"
 #include "app/core/window/my_window_listener.h"
-#include "design/theme/app_fonts.h"
+#include "design/theme/app_look.h"
 #include "design/theme/tavro_theme.h"
 
 #include <QCoreApplication>
@@ -91,8 +91,7 @@ void Startup::exitWith(int code)
 
 QCoro::Task<void> Startup::run()
 {
-    loadAppFonts();
-    TavroTheme::instance().installOnApplication();
+    installAppLook();
 
     m_guard = new SingleInstanceGuard(m_options.instanceFolder, this);
     m_first = co_await m_guard->claim();

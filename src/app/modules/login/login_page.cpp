@@ -22,12 +22,15 @@
 #include <QDate>
 #include <QEasingCurve>
 #include <QFocusEvent>
+#include <QInputMethodEvent>
 #include <QGraphicsOpacityEffect>
 #include <QLocale>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QRegularExpression>
 #include <QScrollArea>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QTimer>
 #include <QVariantAnimation>
 
@@ -95,6 +98,43 @@ private:
 
 } // namespace
 
+// IdentificationEditor
+
+IdentificationEditor::IdentificationEditor(QWidget *parent)
+    : QLineEdit(parent)
+{
+}
+
+void IdentificationEditor::setHint(const QString &hint, const TextStyle &style)
+{
+    m_hint = hint;
+    m_hintStyle = style;
+    setAccessibleDescription(hint);
+    update();
+}
+
+void IdentificationEditor::inputMethodEvent(QInputMethodEvent *event)
+{
+    m_preedit = !event->preeditString().isEmpty();
+    QLineEdit::inputMethodEvent(event);
+}
+
+void IdentificationEditor::paintEvent(QPaintEvent *event)
+{
+    QLineEdit::paintEvent(event);
+    if (m_hint.isEmpty() || !text().isEmpty() || hasPreeditText())
+        return;
+    QStyleOptionFrame option;
+    initStyleOption(&option);
+    const QRect contents = style()->subElementRect(QStyle::SE_LineEditContents, &option, this)
+                               .marginsRemoved(textMargins());
+    QPainter painter(this);
+    painter.setFont(m_hintStyle.font());
+    painter.setPen(m_hintStyle.color);
+    const QString shown = painter.fontMetrics().elidedText(m_hint, Qt::ElideRight, contents.width());
+    painter.drawText(contents, int(alignment()) | Qt::AlignVCenter, shown);
+}
+
 // PasswordField
 
 PasswordField::PasswordField(QWidget *parent)
@@ -112,12 +152,11 @@ PasswordField::PasswordField(QWidget *parent)
         return m_edit->hasFocus() ? t.colors().primary : t.textMuted();
     }, this);
     row->addWidget(m_lock);
-    m_edit = new QLineEdit(this);
+    m_edit = new IdentificationEditor(this);
     m_edit->setObjectName(QStringLiteral("identificationEditor"));
     m_edit->setEchoMode(QLineEdit::Password);
     m_edit->setAlignment(Qt::AlignCenter);
     m_edit->setFrame(false);
-    m_edit->setPlaceholderText(QStringLiteral("Senha ou identificação"));
     m_edit->installEventFilter(this);
     row->addWidget(m_edit, 1);
     m_eye = new AppIconSquareButton(AppIcon{}, this);
@@ -186,23 +225,28 @@ void PasswordField::applyLook()
 {
     const TavroThemeContext t = TavroThemeContext::of(this);
     const bool hidden = isObscured();
-    TextStyle typed = t.textStyles().headlineMedium.withSize(28).withWeight(600).withLetterSpacing(8).withColor(
+    const TextStyle typed = t.textStyles().headlineMedium.withSize(28).withWeight(600).withLetterSpacing(8).withColor(
         t.colors().onSurface);
-    QFont font = typed.font();
-    if (m_edit->text().isEmpty()) {
-        // The hint reads as body text without the typed text's spacing.
-        font = t.textStyles().bodyLarge.withWeight(400).font();
-    }
-    m_edit->setFont(font);
+    // The hint reads as body text without the typed text's spacing.
+    m_edit->setHint(QStringLiteral("Senha ou identificação"),
+                    t.textStyles().bodyLarge.withWeight(400).withLetterSpacing(0).withColor(t.textMuted()));
+    // Letter spacing has no style-sheet form: it rides on the widget's font, which the
+    // sheet's family, size and weight below complete.
+    m_edit->setFont(typed.font());
     QPalette p = m_edit->palette();
-    p.setColor(QPalette::Text, t.colors().onSurface);
-    p.setColor(QPalette::PlaceholderText, t.textMuted());
+    p.setColor(QPalette::Text, typed.color);
     p.setColor(QPalette::Base, Qt::transparent);
     p.setColor(QPalette::Highlight, withOpacity(t.colors().primary, 0.35));
-    p.setColor(QPalette::HighlightedText, t.colors().onSurface);
+    p.setColor(QPalette::HighlightedText, typed.color);
     m_edit->setPalette(p);
-    m_edit->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; border: none; "
-                                         "lineedit-password-character: 8226; }"));
+    // The app-wide sheet gives every line edit its field look and a small font; this entry
+    // is bare inside the box drawn here, in its own style.
+    m_edit->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; border: none; padding: 0; margin: 0;"
+                                         " color: %1; selection-background-color: %2;"
+                                         " lineedit-password-character: 8226; %3 }")
+                              .arg(typed.color.name(QColor::HexArgb),
+                                   withOpacity(t.colors().primary, 0.35).name(QColor::HexArgb),
+                                   typed.styleSheetFont()));
     m_eye->setToolTip(hidden ? QStringLiteral("Mostrar") : QStringLiteral("Ocultar"));
     m_eye->update();
     m_lock->update();

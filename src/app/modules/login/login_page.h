@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/data/access/login_controller.h"
+#include "design/theme/text_theme.h"
 
 #include <QCoroTask>
 #include <QLineEdit>
@@ -25,6 +26,30 @@ class StatusBadge;
 class TavroVordaLogo;
 class ThemedText;
 
+// The identification entry. It draws its hint itself, in the hint's own style, whenever it
+// is empty: Qt draws a line edit's placeholder in the typed text's font and hides it on a
+// centred line edit that has the focus, and this one keeps the focus all the time.
+class IdentificationEditor : public QLineEdit {
+    Q_OBJECT
+public:
+    explicit IdentificationEditor(QWidget *parent = nullptr);
+
+    QString hint() const { return m_hint; }
+    void setHint(const QString &hint, const TextStyle &style);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void inputMethodEvent(QInputMethodEvent *event) override;
+
+private:
+    bool hasPreeditText() const { return m_preedit; }
+
+    QString m_hint;
+    // Text being composed by an input method is drawn in place of the hint.
+    bool m_preedit = false;
+    TextStyle m_hintStyle;
+};
+
 // The identification field: one large hidden entry with the lock icon and the eye button.
 // Focus with text selects all of it, so the next scan or typing replaces it.
 class PasswordField : public QWidget {
@@ -32,7 +57,7 @@ class PasswordField : public QWidget {
 public:
     explicit PasswordField(QWidget *parent = nullptr);
 
-    QLineEdit *editor() const { return m_edit; }
+    IdentificationEditor *editor() const { return m_edit; }
     AppIconSquareButton *eyeButton() const { return m_eye; }
     bool isObscured() const { return m_edit->echoMode() == QLineEdit::Password; }
     void toggleObscure();
@@ -58,7 +83,7 @@ private:
 
     void followFocus();
 
-    QLineEdit *m_edit;
+    IdentificationEditor *m_edit;
     AppIconSquareButton *m_eye;
     QWidget *m_lock;
     // 0 drawn as without focus, 1 as focused.

@@ -38,6 +38,22 @@ class TestLoginPage : public QObject {
 
     static QPoint at(QWidget *widget, QWidget *page) { return widget->mapTo(page, QPoint()); }
 
+    // The bounding box of the pixels drawn in (about) the given colour.
+    static QRect inkOf(const QImage &image, const QColor &colour)
+    {
+        QRect box;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                const QColor c = image.pixelColor(x, y);
+                const int distance = std::abs(c.red() - colour.red()) + std::abs(c.green() - colour.green())
+                    + std::abs(c.blue() - colour.blue());
+                if (distance < 40)
+                    box |= QRect(x, y, 1, 1);
+            }
+        }
+        return box;
+    }
+
 private Q_SLOTS:
     void cleanup() { m_h.reset(); }
 
@@ -91,6 +107,45 @@ private Q_SLOTS:
         QTest::mouseClick(page->passwordField()->eyeButton(), Qt::LeftButton);
         QVERIFY(!page->passwordField()->isObscured());
         QCOMPARE(page->passwordField()->eyeButton()->toolTip(), QStringLiteral("Ocultar"));
+    }
+
+    // Drawn with the program's own look installed: the app-wide style sheet gives every line
+    // edit a small font, and Qt hides the hint of a centred line edit while it has the focus,
+    // which this field always has.
+    void identificationFieldDrawsItsStyles()
+    {
+        LoginPage *page = open();
+        PasswordField *field = page->passwordField();
+        QLineEdit *editor = field->editor();
+        field->setAnimationDuration(0ms);
+        const TavroThemeContext t = TavroThemeContext::of(field);
+        QTRY_COMPARE(page->window()->focusWidget(), editor);
+        QVERIFY(editor->text().isEmpty());
+
+        const QString hint = QStringLiteral("Senha ou identificação");
+        const QRect hintInk = inkOf(field->grab(editor->geometry()).toImage(), t.textMuted());
+        QVERIFY2(!hintInk.isEmpty(), "no hint on the focused, empty field");
+        const QFontMetrics hintMetrics(t.textStyles().bodyLarge.withWeight(400).font());
+        const int hintWidth = hintMetrics.horizontalAdvance(hint);
+        QVERIFY2(std::abs(hintInk.width() - hintWidth) <= hintWidth / 10,
+                 qPrintable(QStringLiteral("hint drawn %1 wide, %2 expected").arg(hintInk.width()).arg(hintWidth)));
+        QVERIFY(hintInk.height() <= hintMetrics.height());
+
+        // Typed text: 28 px, weight 600, letter spacing 8, in the drawn glyphs too.
+        QTest::mouseClick(field->eyeButton(), Qt::LeftButton);
+        QTest::keyClicks(editor, QStringLiteral("88"));
+        const QFontInfo used(editor->font());
+        QCOMPARE(used.family(), QStringLiteral("Inter"));
+        QCOMPARE(used.pixelSize(), 28);
+        QCOMPARE(used.weight(), 600);
+        QCOMPARE(editor->font().letterSpacing(), 8.0);
+        page->enterButton()->setFocus();
+        const QFont typedFont = t.textStyles().headlineMedium.withSize(28).withWeight(600).withLetterSpacing(8).font();
+        const QRect glyphs = QFontMetrics(typedFont).tightBoundingRect(QStringLiteral("88"));
+        const QRect typedInk = inkOf(field->grab(editor->geometry()).toImage(), t.colors().onSurface);
+        QVERIFY(!typedInk.isEmpty());
+        QVERIFY2(std::abs(typedInk.height() - glyphs.height()) <= 2,
+                 qPrintable(QStringLiteral("text drawn %1 high, %2 expected").arg(typedInk.height()).arg(glyphs.height())));
     }
 
     void emptyIdentificationShowsError()
