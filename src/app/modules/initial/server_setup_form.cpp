@@ -4,6 +4,7 @@
 #include "app/core/startup/app_binds.h"
 #include "app/core/store/client_memory.h"
 #include "app/core/store/memory1.h"
+#include "app/core/utils/debug_log.h"
 #include "app/core/utils/launch_task.h"
 #include "app/data/images/image_repository.h"
 #include "app/modules/configuration/config_switch_tile.h"
@@ -397,11 +398,13 @@ QCoro::Task<void> ServerSetupForm::submit()
     const QString imageRoute = ServerAddress::normalizeImageRoute(m_image->text(), parsed.https);
     const ServerSetupServices services = ServerSetupServices::instance();
 
+    // What was there before anything is written: a store failure half way puts all of it
+    // back, so the station never runs on a new address with an old account. The session
+    // is not part of it: rebuilding the access layer ends it whatever happens.
+    std::optional<SavedSetup> before;
     std::exception_ptr failure;
     try {
-        const std::optional<QString> previousBase = co_await ClientMemory::read(ClientKeys::baseUrl);
-        const std::optional<QString> previousAccount = co_await ClientMemory::read(ClientKeys::conta);
-        const QString previousImage = textOf(co_await Memory1::read(Keys::imageRoute));
+        before = co_await readSetup();
 
         co_await ClientMemory::remove(ClientKeys::token);
         co_await Memory1::write(Keys::imageRoute, records::Json(imageRoute.toStdString()));
@@ -421,23 +424,81 @@ QCoro::Task<void> ServerSetupForm::submit()
         }
 
         // A refused change of server brings the earlier setup back (not the signed-out token).
-        if (previousBase && !previousBase->isEmpty()) {
-            co_await ClientMemory::write(ClientKeys::baseUrl, *previousBase);
-            co_await ClientMemory::write(ClientKeys::conta, previousAccount.value_or(QString()));
-            co_await Memory1::write(Keys::imageRoute, records::Json(previousImage.toStdString()));
+        if (before->baseUrl && !before->baseUrl->isEmpty()) {
+            co_await ClientMemory::write(ClientKeys::baseUrl, *before->baseUrl);
+            co_await ClientMemory::write(ClientKeys::conta, before->account.value_or(QString()));
+            co_await Memory1::write(Keys::imageRoute, records::Json(textOf(before->imageRoute).toStdString()));
             services.resetImageCache();
             co_await services.rebuildAccessLayer();
         }
     } catch (...) {
         failure = std::current_exception();
     }
+
+    if (failure) {
+        debugLog(kTag, QStringLiteral("the setup could not be saved: ") + describeException(failure));
+        const bool restored = !before || co_await restoreSetup(*before, services);
+        if (!self)
+            co_return;
+        setTesting(false);
+        setError(restored
+                     ? QStringLiteral("Não foi possível gravar a configuração neste computador; nada foi alterado. "
+                                      "Tente novamente.")
+                     : QStringLiteral("Não foi possível gravar a configuração neste computador, e a configuração "
+                                      "anterior pode não ter voltado por inteiro. Confira os dados e tente novamente."));
+        Q_EMIT testFinished(false);
+        co_return;
+    }
     if (!self)
         co_return;
     setTesting(false);
-    if (failure)
-        std::rethrow_exception(failure);
     setError(refusalText(parsed.baseUrl(), account));
     Q_EMIT testFinished(false);
+}
+
+QCoro::Task<ServerSetupForm::SavedSetup> ServerSetupForm::readSetup()
+{
+    SavedSetup saved;
+    saved.baseUrl = co_await ClientMemory::read(ClientKeys::baseUrl);
+    saved.account = co_await ClientMemory::read(ClientKeys::conta);
+    saved.imageRoute = co_await Memory1::read(Keys::imageRoute);
+    co_return saved;
+}
+
+QCoro::Task<bool> ServerSetupForm::restoreSetup(SavedSetup saved, ServerSetupServices services)
+{
+    bool complete = true;
+    // Each value on its own, so one that fails does not keep the others from going back.
+    auto attempt = [&complete](QCoro::Task<void> step) -> QCoro::Task<void> {
+        std::exception_ptr failure;
+        try {
+            co_await std::move(step);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        if (failure) {
+            complete = false;
+            debugLog(kTag, QStringLiteral("the earlier setup could not be restored: ") + describeException(failure));
+        }
+    };
+    auto client = [](ClientKeys key, std::optional<QString> value) -> QCoro::Task<void> {
+        if (value)
+            co_await ClientMemory::write(key, *value);
+        else
+            co_await ClientMemory::remove(key);
+    };
+    auto setting = [](Keys key, records::Json value) -> QCoro::Task<void> {
+        if (value.is_null())
+            co_await Memory1::remove(key);
+        else
+            co_await Memory1::write(key, std::move(value));
+    };
+    co_await attempt(client(ClientKeys::conta, saved.account));
+    co_await attempt(client(ClientKeys::baseUrl, saved.baseUrl));
+    co_await attempt(setting(Keys::imageRoute, saved.imageRoute));
+    services.resetImageCache();
+    co_await attempt(services.rebuildAccessLayer());
+    co_return complete;
 }
 
 } // namespace vorda

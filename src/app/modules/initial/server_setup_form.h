@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/core/values/server_address.h"
+#include "records/json_record.h"
 
 #include <QCoroTask>
 #include <QPointer>
@@ -74,6 +75,17 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // The setup as stored, each value absent when it was not there.
+    struct SavedSetup {
+        std::optional<QString> baseUrl;
+        std::optional<QString> account;
+        records::Json imageRoute;
+    };
+    static QCoro::Task<SavedSetup> readSetup();
+    // Puts the address, account and image route back as they were (or removes them) and
+    // rebuilds the access layer on them; false when something could not go back.
+    static QCoro::Task<bool> restoreSetup(SavedSetup saved, ServerSetupServices services);
+
     QCoro::Task<void> loadSaved();
     void onTyping();
     void setHttps(bool https);

@@ -1,5 +1,7 @@
 #include "app/core/store/client_memory.h"
+#include "app/core/store/box_names.h"
 #include "app/core/store/memory1.h"
+#include "app/core/store/store.h"
 #include "app/modules/initial/initial_page.h"
 #include "app/modules/initial/initial_repository.h"
 #include "app/modules/initial/server_setup_form.h"
@@ -7,9 +9,13 @@
 #include "design/atoms/app_buttons.h"
 #include "design/atoms/app_textfield_atom.h"
 #include "design/atoms/badges.h"
+#include "design/theme/app_palette.h"
 #include "../screen_harness.h"
 
 #include <QSignalSpy>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QTest>
 
 using namespace vorda;
@@ -149,6 +155,86 @@ private Q_SLOTS:
         // Typing clears the notice.
         QTest::keyClicks(form->accountField()->editor(), QStringLiteral("x"));
         QCOMPARE(form->errorText(), std::nullopt);
+    }
+
+    // A store write that fails half way puts every value back as it was, and the operator
+    // is told; the fault comes from the store itself (a trigger in its database file
+    // refusing one value).
+    void storeFailureSavesNothing_data()
+    {
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<QString>("failingKey");
+        QTest::addColumn<QString>("failingValue");
+        QTest::addColumn<bool>("earlier");
+        QTest::addColumn<bool>("tested");
+        QTest::newRow("account, over an earlier setup")
+            << kClientBox << keyText(ClientKeys::conta) << R"("outra")" << true << false;
+        QTest::newRow("account, first setup")
+            << kClientBox << keyText(ClientKeys::conta) << R"("outra")" << false << false;
+        QTest::newRow("configured flag after an accepted test")
+            << kDefaultBox << keyText(Keys::configured) << "true" << false << true;
+    }
+
+    void storeFailureSavesNothing()
+    {
+        QFETCH(QString, box);
+        QFETCH(QString, failingKey);
+        QFETCH(QString, failingValue);
+        QFETCH(bool, earlier);
+        QFETCH(bool, tested);
+        ServerSetupForm *form = open();
+        const QString earlierUrl = QStringLiteral("http://servidor-antigo:5000");
+        if (earlier) {
+            test::waitFor(ClientMemory::write(ClientKeys::baseUrl, earlierUrl));
+            test::waitFor(ClientMemory::write(ClientKeys::conta, QStringLiteral("demo")));
+            test::waitFor(Memory1::write(Keys::imageRoute, records::Json("D:/Ledrano")));
+            test::waitFor(ClientMemory::write(ClientKeys::token, QStringLiteral("old-token")));
+        }
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("saboteur"));
+            db.setDatabaseName(Store::boxFilePath(box));
+            QVERIFY(db.open());
+            QSqlQuery trigger(db);
+            QVERIFY2(trigger.exec(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON entries "
+                                                 "WHEN NEW.key = '%1' AND NEW.value = '%2' "
+                                                 "BEGIN SELECT RAISE(ABORT, 'disk I/O error'); END")
+                                      .arg(failingKey, failingValue)),
+                     qPrintable(trigger.lastError().text()));
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("saboteur"));
+
+        type(form->addressField(), localAddress());
+        type(form->accountField(), QStringLiteral("outra"));
+        type(form->imageField(), QStringLiteral("E:/Fotos"));
+        QSignalSpy finished(form, &ServerSetupForm::testFinished);
+        QTest::mouseClick(form->submitButton(), Qt::LeftButton);
+        // A failure before the connection test ends the submit without a wait.
+        QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, 10000);
+        QCOMPARE(finished.first().first().toBool(), false);
+
+        const QString notice = QStringLiteral(
+            "Não foi possível gravar a configuração neste computador; nada foi alterado. Tente novamente.");
+        QCOMPARE(form->errorText(), notice);
+        QVERIFY(form->errorNotice()->isVisibleTo(form));
+        QCOMPARE(form->errorNotice()->textLabel()->text(), notice);
+        QCOMPARE(form->errorNotice()->foreground(), AppCallout(AppPalette::danger(), AppIcon{}, QString()).foreground());
+        QVERIFY(!form->isTesting());
+        QCOMPARE(m_h->topName(), QStringLiteral("/initial/"));
+        QCOMPARE(m_h->office->requestsTo("GET", kStatus).size(), tested ? 1 : 0);
+
+        if (earlier) {
+            QCOMPARE(clientKey(ClientKeys::baseUrl), earlierUrl);
+            QCOMPARE(clientKey(ClientKeys::conta), QStringLiteral("demo"));
+            QVERIFY(key(Keys::imageRoute) == records::Json("D:/Ledrano"));
+        } else {
+            QCOMPARE(clientKey(ClientKeys::baseUrl), std::nullopt);
+            QCOMPARE(clientKey(ClientKeys::conta), std::nullopt);
+            QVERIFY(key(Keys::imageRoute).is_null());
+        }
+        // The session ended with the rebuilt access layer, as on any setup.
+        QCOMPARE(clientKey(ClientKeys::token), std::nullopt);
+        QVERIFY(key(Keys::configured).is_null());
     }
 
     void refusedFirstSetupStaysSaved_data()
