@@ -2,7 +2,9 @@
 
 #include "app/data/images/image_source.h"
 
+#include <QHostAddress>
 #include <QRegularExpression>
+#include <QStringList>
 #include <QUrl>
 
 namespace vorda {
@@ -13,6 +15,49 @@ bool isWholeNumber(const QString &text)
 {
     static const QRegularExpression pattern(QStringLiteral("^[+-]?[0-9]+$"));
     return pattern.match(text).hasMatch();
+}
+
+bool isDigits(const QString &text)
+{
+    static const QRegularExpression pattern(QStringLiteral("^[0-9]+$"));
+    return pattern.match(text).hasMatch();
+}
+
+// Four decimal octets 0 to 255, without leading zeros (which some resolvers read as
+// octal, so "010.0.0.2" would reach another machine).
+bool isIpv4(const QString &text)
+{
+    static const QRegularExpression pattern(QStringLiteral(
+        "^((25[0-5]|2[0-4][0-9]|1[0-9][0-9]|[1-9]?[0-9])\\.){3}(25[0-5]|2[0-4][0-9]|1[0-9][0-9]|[1-9]?[0-9])$"));
+    return pattern.match(text).hasMatch();
+}
+
+// Labels of letters, digits, "-" and "_" (Windows machine names), 1 to 63 long, not
+// beginning or ending with "-". A name whose last label is all digits is taken for an
+// IPv4 address and held to that form.
+bool isHostName(const QString &text)
+{
+    static const QRegularExpression label(QStringLiteral("^[A-Za-z0-9_]([A-Za-z0-9_-]{0,61}[A-Za-z0-9_])?$"));
+    if (text.isEmpty() || text.size() > 253)
+        return false;
+    const QStringList labels = text.split(QLatin1Char('.'));
+    for (const QString &part : labels) {
+        if (!label.match(part).hasMatch())
+            return false;
+    }
+    return !isDigits(labels.last());
+}
+
+// "[...]" around an IPv6 address, without a zone (a zone needs escaping in an address).
+bool isBracketedIpv6(const QString &text)
+{
+    if (text.size() < 4 || !text.startsWith(QLatin1Char('[')) || !text.endsWith(QLatin1Char(']')))
+        return false;
+    const QString inside = text.mid(1, text.size() - 2);
+    if (inside.contains(QLatin1Char('%')))
+        return false;
+    QHostAddress address;
+    return address.setAddress(inside) && address.protocol() == QAbstractSocket::IPv6Protocol;
 }
 
 } // namespace
@@ -40,8 +85,10 @@ ServerAddress ServerAddress::parse(const QString &addressText, const QString &po
     if (const qsizetype slash = address.indexOf(QLatin1Char('/')); slash >= 0)
         address = address.left(slash);
 
+    // The last ":" of an IPv6 address is its own, unless a port follows the bracket.
+    const qsizetype bracket = address.lastIndexOf(QLatin1Char(']'));
     const qsizetype colon = address.lastIndexOf(QLatin1Char(':'));
-    if (colon > 0 && !address.contains(QLatin1Char(']'))) {
+    if (colon > 0 && (bracket < 0 || colon == bracket + 1)) {
         const QString written = address.mid(colon + 1);
         if (isWholeNumber(written)) {
             address = address.left(colon);
@@ -100,6 +147,9 @@ std::optional<QString> ServerAddress::validateHost(const std::optional<QString> 
         if (c.isSpace())
             return QStringLiteral("O endereço não pode ter espaços");
     }
+    // Anything else would make an address that points elsewhere or cannot be read back.
+    if (!isHostName(host) && !isIpv4(host) && !isBracketedIpv6(host))
+        return QStringLiteral("Informe o endereço do servidor");
     return std::nullopt;
 }
 
@@ -107,7 +157,8 @@ std::optional<QString> ServerAddress::validatePort(const std::optional<QString> 
 {
     const QString port = text.value_or(QString()).trimmed();
     bool ok = false;
-    const qlonglong value = isWholeNumber(port) ? port.toLongLong(&ok) : 0;
+    // Digits only: "+80" would be saved as written and never read back.
+    const qlonglong value = isDigits(port) && port.size() <= 5 ? port.toLongLong(&ok) : 0;
     if (!ok || value < 1 || value > 65535)
         return QStringLiteral("Porta inválida");
     return std::nullopt;

@@ -21,7 +21,7 @@ struct ServerAddress {
     // What the operator typed, split up: a leading "http://" or "https://" (any case)
     // decides the scheme over `https`, a path is dropped, and a port written after the
     // host is taken unless the port field holds a port of its own other than "5000".
-    // An address holding "]" is kept whole.
+    // A bracketed IPv6 address keeps its colons; a port after its "]" is taken the same way.
     static ServerAddress parse(const QString &addressText, const QString &portText, bool https);
     // The saved ClientKeys.baseUrl back as an address; absent for an empty or unreadable
     // text or one without a host.
@@ -32,7 +32,8 @@ struct ServerAddress {
     // The image source's test: a drive, a network share or an absolute folder.
     static bool isLocalPath(const QString &text);
 
-    // Field validators: the error text, or absent when valid.
+    // Field validators: the error text, or absent when valid. A host is a host name, an
+    // IPv4 address or a bracketed IPv6 address; a port is 1 to 65535 in digits.
     static std::optional<QString> validateHost(const std::optional<QString> &text);
     static std::optional<QString> validatePort(const std::optional<QString> &text);
     static std::optional<QString> validateAccount(const std::optional<QString> &text);
