@@ -5,6 +5,7 @@
 #include "app/core/state/global_notifier.h"
 #include "app/core/store/client_memory.h"
 #include "app/core/store/memory1.h"
+#include "app/core/utils/debug_log.h"
 #include "app/data/images/image_repository.h"
 #include "app/data/invoice/finish_invoice_notifier.h"
 #include "app/data/invoice/general_invoice_notifier.h"
@@ -234,7 +235,16 @@ QCoro::Task<Pessoa> VordaSession::signIn(QString identificacao, SignInTimeouts t
     if (!tokenValue.is_string() || tokenValue.get<std::string>().empty() || !user.is_object())
         throw TextFailure(QStringLiteral("show-Resposta de autenticação inválida."));
     const QString token = records::toQString(tokenValue.get<std::string>());
-    const Pessoa person = Pessoa::fromJson(user);
+    std::optional<Pessoa> read;
+    try {
+        read = Pessoa::fromJson(user);
+    } catch (const std::exception &error) {
+        // The operator gets the general text; which member was wrong is for the developer.
+        debugLog(QStringLiteral("signIn"), QStringLiteral("unreadable person in the reply: ")
+                                               + QString::fromUtf8(error.what()));
+        throw TextFailure(QStringLiteral("show-Resposta de autenticação inválida."));
+    }
+    const Pessoa person = std::move(*read);
     if (!person.id || !person.grupoUsuarioId || !person.usuario || person.usuario->isEmpty())
         throw TextFailure(QStringLiteral("show-Funcionário sem usuário e grupo de acesso configurados."));
     if (tokenExpired(token))

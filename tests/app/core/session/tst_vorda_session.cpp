@@ -15,6 +15,7 @@
 #include "session_test_fixture.h"
 
 #include <QDirIterator>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -138,41 +139,58 @@ private Q_SLOTS:
         QTest::addColumn<int>("status");
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<QString>("expected");
+        // What the debug line tells the developer, for failures the operator sees in general terms.
+        QTest::addColumn<QString>("debugLine");
         const QByteArray person = R"({"id":7,"usuario":"mariana","grupoUsuarioId":3})";
-        QTest::newRow("404") << 404 << QByteArray() << "show-Atualize a API do Ledrano para habilitar o acesso seguro do Vorda.";
+        QTest::newRow("404") << 404 << QByteArray() << "show-Atualize a API do Ledrano para habilitar o acesso seguro do Vorda." << QString();
         QTest::newRow("400 with error") << 400 << QByteArray(R"({"error":"Identificação inválida"})")
-                                        << "show-Identificação inválida";
-        QTest::newRow("400 with Error") << 400 << QByteArray(R"({"Error":"Bloqueado"})") << "show-Bloqueado";
+                                        << "show-Identificação inválida" << QString();
+        QTest::newRow("400 with Error") << 400 << QByteArray(R"({"Error":"Bloqueado"})") << "show-Bloqueado" << QString();
         QTest::newRow("500 without body") << 500 << QByteArray()
-                                          << "show-Não foi possível autenticar. Verifique a conexão e tente novamente.";
+                                          << "show-Não foi possível autenticar. Verifique a conexão e tente novamente." << QString();
         QTest::newRow("error not a text") << 400 << QByteArray(R"({"error":{"a":1}})")
-                                          << "show-Não foi possível autenticar. Verifique a conexão e tente novamente.";
+                                          << "show-Não foi possível autenticar. Verifique a conexão e tente novamente." << QString();
         QTest::newRow("no token") << 200 << QByteArray(R"({"data":{"usuario":)" + person + "}}")
-                                  << "show-Resposta de autenticação inválida.";
+                                  << "show-Resposta de autenticação inválida." << QString();
         QTest::newRow("empty token") << 200 << QByteArray(R"({"data":{"accessToken":"","usuario":)" + person + "}}")
-                                     << "show-Resposta de autenticação inválida.";
+                                     << "show-Resposta de autenticação inválida." << QString();
         QTest::newRow("no data") << 200 << QByteArray(R"({"accessToken":"x"})")
-                                 << "show-Resposta de autenticação inválida.";
+                                 << "show-Resposta de autenticação inválida." << QString();
         QTest::newRow("user without group")
             << 200 << QByteArray(R"({"data":{"accessToken":")" + test::liveJwt().toUtf8()
                                  + R"(","usuario":{"id":7,"usuario":"mariana"}}})")
-            << "show-Funcionário sem usuário e grupo de acesso configurados.";
+            << "show-Funcionário sem usuário e grupo de acesso configurados." << QString();
         QTest::newRow("user with empty login")
             << 200 << QByteArray(R"({"data":{"accessToken":")" + test::liveJwt().toUtf8()
                                  + R"(","usuario":{"id":7,"usuario":"","grupoUsuarioId":3}}})")
-            << "show-Funcionário sem usuário e grupo de acesso configurados.";
+            << "show-Funcionário sem usuário e grupo de acesso configurados." << QString();
         QTest::newRow("expired token")
             << 200 << QByteArray(R"({"data":{"accessToken":")" + test::makeJwt(1000).toUtf8()
                                  + R"(","usuario":)" + person + "}}")
-            << "show-A autenticação retornou uma sessão expirada.";
+            << "show-A autenticação retornou uma sessão expirada." << QString();
+        // A reply that cannot be read as a person is an unreadable reply, never a developer's text.
+        QTest::newRow("person id as text")
+            << 200 << QByteArray(R"({"data":{"accessToken":")" + test::liveJwt().toUtf8()
+                                 + R"(","usuario":{"id":"7","usuario":"mariana","grupoUsuarioId":3}}})")
+            << "show-Resposta de autenticação inválida."
+            << R"(^\[signIn\]>> .*type error at Pessoa\.id: expected integer, found string)";
+        QTest::newRow("login as a number")
+            << 200 << QByteArray(R"({"data":{"accessToken":")" + test::liveJwt().toUtf8()
+                                 + R"(","usuario":{"id":7,"usuario":12,"grupoUsuarioId":3}}})")
+            << "show-Resposta de autenticação inválida."
+            << R"(^\[signIn\]>> .*type error at Pessoa\.usuario)";
     }
+
     void signInFailures()
     {
         QFETCH(int, status);
         QFETCH(QByteArray, body);
         QFETCH(QString, expected);
+        QFETCH(QString, debugLine);
         m_office->script("POST", QStringLiteral("/autenticar/identificacao"),
                          {.reply = {.status = status, .body = body}});
+        if (!debugLine.isEmpty())
+            QTest::ignoreMessage(QtDebugMsg, QRegularExpression(debugLine));
         const qint64 before = VordaSession::epoch();
         QCOMPARE(taskFailure(VordaSession::signIn(QStringLiteral("1234"))), expected);
         // Only the clear moved the epoch; nothing was stored or kept.
