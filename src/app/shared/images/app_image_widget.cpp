@@ -33,8 +33,7 @@ QCoro::Task<void> loadNetwork(QPointer<AppImageWidget> widget, QString url, int 
 {
     QImage image;
     try {
-        const QByteArray bytes = co_await NetworkImageLoader::fetch(url);
-        image = NetworkImageLoader::decode(bytes, decodeWidth);
+        image = co_await NetworkImageLoader::fetchDecoded(url, decodeWidth);
     } catch (...) {
         image = QImage();
     }
@@ -128,15 +127,24 @@ void AppImageWidget::reload()
     const QString address = *m_address;
 
     if (!isWebAddress(address) && (globalNotifier().isLocalImages() || ImageSource::isLocalPath(address))) {
-        QImage image = NetworkImageLoader::cached(address, m_decodeWidth);
-        if (image.isNull()) {
-            image = NetworkImageLoader::decodeFile(address, m_decodeWidth);
-            NetworkImageLoader::remember(address, m_decodeWidth, image);
-        }
-        if (image.isNull())
-            showPlaceholder(false);
-        else
+        const QImage image = NetworkImageLoader::cached(address, m_decodeWidth);
+        if (!image.isNull()) {
             showPicture(image, false);
+            return;
+        }
+        // The folder may be a network share: the file is read and decoded off the UI thread.
+        showPlaceholder(true);
+        auto load = [](QPointer<AppImageWidget> self, quint64 generation, QString path, int width) -> QCoro::Task<void> {
+            const QImage read = co_await NetworkImageLoader::loadFile(path, width);
+            NetworkImageLoader::remember(path, width, read);
+            if (!self || self->m_generation != generation)
+                co_return;
+            if (read.isNull())
+                self->showPlaceholder(false);
+            else
+                self->showPicture(read, false);
+        };
+        launchTask(load(QPointer<AppImageWidget>(this), generation, address, m_decodeWidth), kTag);
         return;
     }
 

@@ -26,7 +26,7 @@ QCoro::Task<QImage> LegacyProductImage::load(int decodeWidth) const
     const std::optional<QByteArray> bytes = co_await ProductImageFallback::fetchLegacy(guid);
     if (!bytes)
         throw ProductImageUnavailable(guid);
-    image = NetworkImageLoader::decode(*bytes, decodeWidth);
+    image = co_await NetworkImageLoader::decodeInBackground(*bytes, decodeWidth);
     if (image.isNull())
         throw ProductImageUnavailable(guid);
     NetworkImageLoader::remember(key, decodeWidth, image);

@@ -1,6 +1,7 @@
 #include "app/shared/images/network_image_loader.h"
 
 #include "app/core/http/http_client.h"
+#include "app/core/utils/in_background.h"
 #include "app/data/images/shared_result.h"
 
 #include <QBuffer>
@@ -16,6 +17,7 @@
 #include <QStandardPaths>
 
 #include <memory>
+#include <optional>
 #include <stdexcept>
 
 namespace vorda {
@@ -68,32 +70,50 @@ QImage decodeFrom(QImageReader &reader, int decodeWidth)
     return reader.read();
 }
 
+// A fresh disk copy that still decodes; a copy that does not is removed (an older
+// station stored whatever came back).
+std::optional<QByteArray> readDiskCopy(const QString &path, std::chrono::seconds lifetime)
+{
+    const QFileInfo info(path);
+    if (!info.exists() || info.lastModified().secsTo(QDateTime::currentDateTime()) >= lifetime.count())
+        return std::nullopt;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    QByteArray bytes = file.readAll();
+    file.close();
+    if (!NetworkImageLoader::isPicture(bytes)) {
+        QFile::remove(path);
+        return std::nullopt;
+    }
+    return bytes;
+}
+
+bool writeDiskCopy(const QString &path, const QByteArray &bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QSaveFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
+}
+
 QCoro::Task<QByteArray> download(QString url)
 {
     const QString path = diskPath(url);
-    const QFileInfo info(path);
-    if (info.exists()
-        && info.lastModified().secsTo(QDateTime::currentDateTime())
-            < std::chrono::duration_cast<std::chrono::seconds>(state().options.diskLifetime).count()) {
-        QFile file(path);
-        if (file.open(QIODevice::ReadOnly)) {
-            QByteArray bytes = file.readAll();
-            if (!bytes.isEmpty())
-                co_return bytes;
-        }
-    }
+    const auto lifetime = std::chrono::duration_cast<std::chrono::seconds>(state().options.diskLifetime);
+    std::optional<QByteArray> stored = co_await inBackground([path, lifetime] { return readDiskCopy(path, lifetime); });
+    if (stored)
+        co_return *stored;
+
     HttpRequest request;
     request.path = url;
     const HttpReply reply = co_await client().send(request);
-    if (reply.body.isEmpty())
-        throw std::runtime_error("empty picture");
-    QDir().mkpath(NetworkImageLoader::diskCacheFolder());
-    QSaveFile file(path);
-    if (file.open(QIODevice::WriteOnly)) {
-        file.write(reply.body);
-        file.commit();
-    }
-    co_return reply.body;
+    const QByteArray body = reply.body;
+    // Only a picture goes to the disk: anything else is a miss like a failed request.
+    const bool picture = co_await inBackground([body] { return NetworkImageLoader::isPicture(body); });
+    if (!picture)
+        throw std::runtime_error("the image service answered with no picture");
+    co_await inBackground([path, body] { return writeDiskCopy(path, body); });
+    co_return body;
 }
 
 QCoro::Task<QByteArray> downloadOnce(QString url)
@@ -166,10 +186,44 @@ QImage NetworkImageLoader::decode(const QByteArray &bytes, int decodeWidth)
     return decodeFrom(reader, decodeWidth);
 }
 
-QImage NetworkImageLoader::decodeFile(const QString &path, int decodeWidth)
+bool NetworkImageLoader::isPicture(const QByteArray &bytes)
 {
-    QImageReader reader(path);
-    return decodeFrom(reader, decodeWidth);
+    if (bytes.isEmpty())
+        return false;
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    if (!reader.canRead())
+        return false;
+    // A small decode is enough to tell, and cheap where the format scales while decoding.
+    const QSize size = reader.size();
+    if (size.isValid() && size.width() > 16)
+        reader.setScaledSize(QSize(16, qMax(1, size.height() * 16 / size.width())));
+    return !reader.read().isNull();
+}
+
+QCoro::Task<QImage> NetworkImageLoader::decodeInBackground(QByteArray bytes, int decodeWidth)
+{
+    co_return co_await inBackground([bytes, decodeWidth] { return decode(bytes, decodeWidth); });
+}
+
+QCoro::Task<QImage> NetworkImageLoader::fetchDecoded(QString url, int decodeWidth)
+{
+    const QByteArray bytes = co_await fetch(url);
+    co_return co_await decodeInBackground(bytes, decodeWidth);
+}
+
+QCoro::Task<QImage> NetworkImageLoader::loadFile(QString path, int decodeWidth)
+{
+    // Read whole first: the folder may be a network share, and a reader that seeks would
+    // go back to it for every block.
+    co_return co_await inBackground([path, decodeWidth] {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            return QImage();
+        return decode(file.readAll(), decodeWidth);
+    });
 }
 
 } // namespace vorda

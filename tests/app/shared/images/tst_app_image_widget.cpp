@@ -14,10 +14,18 @@
 #include "support/image_fixtures.h"
 #include "support/scoped_app_data.h"
 
+#include <QBuffer>
 #include <QGridLayout>
 #include <QtTest>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <future>
 #include <memory>
+#include <thread>
 
 using namespace vorda;
 using fakes::FakeBackOffice;
@@ -40,6 +48,8 @@ private Q_SLOTS:
 
     void noAddressShowsPlaceholder();
     void localFile();
+    void localFileReadOffTheUiThread();
+    void pageThatIsNoPictureIsNotKept();
     void pathClimbingIdShowsPlaceholder_data();
     void pathClimbingIdShowsPlaceholder();
     void sourcesInOrder_data();
@@ -82,6 +92,7 @@ void TestAppImageWidget::init()
 
 void TestAppImageWidget::cleanup()
 {
+    ProductImageFallback::setOptions({});
     ImageRepository::resetCache();
     NetworkImageLoader::clearMemoryCache();
     m_office.reset();
@@ -128,21 +139,97 @@ void TestAppImageWidget::localFile()
 
     globalNotifier().updateIsLocalImages(true);
     AppImageWidget tile(file, AppImageWidget::Fit::cover, 40);
-    QCOMPARE(tile.shown(), AppImageWidget::Shown::picture);
+    QTRY_COMPARE(tile.shown(), AppImageWidget::Shown::picture);
     QVERIFY(near(centreOf(tile.picture()), kGreen));
     QCOMPARE(tile.picture().width(), 40);
+    // Once read, the same picture at the same width is at hand at once.
+    AppImageWidget again(file, AppImageWidget::Fit::cover, 40);
+    QCOMPARE(again.shown(), AppImageWidget::Shown::picture);
 
     AppImageWidget missing(folder.filePath(QStringLiteral("nada.jpg")), AppImageWidget::Fit::cover, 40);
-    QCOMPARE(missing.shown(), AppImageWidget::Shown::placeholder);
+    QTRY_COMPARE(missing.shown(), AppImageWidget::Shown::placeholder);
 
     // An absolute folder of this machine is a local path even with the flag off.
     globalNotifier().updateIsLocalImages(false);
     NetworkImageLoader::clearMemoryCache();
     QVERIFY(QDir::isAbsolutePath(file));
     AppImageWidget absolute(file, AppImageWidget::Fit::cover, 40);
-    QCOMPARE(absolute.shown(), AppImageWidget::Shown::picture);
+    QTRY_COMPARE(absolute.shown(), AppImageWidget::Shown::picture);
     QVERIFY(near(centreOf(absolute.picture()), kGreen));
     QVERIFY(m_office->requests().isEmpty());
+}
+
+// A picture on a share that is slow to answer: here a pipe that sends the file only once
+// the test says so, after the widget was made. Read on the UI thread, making the widget
+// would wait for the share (until the writer gives up waiting and sends anyway).
+void TestAppImageWidget::localFileReadOffTheUiThread()
+{
+    QTemporaryDir folder;
+    const QString file = folder.filePath(kV2Guid + QStringLiteral(".jpg"));
+    const QByteArray path = QFile::encodeName(file);
+    QCOMPARE(::mkfifo(path.constData(), 0600), 0);
+    QImage picture(100, 50, QImage::Format_RGB32);
+    picture.fill(kGreen);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    QVERIFY(buffer.open(QIODevice::WriteOnly));
+    QVERIFY(picture.save(&buffer, "JPG"));
+
+    std::promise<void> go;
+    std::thread share([path, bytes, told = go.get_future()]() mutable {
+        told.wait_for(std::chrono::seconds(5));
+        // A pipe opens for writing once somebody reads it; without a reader, give up.
+        int fd = -1;
+        for (int i = 0; i < 500 && fd < 0; ++i) {
+            fd = ::open(path.constData(), O_WRONLY | O_NONBLOCK);
+            if (fd < 0)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        if (fd < 0)
+            return;
+        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+        qsizetype sent = 0;
+        while (sent < bytes.size()) {
+            const ssize_t n = ::write(fd, bytes.constData() + sent, size_t(bytes.size() - sent));
+            if (n <= 0)
+                break;
+            sent += n;
+        }
+        ::close(fd);
+    });
+
+    globalNotifier().updateIsLocalImages(true);
+    auto tile = std::make_unique<AppImageWidget>(file, AppImageWidget::Fit::cover, 40);
+    const AppImageWidget::Shown whileReading = tile->shown();
+    go.set_value();
+    QTRY_VERIFY(tile->shown() != AppImageWidget::Shown::loadingPlaceholder);
+    share.join();
+    QCOMPARE(whileReading, AppImageWidget::Shown::loadingPlaceholder);
+    QCOMPARE(tile->shown(), AppImageWidget::Shown::picture);
+    QVERIFY(near(centreOf(tile->picture()), kGreen));
+}
+
+// A maintenance page answered with 200 by the image service is a miss like any failure:
+// it is not kept on disk, and once the miss has had its time the service is asked again.
+void TestAppImageWidget::pageThatIsNoPictureIsNotKept()
+{
+    ProductImageFallback::Options options = ProductImageFallback::options();
+    options.missLifetime = std::chrono::milliseconds(0);
+    ProductImageFallback::setOptions(options);
+    const QString url = urlOf(kV2Guid);
+    const QString v2 = QStringLiteral("/v2/imagens/conta1/produto/") + kV2Guid;
+    m_office->script("GET", v2, {.reply = fakes::FakeReply{200, "<html>Manutencao</html>", "text/html"}});
+    {
+        AppImageWidget first(url, AppImageWidget::Fit::cover, 360);
+        QTRY_COMPARE(first.shown(), AppImageWidget::Shown::placeholder);
+    }
+    QVERIFY(QDir(NetworkImageLoader::diskCacheFolder()).entryList(QDir::Files).isEmpty());
+    NetworkImageLoader::clearMemoryCache();
+    AppImageWidget second(url, AppImageWidget::Fit::cover, 360);
+    QTRY_COMPARE(second.shown(), AppImageWidget::Shown::picture);
+    QVERIFY(near(centreOf(second.picture()), kOrange));
+    QCOMPARE(m_office->requestsTo("GET", v2).size(), 2);
+    QCOMPARE(QDir(NetworkImageLoader::diskCacheFolder()).entryList(QDir::Files).size(), 1);
 }
 
 void TestAppImageWidget::pathClimbingIdShowsPlaceholder_data()
