@@ -4,6 +4,7 @@
 #include "app/core/store/memory1.h"
 #include "app/data/images/product_image_fallback.h"
 #include "app/data/images/shared_result.h"
+#include "app/data/products/product_repository.h"
 
 namespace vorda {
 
@@ -12,7 +13,6 @@ namespace {
 struct State {
     std::optional<ImageSource> source;
     std::optional<SharedResult<std::optional<ImageSource>>> pending;
-    ImageRepository::ProductLoader productLoader;
 };
 
 State &state()
@@ -73,10 +73,7 @@ QCoro::Task<std::optional<ImageSource>> ImageRepository::resolve()
 
 QCoro::Task<std::optional<QString>> ImageRepository::getImageRouteByProductId(qint64 productId)
 {
-    const ProductLoader loader = state().productLoader;
-    if (!loader)
-        co_return std::nullopt;
-    const std::optional<Produto> product = co_await loader(productId);
+    const std::optional<Produto> product = co_await ProductRepository::getProductById(productId);
     if (!product)
         co_return std::nullopt;
     co_return co_await getImageRouteByProduct(*product);
@@ -106,11 +103,6 @@ void ImageRepository::setResolvedSource(const QString &root)
 {
     setResolvedSource(ImageSource{.root = trimSlashes(root), .account = std::nullopt, .isLocal = false,
                                   .legacyRoot = std::nullopt});
-}
-
-void ImageRepository::setProductLoader(ProductLoader loader)
-{
-    state().productLoader = std::move(loader);
 }
 
 } // namespace vorda

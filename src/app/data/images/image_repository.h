@@ -6,7 +6,6 @@
 #include <QCoroTask>
 #include <QString>
 
-#include <functional>
 #include <optional>
 
 namespace vorda {
@@ -15,9 +14,6 @@ namespace vorda {
 // (Keys.imageRoute, ClientKeys.baseUrl and ClientKeys.conta) and kept until resetCache.
 class ImageRepository {
 public:
-    // Loads one product by id; none when there is no such product.
-    using ProductLoader = std::function<QCoro::Task<std::optional<Produto>>(qint64 id)>;
-
     // The resolved source, or none when the station has no back-office address. The first
     // caller resolves it; callers meanwhile share that resolution, and a resolution that
     // gave none or failed is given again to every caller until resetCache.
@@ -27,13 +23,10 @@ public:
     // session ends and after server setup wrote a new address or image route.
     static void resetCache();
 
-    // The product's picture address; none without such a product, without a picture or
-    // without a source.
+    // The product's picture address; none without such a product (read through the
+    // product repository), without a picture or without a source.
     static QCoro::Task<std::optional<QString>> getImageRouteByProductId(qint64 productId);
     static QCoro::Task<std::optional<QString>> getImageRouteByProduct(Produto product);
-
-    // How getImageRouteByProductId loads a product (the product repository's reader).
-    static void setProductLoader(ProductLoader loader);
 
     // The source held now, without resolving one.
     static std::optional<ImageSource> resolvedSource();

@@ -1,5 +1,8 @@
 #include "app/data/products/product_repository.h"
 
+#include "app/core/access/end_point.h"
+#include "app/core/session/vorda_session.h"
+
 #include <QHash>
 
 namespace vorda {
@@ -11,6 +14,24 @@ QHash<QString, std::vector<Produto>> &productCache()
     return cache;
 }
 } // namespace
+
+bool ProductRepository::isSellable(const Produto &product)
+{
+    const bool goods = product.tipoMercadoria == 1 || product.tipoMercadoria == 10;
+    return goods && !product.naoExibirAplicativosExternos.value_or(false);
+}
+
+QCoro::Task<std::optional<Produto>> ProductRepository::getProductById(qint64 id)
+{
+    const qint64 company = VordaSession::requireCompanyId();
+    const EndPoint endPoint(QStringLiteral("/v2/estoque/produto?inativo=false&Id=%1&EmpresaId=%2").arg(id).arg(company));
+    KRequestOptions<Produto> options{.fromJson = &Produto::fromJson};
+    const std::vector<Produto> products = co_await endPoint.get<Produto>(std::move(options));
+    // Only the first answer counts, as the back office ranks them.
+    if (products.empty() || !isSellable(products.front()))
+        co_return std::nullopt;
+    co_return products.front();
+}
 
 void ProductRepository::cacheProducts(const QString &key, std::vector<Produto> products)
 {

@@ -1,3 +1,7 @@
+#include "app/core/access/text_failure.h"
+#include "app/core/services/service_registry.h"
+#include "app/core/session/vorda_session.h"
+#include "app/core/state/global_notifier.h"
 #include "app/core/store/client_memory.h"
 #include "app/core/store/memory1.h"
 #include "app/core/store/store.h"
@@ -7,6 +11,7 @@
 #include "support/async_wait.h"
 #include "support/image_fixtures.h"
 #include "support/scoped_app_data.h"
+#include "../../core/session/session_test_fixture.h"
 
 #include <QFile>
 #include <QImage>
@@ -61,6 +66,8 @@ private Q_SLOTS:
     void failureFreesItsPlace();
     void missesRememberedUntilReset();
     void missesExpire();
+    void imageRouteOfProductId_data();
+    void imageRouteOfProductId();
     void imageRouteOfProduct();
 
 private:
@@ -443,16 +450,59 @@ void TestImageRepository::imageRouteOfProduct()
     QCOMPARE(test::waitFor(ImageRepository::getImageRouteByProduct(withGuid)),
              std::optional(m_office->baseUrl() + "/v2/imagens/conta1/produto/" + kV2Guid));
     QVERIFY(!test::waitFor(ImageRepository::getImageRouteByProduct(without)));
+}
 
-    ImageRepository::setProductLoader([&](qint64 id) -> QCoro::Task<std::optional<Produto>> {
-        if (id == 7)
-            co_return withGuid;
-        co_return std::nullopt;
-    });
-    QCOMPARE(test::waitFor(ImageRepository::getImageRouteByProductId(7)),
-             std::optional(m_office->baseUrl() + "/v2/imagens/conta1/produto/" + kV2Guid));
-    QVERIFY(!test::waitFor(ImageRepository::getImageRouteByProductId(9)));
-    ImageRepository::setProductLoader({});
+void TestImageRepository::imageRouteOfProductId_data()
+{
+    QTest::addColumn<QByteArray>("products");
+    QTest::addColumn<bool>("found");
+    const QByteArray guid = kV2Guid.toUtf8();
+    QTest::newRow("product for sale")
+        << QByteArray(R"([{"id":7,"tipoMercadoria":1,"imagemGuid":")" + guid + R"("}])") << true;
+    QTest::newRow("goods type 10")
+        << QByteArray(R"([{"id":7,"tipoMercadoria":10,"imagemGuid":")" + guid + R"("}])") << true;
+    QTest::newRow("first answer of another goods type")
+        << QByteArray(R"([{"id":7,"tipoMercadoria":2,"imagemGuid":")" + guid + R"("},)"
+                      R"({"id":7,"tipoMercadoria":1,"imagemGuid":")" + guid + R"("}])")
+        << false;
+    QTest::newRow("hidden from outside apps")
+        << QByteArray(R"([{"id":7,"tipoMercadoria":1,"naoExibirAplicativosExternos":true,"imagemGuid":")" + guid
+                      + R"("}])")
+        << false;
+    QTest::newRow("no such product") << QByteArray("[]") << false;
+}
+
+// The product is read from the back office for the company chosen at sign-in.
+void TestImageRepository::imageRouteOfProductId()
+{
+    QFETCH(QByteArray, products);
+    QFETCH(bool, found);
+    const QString path = QStringLiteral("/v2/estoque/produto");
+
+    test::bindAccessLayer(m_office->baseUrl());
+    test::waitFor(ClientMemory::write(ClientKeys::conta, QStringLiteral("demo")));
+    test::waitFor(VordaSession::signIn(QStringLiteral("1234")));
+    // Without a company nothing is asked.
+    try {
+        test::waitFor(ImageRepository::getImageRouteByProductId(7));
+        QFAIL("a product was read without a company");
+    } catch (const TextFailure &failure) {
+        QCOMPARE(failure.text(), QStringLiteral("show-Selecione uma empresa autorizada para operar."));
+    }
+    QVERIFY(m_office->requestsTo("GET", path).isEmpty());
+
+    globalNotifier().selectCompany(Empresa::fromJson(Json{{"id", 1}}));
+    m_office->script("GET", path, {.reply = FakeReply::data(Json::parse(products.toStdString()))});
+    const std::optional<QString> address = test::waitFor(ImageRepository::getImageRouteByProductId(7));
+    const QList<fakes::FakeRequest> sent = m_office->requestsTo("GET", path);
+    QCOMPARE(sent.size(), 1);
+    QCOMPARE(sent.first().rawQuery, QByteArray("inativo=false&Id=7&EmpresaId=1"));
+    QCOMPARE(address, found ? std::optional(m_office->baseUrl() + "/v2/imagens/demo/produto/" + kV2Guid)
+                            : std::nullopt);
+
+    test::waitFor(VordaSession::clear());
+    globalNotifier().selectCompany(std::nullopt);
+    ServiceRegistry::instance().reset();
 }
 
 QTEST_GUILESS_MAIN(TestImageRepository)
