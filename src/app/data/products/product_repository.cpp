@@ -2,6 +2,7 @@
 
 #include "app/core/access/end_point.h"
 #include "app/core/session/vorda_session.h"
+#include "app/data/products/product_pricing.h"
 
 #include <QHash>
 
@@ -25,7 +26,7 @@ QCoro::Task<std::optional<Produto>> ProductRepository::getProductById(qint64 id)
 {
     const qint64 company = VordaSession::requireCompanyId();
     const EndPoint endPoint(QStringLiteral("/v2/estoque/produto?inativo=false&Id=%1&EmpresaId=%2").arg(id).arg(company));
-    KRequestOptions<Produto> options{.fromJson = &Produto::fromJson};
+    KRequestOptions<Produto> options{.fromJson = &ProductPricing::fromJson};
     const std::vector<Produto> products = co_await endPoint.get<Produto>(std::move(options));
     // Only the first answer counts, as the back office ranks them.
     if (products.empty() || !isSellable(products.front()))

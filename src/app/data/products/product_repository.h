@@ -18,8 +18,7 @@ public:
     // back office has none or its first answer is not for sale here (goods type other than
     // 1 or 10, or hidden from outside apps). Fails with "show-Selecione uma empresa
     // autorizada para operar." before sending anything when no company is selected, and
-    // with the access layer's failures. The product is read with its record reader; the
-    // price data that rides beside it comes with the price engine.
+    // with the access layer's failures. The product is read with its price data.
     static QCoro::Task<std::optional<Produto>> getProductById(qint64 id);
     // Whether the station may sell the product: goods type 1 or 10, not hidden from
     // outside apps.
