@@ -1,6 +1,7 @@
 #include "support/navigator_window.h"
 
 #include "app/core/navigation/global_navigator_key.h"
+#include "support/real_look.h"
 
 #include <QVBoxLayout>
 
@@ -8,6 +9,9 @@ namespace vorda::test {
 
 NavigatorWindow openNavigatorWindow(RouteTable pages, QSize size)
 {
+    // What an operator sees: the program's own look, as start-up installs it.
+    if (!installRealLook())
+        qFatal("the station's fonts could not be loaded");
     NavigatorWindow opened;
     opened.window = std::make_unique<QWidget>();
     auto *layout = new QVBoxLayout(opened.window.get());

@@ -9,8 +9,9 @@
 
 namespace vorda::test {
 
-// A window filled edge to edge by the app's navigator, as the shell builds it: the
-// navigator knows the given pages and is the one the global navigator key finds.
+// A window filled edge to edge by the app's navigator, as the shell builds it, with the
+// program's own look installed (installRealLook): the navigator knows the given pages and
+// is the one the global navigator key finds.
 struct NavigatorWindow
 {
     std::unique_ptr<QWidget> window;

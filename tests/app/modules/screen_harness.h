@@ -13,7 +13,6 @@
 #include "fakes/fake_back_office.h"
 #include "support/async_wait.h"
 #include "support/navigator_window.h"
-#include "support/real_look.h"
 #include "support/scoped_app_data.h"
 
 #include <QApplication>
@@ -32,8 +31,6 @@ class ScreenHarness {
 public:
     explicit ScreenHarness(RouteTable pages = {}, QSize size = QSize(1280, 900))
     {
-        if (!installRealLook())
-            qFatal("the station's fonts could not be loaded");
         appData = std::make_unique<ScopedAppData>();
         Store::initialize(appData->appDataPath());
         office = std::make_unique<fakes::FakeBackOffice>();

@@ -67,9 +67,6 @@ class TestFirstRoad : public QObject {
     }
 
 private Q_SLOTS:
-    // As start-up does: Qt's own widgets (scroll areas, the window) follow the theme too.
-    void initTestCase() { TavroTheme::instance().installOnApplication(); }
-
     void cleanup()
     {
         m_h.reset();

@@ -8,10 +8,10 @@
 #include "app/shared/images/legacy_product_image.h"
 #include "app/shared/images/network_image_loader.h"
 #include "app/shared/images/product_image_placeholder.h"
-#include "design/theme/app_fonts.h"
 #include "fakes/fake_back_office.h"
 #include "support/async_wait.h"
 #include "support/image_fixtures.h"
+#include "support/real_look.h"
 #include "support/scoped_app_data.h"
 
 #include <QBuffer>
@@ -71,7 +71,7 @@ private:
 
 void TestAppImageWidget::initTestCase()
 {
-    loadAppFonts();
+    QVERIFY(test::installRealLook());
 }
 
 void TestAppImageWidget::init()
