@@ -24,6 +24,8 @@
 #include <QStandardPaths>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace vorda {
 
 namespace {
@@ -83,10 +85,41 @@ WindowOptions Startup::windowOptions(bool dark)
 
 void Startup::exitWith(int code)
 {
-    if (m_options.exit)
+    if (m_options.exit) {
         m_options.exit(code);
+        return;
+    }
+    // QCoreApplication::exit only ends a loop that runs. Start-up runs before main enters
+    // the loop and may fail before its first wait: queued, the exit ends the loop as soon
+    // as it starts, so main returns the code and the single-instance lock goes with it.
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(), [code] { QCoreApplication::exit(code); },
+        Qt::QueuedConnection);
+}
+
+void Startup::raiseWindow()
+{
+    // A later start during our own start-up finds no window yet: it is answered once the
+    // window is ready.
+    if (m_windowReady && m_manager)
+        m_manager->focus();
     else
-        QCoreApplication::exit(code);
+        m_raisePending = true;
+}
+
+QCoro::Task<void> Startup::readyStep(QPointer<WindowManager> manager, ReadyStepTimings timings,
+                                     QPointer<Startup> self)
+{
+    co_await runWindowReadyStep(manager, timings);
+    if (self)
+        self->onWindowReady();
+}
+
+void Startup::onWindowReady()
+{
+    m_windowReady = true;
+    if (std::exchange(m_raisePending, false) && m_manager)
+        m_manager->focus();
 }
 
 QCoro::Task<void> Startup::run()
@@ -110,6 +143,9 @@ QCoro::Task<void> Startup::run()
         m_message->activateWindow();
         co_return;
     }
+    // Listen for later starts before anything slow: one that comes while the store and
+    // the access layer are built is not lost.
+    connect(m_guard, &SingleInstanceGuard::raiseRequested, this, &Startup::raiseWindow);
 
     const QString appData = m_options.appDataFolder.isEmpty()
         ? QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)
@@ -161,12 +197,12 @@ QCoro::Task<void> Startup::runStation()
         ? m_options.windowManagerFactory(m_window.get(), this)
         : new WindowManager(m_window.get(), this);
     FullscreenService::instance().setWindowManager(m_manager);
-    connect(m_guard, &SingleInstanceGuard::raiseRequested, m_manager, &WindowManager::focus);
 
     const ReadyStepTimings timings = m_options.timings;
     QPointer<WindowManager> manager = m_manager;
-    m_manager->waitUntilReadyToShow(windowOptions(isDark), [manager, timings] {
-        return runWindowReadyStep(manager, timings);
+    QPointer<Startup> self(this);
+    m_manager->waitUntilReadyToShow(windowOptions(isDark), [manager, timings, self] {
+        return readyStep(manager, timings, self);
     });
 
     m_fullscreenHandler = KeyDispatcher::instance().addGlobalHandler(

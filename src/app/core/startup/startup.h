@@ -38,7 +38,7 @@ struct StartupOptions {
     // runtime folder.
     QString instanceFolder;
     ReadyStepTimings timings;
-    // Ends the process with the code; empty: QCoreApplication::exit.
+    // Ends the process with the code; empty: the event loop ends with it (main returns it).
     std::function<void(int)> exit;
     // Makes the window manager over the main window; empty: the real one.
     std::function<WindowManager *(QWidget *window, QObject *parent)> windowManagerFactory;
@@ -72,6 +72,10 @@ Q_SIGNALS:
 private:
     QCoro::Task<void> runStation();
     void exitWith(int code);
+    void raiseWindow();
+    void onWindowReady();
+    static QCoro::Task<void> readyStep(QPointer<WindowManager> manager, ReadyStepTimings timings,
+                                       QPointer<Startup> self);
 
     StartupOptions m_options;
     bool m_first = false;
@@ -81,6 +85,8 @@ private:
     QPointer<AppWidget> m_shell;
     std::unique_ptr<SecondInstanceMessageApp> m_message;
     int m_fullscreenHandler = 0;
+    bool m_windowReady = false;
+    bool m_raisePending = false;
 };
 
 } // namespace vorda

@@ -19,11 +19,14 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QLabel>
+#include <QProcess>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QWindow>
+
+#include <QCoroTimer>
 
 #include <memory>
 
@@ -67,6 +70,18 @@ public:
     bool isMaximized() const override { return reportsMaximized; }
     int maximizeCalls = 0;
     bool reportsMaximized = false;
+};
+
+// Counts the requests to bring the window to the front.
+class CountingWindowManager : public WindowManager {
+public:
+    using WindowManager::WindowManager;
+    void focus() override
+    {
+        ++focusCalls;
+        WindowManager::focus();
+    }
+    int focusCalls = 0;
 };
 
 } // namespace
@@ -167,6 +182,85 @@ private Q_SLOTS:
         QVERIFY(raised.count() == 1 || raised.wait(5000));
         QVERIFY(waitForReady(first));
         QVERIFY(CrashReporter::isStarted());
+    }
+
+    void laterStartDuringStartupIsAnswered()
+    {
+        // Start-up is held while it builds the access layer (ending the session).
+        bool released = false;
+        AppBinds::setSessionEnder([&released]() -> QCoro::Task<void> {
+            while (!released)
+                co_await QCoro::sleepFor(5ms);
+        });
+        CountingWindowManager *manager = nullptr;
+        StartupOptions o = options();
+        o.windowManagerFactory = [&manager](QWidget *window, QObject *parent) {
+            manager = new CountingWindowManager(window, parent);
+            return manager;
+        };
+        Startup first(std::move(o));
+        QCoro::Task<void> running = first.run();
+        QVERIFY(first.isFirstInstance());
+        QVERIFY(!first.window());
+
+        SingleInstanceGuard later(m_runtime->path());
+        QSignalSpy raised(first.guard(), &SingleInstanceGuard::raiseRequested);
+        QVERIFY(!test::waitFor(later.claim()));
+        QVERIFY(raised.count() == 1 || raised.wait(5000));
+
+        released = true;
+        test::waitFor(std::move(running));
+        QVERIFY(waitForReady(first));
+        QVERIFY(manager);
+        // Once by the ready step, once more for the start that came while starting up.
+        QVERIFY(QTest::qWaitFor([&] { return manager->focusCalls >= 2; }, 5000));
+        QCOMPARE(manager->focusCalls, 2);
+        AppBinds::setSessionEnder({});
+    }
+
+    // The real program in a home of its own whose store is damaged: start-up fails before
+    // the event loop runs, and the process must end with a failure status instead of
+    // staying alive without a window, holding the single-instance lock.
+    void failedStartEndsTheProcess()
+    {
+        QTemporaryDir home;
+        QVERIFY(home.isValid());
+        const QString runtime = home.filePath(QStringLiteral("runtime"));
+        QVERIFY(QDir().mkpath(runtime));
+        QVERIFY(QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        const QString appData = home.filePath(QStringLiteral("data/TavroVorda/Tavro Vorda"));
+        QVERIFY(QDir().mkpath(appData));
+        QFile store(appData + QStringLiteral("/defaultdb.sqlite"));
+        QVERIFY(store.open(QIODevice::WriteOnly));
+        store.write("not a database, a text file put in its place\n");
+        store.close();
+
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral("data")));
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("config")));
+        env.insert(QStringLiteral("XDG_CACHE_HOME"), home.filePath(QStringLiteral("cache")));
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+
+        // The second start must not be refused as "already running": it fails the same way.
+        for (int start = 1; start <= 2; ++start) {
+            QProcess station;
+            station.setProcessEnvironment(env);
+            station.start(QString::fromUtf8(VORDA_STATION_PATH), {});
+            QVERIFY(station.waitForStarted());
+            const bool ended = station.waitForFinished(30000);
+            if (!ended) {
+                station.kill();
+                station.waitForFinished();
+            }
+            const QString log = QString::fromUtf8(station.readAllStandardError());
+            QVERIFY2(ended, qPrintable(QStringLiteral("start %1 still running; its log:\n%2").arg(start).arg(log)));
+            QCOMPARE(station.exitStatus(), QProcess::NormalExit);
+            QCOMPARE(station.exitCode(), 1);
+            QVERIFY2(log.contains(QStringLiteral("[Startup]>> ")), qPrintable(log));
+            QVERIFY2(!log.contains(QStringLiteral("running instance")), qPrintable(log));
+        }
+        QVERIFY(!QDir(appData + QStringLiteral("/crash-reports")).entryList(QDir::Files).isEmpty());
     }
 
     void firstRouteFollowsSavedSetup_data()
