@@ -6,7 +6,12 @@
 #include "app/core/session/vorda_session.h"
 #include "support/async_wait.h"
 
+#include <QAction>
+#include <QDialogButtonBox>
 #include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -48,6 +53,25 @@ private Q_SLOTS:
         QCOMPARE(routes.front()->name(), route);
         QCOMPARE(static_cast<QLabel *>(routes.front()->content())->text(), route);
         QCOMPARE(QLocale().name(), QStringLiteral("pt_BR"));
+    }
+
+    void toolkitTextsInPortuguese()
+    {
+        AppWidget shell(true, testRoutes());
+        // The standard context menu of a text field.
+        QLineEdit field;
+        std::unique_ptr<QMenu> menu(field.createStandardContextMenu());
+        QStringList items;
+        for (QAction *action : menu->actions())
+            if (!action->isSeparator())
+                items << action->text().section(QLatin1Char('\t'), 0, 0); // without the shortcut
+        QCOMPARE(items, (QStringList{QStringLiteral("&Desfazer"), QStringLiteral("&Refazer"),
+                                     QStringLiteral("Recor&tar"), QStringLiteral("&Copiar"),
+                                     QStringLiteral("C&olar"), QStringLiteral("Excluir"),
+                                     QStringLiteral("Selecionar tudo")}));
+        // The standard buttons of Qt's own dialogs.
+        QDialogButtonBox buttons(QDialogButtonBox::Cancel);
+        QCOMPARE(buttons.button(QDialogButtonBox::Cancel)->text(), QStringLiteral("Cancelar"));
     }
 
     void navigatorGoesWithTheShell()
