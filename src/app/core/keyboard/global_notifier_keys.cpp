@@ -35,14 +35,20 @@ std::optional<QString> GlobalNotifier::getKeyboardKeyName(Keyboard action) const
     return *found;
 }
 
-int GlobalNotifier::getKeyboardKey(Keyboard action) const
+std::optional<QString> GlobalNotifier::boundKeyboardKeyName(Keyboard action) const
 {
     const std::optional<QString> configured = getKeyboardKeyName(action);
-    if (configured) {
-        if (const std::optional<int> key = logicalKeyForName(configured->toLower()))
-            return *key;
-    }
-    return *logicalKeyForName(keyboardDefaultKeyName(action));
+    if (!configured)
+        return std::nullopt;
+    const QString name = configured->trimmed();
+    if (logicalKeyForName(name))
+        return name;
+    return keyboardDefaultKeyName(action);
+}
+
+int GlobalNotifier::getKeyboardKey(Keyboard action) const
+{
+    return *logicalKeyForName(boundKeyboardKeyName(action).value_or(keyboardDefaultKeyName(action)));
 }
 
 QCoro::Task<void> GlobalNotifier::initializeKeyboardKeys()
@@ -56,23 +62,34 @@ QCoro::Task<void> GlobalNotifier::initializeKeyboardKeys()
             map[member] = records::toStdString(name);
     }
 
-    // Check the whole map before taking any of it, so a bad file changes nothing.
+    // One bad member must not keep the operator from signing in (the hot-key editor, the
+    // only way to repair the file, is behind sign-in): it gives its action the default key,
+    // so the button's label and its binding name the same key, and is logged.
+    const QString tag = QStringLiteral("initializeKeyboardKeys");
     QMap<Keyboard, QString> keys = m_keyboardKeys;
     for (auto it = map.begin(); it != map.end(); ++it) {
         const QString name = records::toQString(it.key());
         const std::optional<Keyboard> action = enumFromName<Keyboard>(name);
         if (!action) {
             // A file from another version may name actions this one does not have.
-            debugLog(QStringLiteral("initializeKeyboardKeys"),
-                     QStringLiteral("ignoring unknown action ") + name);
+            debugLog(tag, QStringLiteral("ignoring unknown action ") + name);
             continue;
         }
-        if (!it->is_string())
-            throw KeyboardShortcutFileError(
-                QStringLiteral("Atalho inválido para %1 no arquivo de atalhos: o valor deve ser um texto.")
-                    .arg(name)
-                    .toStdString());
-        keys.insert(*action, records::toQString(it->get<std::string>()));
+        const QString fallback = keyboardDefaultKeyName(*action);
+        if (!it->is_string()) {
+            debugLog(tag, QStringLiteral("%1: the value %2 is not a text; using %3")
+                              .arg(name, QString::fromStdString(it->dump()).left(40), fallback));
+            keys.insert(*action, fallback);
+            continue;
+        }
+        const QString keyName = records::toQString(it->get<std::string>());
+        if (!logicalKeyForName(keyName.trimmed())) {
+            debugLog(tag, QStringLiteral("%1: \"%2\" is no key; using %3")
+                              .arg(name, keyName.left(40), fallback));
+            keys.insert(*action, fallback);
+            continue;
+        }
+        keys.insert(*action, keyName.trimmed());
     }
     m_keyboardKeys = std::move(keys);
 }

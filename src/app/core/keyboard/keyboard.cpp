@@ -69,7 +69,8 @@ QString keyboardKeyLabel(Keyboard action)
 {
     if (action == Keyboard::enter)
         return QStringLiteral("ENTER");
-    const std::optional<QString> name = globalNotifier().getKeyboardKeyName(action);
+    // The bound name, so the label never shows a key other than the one that fires.
+    const std::optional<QString> name = globalNotifier().boundKeyboardKeyName(action);
     if (!name)
         return QString();
     return name->toUpper().left(3);

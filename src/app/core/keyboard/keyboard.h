@@ -62,8 +62,9 @@ QString keyboardArea(Keyboard action);
 // The default key name ("f1", "escape", "enter").
 QString keyboardDefaultKeyName(Keyboard action);
 
-// The short label shown on buttons: "ENTER" for `enter`; otherwise the configured key
-// name upper-cased and cut to three characters ("F12", "ESC"); "" when none is configured.
+// The short label shown on buttons: "ENTER" for `enter`; otherwise the name of the key
+// the action is bound to (GlobalNotifier::boundKeyboardKeyName) upper-cased and cut to
+// three characters ("F12", "ESC"); "" when none is configured.
 QString keyboardKeyLabel(Keyboard action);
 
 // Key names of the hot-key map to the toolkit's keys: "escape", "f1" to "f24",

@@ -1,5 +1,7 @@
 #include "app/core/keyboard/keyboard_shortcut_storage.h"
 
+#include "app/core/utils/debug_log.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -121,7 +123,18 @@ QCoro::Task<records::Json> KeyboardShortcutStorage::readAll() const
 QCoro::Task<void> KeyboardShortcutStorage::write(const QString &actionName,
                                                  const QString &keyLabel) const
 {
-    records::Json map = co_await readAll();
+    const records::Json read = co_await readAll();
+    // A member whose value is not a text only ever gives its action the default key; it
+    // goes with the first key the operator saves, so the editor repairs the file.
+    records::Json map = records::Json::object();
+    for (auto it = read.begin(); it != read.end(); ++it) {
+        if (it->is_string())
+            map[it.key()] = *it;
+        else
+            debugLog(QStringLiteral("KeyboardShortcutStorage"),
+                     QStringLiteral("dropping %1: its value is not a text")
+                         .arg(records::toQString(it.key())));
+    }
     map[records::toStdString(actionName)] = records::toStdString(keyLabel);
     save(map);
 }

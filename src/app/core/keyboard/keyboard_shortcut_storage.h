@@ -11,7 +11,7 @@
 
 namespace vorda {
 
-// A hot-key file that cannot be used: not JSON, not an object, or a value that is no text.
+// A hot-key file that cannot be used: not JSON, or not an object.
 class KeyboardShortcutFileError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
@@ -34,8 +34,8 @@ public:
     // The file's object (member order kept), or an empty object when there is no file.
     // A blank file counts as an empty object.
     QCoro::Task<records::Json> readAll() const;
-    // Reads the whole object, sets the one member and writes it back atomically.
-    // Callers await each write before the next.
+    // Reads the whole object, sets the one member and writes it back atomically; members
+    // whose value is not a text are left out. Callers await each write before the next.
     QCoro::Task<void> write(const QString &actionName, const QString &keyLabel) const;
 
     // Where the file is (after copying a legacy file in when needed).

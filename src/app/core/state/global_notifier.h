@@ -103,10 +103,16 @@ public:
     // Hot keys.
     static QList<std::pair<Keyboard, QString>> keyboardKeysDefault();
     std::optional<QString> getKeyboardKeyName(Keyboard action) const;
-    // The toolkit key (Qt::Key) bound to the action; a configured name the key table does
-    // not know falls back to the action's default key.
+    // The name of the key the action is bound to, which its button's label shows: the
+    // configured name without blanks around it when the key table knows it, else the
+    // action's default name. None while no name is configured (before sign-in).
+    std::optional<QString> boundKeyboardKeyName(Keyboard action) const;
+    // The toolkit key (Qt::Key) bound to the action: the key of boundKeyboardKeyName, the
+    // default key before sign-in.
     int getKeyboardKey(Keyboard action) const;
-    // Fills the hot-key map from the hot-key file and the defaults; does not notify.
+    // Fills the hot-key map from the hot-key file and the defaults; does not notify. A
+    // member whose value is not a text, or names no key of the key table, gives the
+    // action its default key and a debug line; a file that is not a JSON object fails.
     QCoro::Task<void> initializeKeyboardKeys();
 
 Q_SIGNALS:

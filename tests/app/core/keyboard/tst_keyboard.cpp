@@ -56,6 +56,7 @@ private Q_SLOTS:
     void storageLegacyFolderOrder();
     void storageWriteKeepsOtherMembers();
     void storageWriteReplacesFileWhole();
+    void storageWriteDropsMembersThatAreNoText();
 
     void keysFromFile_data();
     void keysFromFile();
@@ -279,37 +280,60 @@ void TestKeyboard::storageWriteReplacesFileWhole()
              QStringList{QStringLiteral("atalhos.json")});
 }
 
+void TestKeyboard::storageWriteDropsMembersThatAreNoText()
+{
+    // Saving any key from the editor repairs a file that a bad value made unusable.
+    writeFile(m_storage->targetPath(),
+              R"({"print":27,"finishPayment":"F1","exit":{"k":"F10"},"history":null,"tableJoin":"F8"})");
+    QTest::ignoreMessage(QtDebugMsg, "[KeyboardShortcutStorage]>> dropping print: its value is not a text");
+    QTest::ignoreMessage(QtDebugMsg, "[KeyboardShortcutStorage]>> dropping exit: its value is not a text");
+    QTest::ignoreMessage(QtDebugMsg, "[KeyboardShortcutStorage]>> dropping history: its value is not a text");
+    test::waitFor(m_storage->write(QStringLiteral("createNew"), QStringLiteral("F6")));
+    QCOMPARE(readFile(m_storage->targetPath()),
+             QByteArray(R"({"finishPayment":"F1","tableJoin":"F8","createNew":"F6"})"));
+}
+
 void TestKeyboard::keysFromFile_data()
 {
     QTest::addColumn<QByteArray>("file");
     QTest::addColumn<Keyboard>("action");
     QTest::addColumn<int>("key");
     QTest::addColumn<QString>("label");
-    QTest::newRow("no file") << QByteArray() << Keyboard::finishPayment << int(Qt::Key_F1) << "F1";
-    QTest::newRow("blank file") << QByteArray("  ") << Keyboard::finishPayment << int(Qt::Key_F1)
-                                << "F1";
-    QTest::newRow("configured F7") << QByteArray(R"({"finishPayment":"F7"})")
-                                   << Keyboard::finishPayment << int(Qt::Key_F7) << "F7";
-    QTest::newRow("others keep defaults") << QByteArray(R"({"finishPayment":"F7"})")
-                                          << Keyboard::selectPayments << int(Qt::Key_F12) << "F12";
-    QTest::newRow("ESCAPE") << QByteArray(R"({"exit":"ESCAPE"})") << Keyboard::exit
-                            << int(Qt::Key_Escape) << "ESC";
-    QTest::newRow("enter label fixed") << QByteArray(R"({"enter":"F5"})") << Keyboard::enter
-                                       << int(Qt::Key_F5) << "ENTER";
-    QTest::newRow("null takes the default") << QByteArray(R"({"print":null})") << Keyboard::print
-                                            << int(Qt::Key_F2) << "F2";
-    QTest::newRow("unknown name falls back to default")
-        << QByteArray(R"({"history":"page up"})") << Keyboard::history << int(Qt::Key_F1) << "PAG";
-    QTest::newRow("pageUp found") << QByteArray(R"({"history":"pageUp"})") << Keyboard::history
-                                  << int(Qt::Key_PageUp) << "PAG";
-    QTest::newRow("PAGEUP") << QByteArray(R"({"history":"PAGEUP"})") << Keyboard::history
-                            << int(Qt::Key_PageUp) << "PAG";
-    QTest::newRow("PAGEDOWN") << QByteArray(R"({"history":"PAGEDOWN"})") << Keyboard::history
-                              << int(Qt::Key_PageDown) << "PAG";
-    QTest::newRow("Delete") << QByteArray(R"({"clearProducts":"Delete"})")
-                            << Keyboard::clearProducts << int(Qt::Key_Delete) << "DEL";
-    QTest::newRow("unknown action ignored") << QByteArray(R"({"novaAcao":"F4","print":"F9"})")
-                                            << Keyboard::print << int(Qt::Key_F9) << "F9";
+    QTest::addColumn<QString>("debugLine"); // "": none
+    const auto row = [](const char *tag, const char *file, Keyboard action, int key,
+                        const char *label, const char *debugLine = "") {
+        QTest::newRow(tag) << (file ? QByteArray(file) : QByteArray()) << action << key
+                           << QString::fromUtf8(label) << QString::fromUtf8(debugLine);
+    };
+    row("no file", nullptr, Keyboard::finishPayment, Qt::Key_F1, "F1");
+    row("blank file", "  ", Keyboard::finishPayment, Qt::Key_F1, "F1");
+    row("configured F7", R"({"finishPayment":"F7"})", Keyboard::finishPayment, Qt::Key_F7, "F7");
+    row("others keep defaults", R"({"finishPayment":"F7"})", Keyboard::selectPayments,
+        Qt::Key_F12, "F12");
+    row("ESCAPE", R"({"exit":"ESCAPE"})", Keyboard::exit, Qt::Key_Escape, "ESC");
+    row("enter label fixed", R"({"enter":"F5"})", Keyboard::enter, Qt::Key_F5, "ENTER");
+    row("null takes the default", R"({"print":null})", Keyboard::print, Qt::Key_F2, "F2");
+    row("pageUp found", R"({"history":"pageUp"})", Keyboard::history, Qt::Key_PageUp, "PAG");
+    row("PAGEUP", R"({"history":"PAGEUP"})", Keyboard::history, Qt::Key_PageUp, "PAG");
+    row("PAGEDOWN", R"({"history":"PAGEDOWN"})", Keyboard::history, Qt::Key_PageDown, "PAG");
+    row("Delete", R"({"clearProducts":"Delete"})", Keyboard::clearProducts, Qt::Key_Delete,
+        "DEL");
+    row("blanks around a known name", R"({"finishPayment":" f7 "})", Keyboard::finishPayment,
+        Qt::Key_F7, "F7");
+    row("unknown action ignored", R"({"novaAcao":"F4","print":"F9"})", Keyboard::print,
+        Qt::Key_F9, "F9", "[initializeKeyboardKeys]>> ignoring unknown action novaAcao");
+    // A name the key table does not hold: the label shows the key that fires, the default.
+    row("name with a blank", R"({"history":"page up"})", Keyboard::history, Qt::Key_F1, "F1",
+        R"([initializeKeyboardKeys]>> history: "page up" is no key; using f1)");
+    row("F25", R"({"finishPayment":"F25"})", Keyboard::finishPayment, Qt::Key_F1, "F1",
+        R"([initializeKeyboardKeys]>> finishPayment: "F25" is no key; using f1)");
+    row("empty name", R"({"finishPayment":""})", Keyboard::finishPayment, Qt::Key_F1, "F1",
+        R"([initializeKeyboardKeys]>> finishPayment: "" is no key; using f1)");
+    // A value that is not a text gives the default and does not block the other members.
+    row("number", R"({"print":"F9","exit":27})", Keyboard::exit, Qt::Key_Escape, "ESC",
+        "[initializeKeyboardKeys]>> exit: the value 27 is not a text; using escape");
+    row("object beside it", R"({"print":"F9","exit":{"k":1}})", Keyboard::print, Qt::Key_F9, "F9",
+        R"([initializeKeyboardKeys]>> exit: the value {"k":1} is not a text; using escape)");
 }
 
 void TestKeyboard::keysFromFile()
@@ -318,8 +342,11 @@ void TestKeyboard::keysFromFile()
     QFETCH(Keyboard, action);
     QFETCH(int, key);
     QFETCH(QString, label);
+    QFETCH(QString, debugLine);
     if (!file.isNull())
         writeFile(atalhosUnder(m_appData->appDataPath()), file);
+    if (!debugLine.isEmpty())
+        QTest::ignoreMessage(QtDebugMsg, debugLine.toUtf8().constData());
     test::waitFor(globalNotifier().initializeKeyboardKeys());
     QCOMPARE(globalNotifier().keyboardKeys().size(), 25);
     QCOMPARE(globalNotifier().getKeyboardKey(action), key);
@@ -397,7 +424,6 @@ void TestKeyboard::badFileLeavesKeysUnchanged_data()
     QTest::addColumn<QByteArray>("file");
     QTest::newRow("not JSON") << QByteArray("{");
     QTest::newRow("not an object") << QByteArray("[]");
-    QTest::newRow("value not a text") << QByteArray(R"({"print":"F9","exit":27})");
 }
 
 void TestKeyboard::badFileLeavesKeysUnchanged()
