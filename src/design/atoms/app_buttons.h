@@ -20,6 +20,7 @@ public:
 
     void setLabel(const QString &label);
     QString label() const { return m_label; }
+    QString pressLabel() const override { return m_label; }
     void setColor(std::optional<QColor> color);
     void setIcon(const AppIcon &icon);
     // Hot-key label ("F8", "ENTER", "ESC"); empty shows no badge.
@@ -101,6 +102,7 @@ public:
     struct Look { QColor background, foreground, border; bool shadow; };
     virtual Look look() const;
     QString label() const { return m_label; }
+    QString pressLabel() const override { return m_label; }
     qreal sidePadding() const { return m_iconOnly ? 12 : 16; }
     bool showsLabel() const { return !m_iconOnly && !m_label.isEmpty(); }
     bool showsBadge() const { return !m_iconOnly && !m_shortcut.isEmpty(); }
@@ -156,6 +158,7 @@ public:
 
     void setSelected(bool selected);
     bool isSelected() const { return m_selected; }
+    QString pressLabel() const override { return m_label; }
     void setDotColor(std::optional<QColor> color);
     void setIcon(const AppIcon &icon);
     void setCount(std::optional<int> count);

@@ -1,5 +1,7 @@
 #include "design/atoms/app_control.h"
 
+#include "app/core/platform/crash_report.h"
+
 #include <QFontMetricsF>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -158,11 +160,19 @@ void AppControl::runAction()
 {
     if (!isActive())
         return;
+    CrashReporter::addBreadcrumb(pressLabel());
     // The action may destroy this control; keep a copy.
     Action action = m_onPressed;
     Q_EMIT activated();
     if (action)
         action();
+}
+
+QString AppControl::pressLabel() const
+{
+    if (!accessibleName().isEmpty())
+        return accessibleName();
+    return QString::fromLatin1(metaObject()->className()).section(QStringLiteral("::"), -1);
 }
 
 void AppControl::paintFocusRing(QPainter &painter, qreal radius) const

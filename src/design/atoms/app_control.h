@@ -42,6 +42,11 @@ public:
     bool isPressed() const;
     bool isHeld() const { return m_pressed; }
 
+    // What the crash reports record when the control runs its action: its label, never
+    // text the user typed (a number key's digit may be part of an identification). By
+    // default the accessible name, else the kind of control.
+    virtual QString pressLabel() const;
+
     // Box the control draws in; the rest of the widget is room for its shadow.
     QRectF boxRect() const;
     QMarginsF shadowMargins() const { return m_shadowMargins; }

@@ -19,6 +19,7 @@ public:
                  QWidget *parent);
 
     QString label() const { return m_label; }
+    QString pressLabel() const override { return m_label; }
     QString shortcutLabel() const { return m_shortcut; }
     AppIcon icon() const { return m_icon; }
     bool isCompact() const { return m_compact; }

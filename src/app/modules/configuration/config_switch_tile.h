@@ -20,6 +20,7 @@ public:
                     std::function<void(bool)> onChanged, bool compact, QWidget *parent = nullptr);
 
     const QString &title() const { return m_title; }
+    QString pressLabel() const override { return m_title; }
     const QString &subtitle() const { return m_subtitle; }
     bool value() const { return m_value; }
     void setValue(bool value);
