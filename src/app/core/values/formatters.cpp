@@ -73,20 +73,27 @@ QString StringFormater::toIdString(const QString &text)
 namespace {
 
 // The digits of `magnitude` (finite, not negative) times 10^decimals, rounded half away
-// from zero after cutting the amount to the 15 significant digits a double carries.
+// from zero on the decimal number the double stands for: cut to 15 significant digits
+// (all a double holds for sure, so a computed 1.005 counts as 1.005 and not a hair
+// below), but to as many more as reach one digit past the shown decimals, up to the 17
+// that tell any two doubles apart, so the cents of a large amount are not cut away.
 QString roundedDigits(double magnitude, int decimals)
 {
-    // "d.dddddddddddddde+XX": 15 significant digits and the exponent.
-    const QString scientific = QString::number(magnitude, 'e', 14);
-    const qsizetype e = scientific.indexOf(QLatin1Char('e'));
-    const QString mantissaText = scientific.left(e).remove(QLatin1Char('.'));
-    const int exponent = scientific.mid(e + 1).toInt();
-    qint64 mantissa = mantissaText.toLongLong();
-    // The value is mantissa * 10^(exponent - 14); scaled: mantissa * 10^shift.
-    const int shift = exponent - 14 + decimals;
+    const auto split = [magnitude](int significant) {
+        // "d.ddd...e+XX": `significant` digits and the exponent.
+        const QString scientific = QString::number(magnitude, 'e', significant - 1);
+        const qsizetype e = scientific.indexOf(QLatin1Char('e'));
+        return std::pair{scientific.left(e).remove(QLatin1Char('.')).toLongLong(),
+                         scientific.mid(e + 1).toInt()};
+    };
+    const int integerDigits = magnitude >= 1 ? split(17).second + 1 : 0;
+    const int significant = std::clamp(integerDigits + decimals + 1, 15, 17);
+    const auto [mantissa, exponent] = split(significant);
+    // The value is mantissa * 10^(exponent - significant + 1); scaled: mantissa * 10^shift.
+    const int shift = exponent - (significant - 1) + decimals;
     if (shift >= 0)
         return QString::number(mantissa) + QString(shift, QLatin1Char('0'));
-    if (-shift > 15)
+    if (-shift > significant)
         return QStringLiteral("0");
     qint64 divisor = 1;
     for (int i = 0; i < -shift; ++i)
@@ -108,8 +115,9 @@ QString DoubleFormater::toMoney(double value, int decimals)
 {
     static const QString prefix = QStringLiteral("R$") + QChar(0x00A0);
     decimals = std::clamp(decimals, 0, 10);
+    // Not an amount (a division by zero upstream): a text no one can read as a price.
     if (!std::isfinite(value))
-        return prefix + QLocale(QLocale::Portuguese, QLocale::Brazil).toString(value);
+        return prefix + QStringLiteral("--");
 
     // Half away from zero on the amount as written: 1.005 is stored a hair below the tie,
     // so round the decimal number the double stands for (15 significant digits, all a

@@ -4,6 +4,8 @@
 
 #include <QtTest>
 
+#include <cmath>
+#include <limits>
 #include <stdexcept>
 
 using namespace vorda;
@@ -82,6 +84,20 @@ void TestFormatters::toMoney_data()
     QTest::newRow("negative below half a cent has no sign") << -0.0049 << 2 << money("0,00");
     QTest::newRow("negative zero has no sign") << -0.0 << 2 << money("0,00");
     QTest::newRow("negative below half a unit, no decimals") << -0.4 << 0 << money("0");
+    // Cents stay exact up to the largest amount whose cents a double tells apart (2^46).
+    QTest::newRow("cents above 10^13") << 123456789012345.67 << 2 << money("123.456.789.012.345,67");
+    QTest::newRow("cents just below 10^13") << 9999999999999.99 << 2 << money("9.999.999.999.999,99");
+    QTest::newRow("cents near 2^46") << 70368744177663.99 << 2 << money("70.368.744.177.663,99");
+    QTest::newRow("tie above 10^12") << 1234567890123.455 << 2 << money("1.234.567.890.123,46");
+    QTest::newRow("three decimals above 10^12") << 1234567890123.4567 << 3
+                                                << money("1.234.567.890.123,457");
+    QTest::newRow("beyond the cents a double holds") << 1e20 << 2
+                                                     << money("100.000.000.000.000.000.000,00");
+    // Not an amount at all: one fixed text, whatever the sign.
+    QTest::newRow("NaN") << std::nan("") << 2 << money("--");
+    QTest::newRow("infinity") << std::numeric_limits<double>::infinity() << 2 << money("--");
+    QTest::newRow("negative infinity") << -std::numeric_limits<double>::infinity() << 2
+                                       << money("--");
 }
 
 void TestFormatters::toMoney()
