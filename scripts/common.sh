@@ -17,9 +17,15 @@ vorda_build() {
   cmake --build "$build_dir" -j "$jobs" "$@"
 }
 
-# PIDs of the services this script started; only these are stopped on exit.
+# PIDs of the services this script started; only these are stopped on exit, after the
+# undo steps (commands that remove what the script added to them), newest first.
 started_pids=()
+undo_steps=()
 stop_started() {
+  local i
+  for ((i = ${#undo_steps[@]} - 1; i >= 0; i--)); do
+    ${undo_steps[i]} 2>/dev/null || true
+  done
   for pid in "${started_pids[@]}"; do
     kill "$pid" 2>/dev/null || true
   done
