@@ -6,6 +6,7 @@
 #include "design/atoms/text_controller.h"
 #include "design/molecules/app_keyboard.h"
 #include "app/shared/widgets/app_button.h"
+#include "support/real_look.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -49,6 +50,8 @@ private:
     std::unique_ptr<QTemporaryDir> m_dir;
 
 private Q_SLOTS:
+    void initTestCase() { QVERIFY(test::installRealLook()); }
+
     void init()
     {
         m_dir = std::make_unique<QTemporaryDir>();
