@@ -3,7 +3,7 @@
 #include "design/atoms/app_buttons.h"
 #include "design/atoms/app_card.h"
 #include "design/atoms/app_number_button_atom.h"
-#include "design/atoms/text_controller.h"
+#include "app/core/values/text_controller.h"
 #include "design/molecules/app_keyboard.h"
 #include "app/shared/widgets/app_button.h"
 #include "support/real_look.h"

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "app/core/values/text_controller.h"
 #include "design/atoms/app_number_button_atom.h"
-#include "design/atoms/text_controller.h"
 
 #include <QPointer>
 #include <QWidget>

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "app/core/values/text_controller.h"
 #include "design/atoms/app_control.h"
-#include "design/atoms/text_controller.h"
 
 #include <QLineEdit>
 #include <QPointer>

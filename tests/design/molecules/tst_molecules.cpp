@@ -1,4 +1,4 @@
-#include "design/atoms/text_controller.h"
+#include "app/core/values/text_controller.h"
 #include "app/core/navigation/navigator_state.h"
 #include "design/molecules/app_configuration_card.h"
 #include "design/molecules/app_dialog_buttons.h"

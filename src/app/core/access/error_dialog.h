@@ -1,25 +1,14 @@
 #pragma once
 
+#include "app/core/access/failure_presenter.h"
+
 #include <QCoroTask>
 #include <QString>
 
 #include <exception>
 #include <optional>
 
-class QWidget;
-
 namespace vorda {
-
-struct ErrorDialogOptions {
-    // None: "Erro detectado".
-    std::optional<QString> title{};
-    // None: "Por favor envie essa messagem para o suporte.".
-    std::optional<QString> message{};
-    // Shows the failure's text and trace, and "COPIAR ERRO".
-    bool displayStack = true;
-    // Offers "VOLTAR AO INICIO".
-    bool canGoToStart = true;
-};
 
 // The text form of a failure: a TextFailure's text, an ErrorMap's JSON text, any other
 // exception's what().
@@ -32,13 +21,11 @@ QString failureTrace(std::exception_ptr failure);
 // - "show-..." opens the dialog "Operação inválida" with the text after the prefix, no
 //   trace and no "VOLTAR AO INICIO";
 // - anything else opens the dialog as the options say.
+// The installed FailurePresenter draws the notice and the dialog.
 // Finishes when the dialog has closed (at once when nothing was opened).
 QCoro::Task<void> showErrorDialog(QString failure, QString stackTrace, ErrorDialogOptions options = {});
 QCoro::Task<void> showErrorDialog(std::exception_ptr failure, QString stackTrace,
                                   ErrorDialogOptions options = {});
-
-// Makes the asynchronous builder's "Detalhes" open showErrorDialog. Idempotent.
-void installErrorDetailsHandler();
 
 namespace error_dialog_detail {
 // The texts of the dialog's body, for tests: message, and the trace area when shown.

@@ -1,36 +1,14 @@
 #include "app/core/access/loading_wrapper.h"
 
+#include "app/core/access/failure_presenter.h"
 #include "app/core/access/text_failure.h"
-#include "app/core/navigation/global_navigator_key.h"
-#include "app/core/navigation/navigator_state.h"
 #include "app/core/utils/debug_log.h"
-#include "app/shared/dialogs/loading_overlay_route.h"
-#include "app/shared/dialogs/notices.h"
-
-#include <QPointer>
 
 namespace vorda::loading_detail {
 
 namespace {
 
 const QString kTag = QStringLiteral("loadingWrapper");
-
-// Removes our overlay and nothing else. The navigator removes a route together with the
-// routes above it, so an overlay that is not on top (another wrapper's overlay above it,
-// or a route the job opened) goes as soon as it is on top again.
-void removeOverlay(const QPointer<NavigatorState> &nav, const QPointer<Route> &overlay)
-{
-    if (!nav || !overlay || !nav->contains(overlay))
-        return;
-    if (nav->topRoute() == overlay) {
-        nav->remove(overlay);
-        return;
-    }
-    QObject::connect(overlay, &Route::resumed, overlay, [nav, overlay] {
-        if (nav && overlay && nav->contains(overlay) && nav->topRoute() == overlay)
-            nav->remove(overlay);
-    });
-}
 
 QString withoutEvery(QString text, const QString &prefix)
 {
@@ -66,9 +44,10 @@ QCoro::Task<void> display(std::exception_ptr failure, const Settings &settings)
                                        .canGoToStart = false};
             co_await showErrorDialog(text, trace, std::move(options));
         } else if (text.startsWith(QLatin1String("snack"))) {
-            SnackBarOptions notice{.message = withoutEvery(text, QStringLiteral("snack-")), .seconds = 2};
             QString title = settings.titleMessage.value_or(QStringLiteral("Erro"));
-            co_await kDefaultSnackBar(NoticeKind::failure, std::move(title), std::move(notice));
+            QString message = withoutEvery(text, QStringLiteral("snack-"));
+            if (const std::shared_ptr<FailurePresenter> presenter = FailurePresenter::installed())
+                co_await presenter->showFailureNotice(std::move(title), std::move(message), 2);
         }
         co_return;
     }
@@ -88,13 +67,9 @@ QCoro::Task<void> display(std::exception_ptr failure, const Settings &settings)
 
 QCoro::Task<bool> run(std::function<QCoro::Task<void>()> body, Settings settings)
 {
-    QPointer<NavigatorState> nav = kGlobalKeyNavigator().currentState();
-    QPointer<Route> overlay;
-    if (nav) {
-        auto route = std::make_unique<LoadingOverlayRoute>(settings.overlayDelay);
-        overlay = route.get();
-        [[maybe_unused]] auto pushed = nav->push(std::move(route));
-    }
+    FailurePresenter::OverlayRemover removeOverlay;
+    if (const std::shared_ptr<FailurePresenter> presenter = FailurePresenter::installed())
+        removeOverlay = presenter->pushLoadingOverlay(settings.overlayDelay);
 
     std::exception_ptr failure;
     try {
@@ -103,7 +78,8 @@ QCoro::Task<bool> run(std::function<QCoro::Task<void>()> body, Settings settings
         failure = std::current_exception();
     }
     if (!failure) {
-        removeOverlay(nav, overlay);
+        if (removeOverlay)
+            removeOverlay();
         co_return true;
     }
 
@@ -113,7 +89,8 @@ QCoro::Task<bool> run(std::function<QCoro::Task<void>()> body, Settings settings
     } catch (...) {
         displayFailure = std::current_exception();
     }
-    removeOverlay(nav, overlay);
+    if (removeOverlay)
+        removeOverlay();
     if (displayFailure)
         std::rethrow_exception(displayFailure);
     co_return false;

@@ -6,19 +6,11 @@
 #include "app/core/store/client_memory.h"
 #include "app/core/store/memory1.h"
 #include "app/core/utils/debug_log.h"
-#include "app/data/images/image_repository.h"
-#include "app/data/invoice/finish_invoice_notifier.h"
-#include "app/data/invoice/general_invoice_notifier.h"
-#include "app/data/invoice/invoice_product_list_notifier.h"
-#include "app/data/invoice/invoice_repository.h"
-#include "app/data/products/local_product_list_notifier.h"
-#include "app/data/products/product_list_notifier.h"
-#include "app/data/products/product_pricing.h"
-#include "app/data/products/product_repository.h"
 
 #include <QDateTime>
 
 #include <exception>
+#include <map>
 #include <vector>
 
 namespace vorda {
@@ -62,6 +54,13 @@ std::function<qint64()> &clock()
 {
     static std::function<qint64()> now;
     return now;
+}
+
+// The registered resets by order; a multimap keeps equal orders in registration order.
+std::multimap<int, std::function<void()>> &resets()
+{
+    static std::multimap<int, std::function<void()>> registered;
+    return registered;
 }
 
 bool isBlank(const std::optional<QString> &text)
@@ -141,20 +140,21 @@ void VordaSession::clearNow()
     state().person.reset();
     changed().setValue(epoch() + 1);
 
-    ProductRepository::clearCache();
-    ProductPricing::configure(records::Json::object(), std::nullopt);
-    InvoiceRepository::clearAdditionalsCache();
-    ImageRepository::resetCache();
-    localProducts().clearProductList();
-    productNotifier().clearState();
-    invoiceProductNotifier().clearState();
-    finishInvoiceNotifier().clearState();
-    generalInvoiceNotifier().clearState();
+    // A copy: a reset may create (and so register) state of its own while they run, which
+    // is empty already.
+    const std::multimap<int, std::function<void()>> registered = resets();
+    for (const auto &[order, reset] : registered)
+        reset();
 
     GlobalNotifier &global = globalNotifier();
     global.clearKeyboardKeys();
     global.setLastHomeBody(std::nullopt);
     global.clearState();
+}
+
+void VordaSession::registerReset(int order, std::function<void()> reset)
+{
+    resets().emplace(order, std::move(reset));
 }
 
 QCoro::Task<void> VordaSession::clear()

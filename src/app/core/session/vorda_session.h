@@ -41,9 +41,17 @@ public:
     // current session first; fails with "show-" texts.
     static QCoro::Task<Pessoa> signIn(QString identificacao, SignInTimeouts timeouts = {});
 
-    // Ends the session: token and person go, the epoch moves, the caches and sale state
-    // and the global state are emptied at once; then the session's stored keys are removed.
+    // Ends the session: token and person go, the epoch moves, the registered resets run
+    // and the global state is emptied, all at once; then the session's stored keys are
+    // removed.
     static QCoro::Task<void> clear();
+
+    // Session-scoped state of the layers above (caches, sale notifiers) registers how to
+    // empty it when it is created, so the session never needs to know it. clear() runs the
+    // resets after the epoch has moved and before the global state is emptied, lowest
+    // order first, equal orders in registration order; SessionResetOrder
+    // (app/data/session/session_reset_order.h) holds the station's order.
+    static void registerReset(int order, std::function<void()> reset);
 
     // Fails with "show-A sessão mudou. Entre novamente." once the epoch has moved.
     static void requireCurrent(qint64 epoch);

@@ -1,7 +1,6 @@
 #include "app/core/startup/app_binds.h"
 
 #include "app/core/access/app_client_provider.h"
-#include "app/core/access/error_dialog.h"
 #include "app/core/services/service_registry.h"
 #include "app/core/session/vorda_api_interceptor.h"
 #include "app/core/session/vorda_session.h"
@@ -44,9 +43,6 @@ void AppBinds::setInterceptorFactory(InterceptorFactory factory)
 
 QCoro::Task<bool> AppBinds::initialize()
 {
-    // The asynchronous builder's "Detalhes" opens the access layer's error dialog.
-    installErrorDetailsHandler();
-
     const std::optional<QString> baseUrl = co_await ClientMemory::read(ClientKeys::baseUrl);
     const records::Json stored = co_await Memory1::read(Keys::configured);
     const bool configured = stored.is_boolean() && stored.get<bool>();

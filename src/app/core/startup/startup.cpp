@@ -1,18 +1,23 @@
 #include "app/core/startup/startup.h"
 
-#include "app/core/navigation/app_widget.h"
 #include "app/core/navigation/key_dispatcher.h"
 #include "app/core/platform/crash_report.h"
 #include "app/core/platform/single_instance.h"
 #include "app/core/startup/app_binds.h"
-#include "app/core/startup/second_instance_message_app.h"
 #include "app/core/store/memory1.h"
 #include "app/core/store/produto_grupo_adapter.h"
 #include "app/core/store/store.h"
 #include "app/core/utils/debug_log.h"
 #include "app/core/utils/launch_task.h"
 #include "app/core/window/fullscreen_service.h"
-#include "app/core/window/my_window_listener.h"
+#include "app/data/access/access_repository.h"
+#include "app/data/access/login_controller.h"
+#include "app/modules/login/company_choice_dialog.h"
+#include "app/shared/authorization/authorization_prompt.h"
+#include "app/shared/dialogs/error_dialog_presenter.h"
+#include "app/shared/shell/app_widget.h"
+#include "app/shared/startup/second_instance_message_app.h"
+#include "app/shared/window/my_window_listener.h"
 #include "design/theme/app_look.h"
 #include "design/theme/tavro_theme.h"
 
@@ -58,6 +63,16 @@ QCoro::Task<void> runWindowReadyStep(WindowManager *manager, ReadyStepTimings ti
         window->maximize();
     }
     co_await FullscreenService::instance().initialize();
+}
+
+void wireStation()
+{
+    installErrorDialogPresenter();
+    AccessRepository::installPrompt(&showAuthorizationPrompt);
+    // Every permission challenge can ask a supervisor, whatever screen the station
+    // started on.
+    AccessRepository::installServerAuthorizer();
+    LoginController::setDefaultCompanyChooser(&showCompanyChoice);
 }
 
 Startup::Startup(StartupOptions options, QObject *parent)
@@ -125,6 +140,7 @@ void Startup::onWindowReady()
 QCoro::Task<void> Startup::run()
 {
     installAppLook();
+    wireStation();
 
     m_guard = new SingleInstanceGuard(m_options.instanceFolder, this);
     m_first = co_await m_guard->claim();

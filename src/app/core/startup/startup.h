@@ -1,10 +1,10 @@
 #pragma once
 
-#include "app/core/navigation/app_widget.h"
 #include "app/core/navigation/navigator_state.h"
 #include "app/core/platform/single_instance.h"
-#include "app/core/startup/second_instance_message_app.h"
 #include "app/core/window/window_manager.h"
+#include "app/shared/shell/app_widget.h"
+#include "app/shared/startup/second_instance_message_app.h"
 
 #include <QCoroTask>
 #include <QObject>
@@ -43,6 +43,11 @@ struct StartupOptions {
     // Makes the window manager over the main window; empty: the real one.
     std::function<WindowManager *(QWidget *window, QObject *parent)> windowManagerFactory;
 };
+
+// Fills what the lower layers declare and the upper ones provide: the access layer's
+// failure presenter (with the asynchronous builder's "Detalhes"), the supervisor prompt,
+// the permission challenge's authoriser and the sign-in's company question.
+void wireStation();
 
 // The station's start-up, from the single-instance guard to the shell on screen.
 //   Startup startup(options);

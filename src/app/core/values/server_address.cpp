@@ -1,6 +1,6 @@
 #include "app/core/values/server_address.h"
 
-#include "app/data/images/image_source.h"
+#include "app/core/values/local_path.h"
 
 #include <QHostAddress>
 #include <QRegularExpression>
@@ -125,7 +125,7 @@ std::optional<ServerAddress> ServerAddress::fromBaseUrl(const std::optional<QStr
 
 bool ServerAddress::isLocalPath(const QString &text)
 {
-    return ImageSource::isLocalPath(text);
+    return vorda::isLocalPath(text);
 }
 
 QString ServerAddress::normalizeImageRoute(const QString &text, bool https)

@@ -6,8 +6,8 @@
 #include "app/core/session/vorda_api_interceptor.h"
 #include "app/core/session/vorda_session.h"
 #include "app/core/state/global_notifier.h"
+#include "app/core/utils/debug_log.h"
 #include "app/data/access/login_repository.h"
-#include "app/shared/authorization/authorization_prompt.h"
 
 namespace vorda {
 
@@ -21,6 +21,12 @@ AccessRepository::Asker &installedAsker()
 {
     static AccessRepository::Asker asker;
     return asker;
+}
+
+SupervisorPrompt &installedPrompt()
+{
+    static SupervisorPrompt prompt;
+    return prompt;
 }
 
 std::optional<QString> textMember(const Json &object, const char *key)
@@ -177,7 +183,15 @@ QCoro::Task<std::optional<AuthorizationAnswer>> AccessRepository::askAuthorizati
 {
     if (const Asker asker = installedAsker())
         co_return co_await asker(std::move(subtitle), std::move(informedPassword));
-    co_return co_await showAuthorizationPrompt(std::move(subtitle), std::move(informedPassword));
+    if (const SupervisorPrompt prompt = installedPrompt())
+        co_return co_await prompt(std::move(subtitle), std::move(informedPassword));
+    debugLog(QStringLiteral("AccessRepository"), QStringLiteral("no supervisor prompt installed"));
+    co_return std::nullopt;
+}
+
+void AccessRepository::installPrompt(SupervisorPrompt prompt)
+{
+    installedPrompt() = std::move(prompt);
 }
 
 void AccessRepository::setAsker(Asker asker)

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/core/session/run_context.h"
-#include "app/shared/authorization/authorization_prompt.h"
+#include "app/data/access/supervisor_prompt.h"
 #include "records/grupo_usuario_permissao.h"
 
 #include <QCoroTask>
@@ -34,8 +34,7 @@ namespace vorda {
 class AccessRepository {
 public:
     // Asks a supervisor (subtitle, identification to pre-fill); none when cancelled.
-    using Asker = std::function<QCoro::Task<std::optional<AuthorizationAnswer>>(
-        QString subtitle, std::optional<QString> informedPassword)>;
+    using Asker = SupervisorPrompt;
 
     // The result of runAuthorized: the action's result, or none when the supervisor prompt
     // was cancelled and the action did not run. For a void action: whether it ran.
@@ -89,10 +88,13 @@ public:
     // session still stands; then replaces the session's person and the global rights.
     static QCoro::Task<void> refreshPermissions();
 
-    // The supervisor prompt (default: the "Autorizar operação" dialog).
+    // Asks through the test's asker when one is set, else through the installed prompt;
+    // none (as if cancelled) when neither is there.
     static QCoro::Task<std::optional<AuthorizationAnswer>> askAuthorization(
         QString subtitle, std::optional<QString> informedPassword);
-    // Replaces the prompt (tests); an empty asker restores the dialog.
+    // The station's prompt (the "Autorizar operação" dialog), installed once at start-up.
+    static void installPrompt(SupervisorPrompt prompt);
+    // Replaces the prompt (tests); an empty asker restores the installed prompt.
     static void setAsker(Asker asker);
 
     // Makes requestServerAuthorization the session interceptor's answer to the back

@@ -9,8 +9,6 @@
 #include "app/core/state/global_notifier.h"
 #include "app/core/store/memory1.h"
 #include "app/core/utils/launch_task.h"
-#include "app/data/access/access_repository.h"
-#include "app/data/access/company_choice_dialog.h"
 #include "app/data/access/login_repository.h"
 
 #include <QPointer>
@@ -25,6 +23,12 @@ LoginController::ReportConfigLoader &installedReportLoader()
 {
     static LoginController::ReportConfigLoader loader;
     return loader;
+}
+
+LoginController::CompanyChooser &installedCompanyChooser()
+{
+    static LoginController::CompanyChooser chooser;
+    return chooser;
 }
 
 // The program's default printer name, kept when the station has none.
@@ -90,11 +94,8 @@ LoginController::LoginController(QObject *parent)
     m_core->owner = this;
     m_core->identification = new TextController(this);
     m_core->isLoading = new ValueNotifier<bool>(false, this);
-    m_core->chooseCompany = &showCompanyChoice;
+    m_core->chooseCompany = installedCompanyChooser();
     m_core->openHome = [] { KNavigator<>().removeAllAndPush(Kpages::home); };
-    // Nobody signs in without this screen's controller: from here on the back office's
-    // permission challenges can ask a supervisor.
-    AccessRepository::installServerAuthorizer();
 }
 
 LoginController::~LoginController()
@@ -136,6 +137,11 @@ void LoginController::setHomeOpener(HomeOpener opener)
 void LoginController::setReportConfigLoader(ReportConfigLoader loader)
 {
     installedReportLoader() = std::move(loader);
+}
+
+void LoginController::setDefaultCompanyChooser(CompanyChooser chooser)
+{
+    installedCompanyChooser() = std::move(chooser);
 }
 
 void LoginController::dispose()

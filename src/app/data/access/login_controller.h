@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/core/state/value_notifier.h"
-#include "design/atoms/text_controller.h"
+#include "app/core/values/text_controller.h"
 #include "records/empresa.h"
 #include "records/pessoa.h"
 #include "records/pessoa_conta_corrente.h"
@@ -65,6 +65,11 @@ public:
     // drawer lives above this layer). Without one, sign-in only makes sure a default
     // printer is stored.
     static void setReportConfigLoader(ReportConfigLoader loader);
+
+    // The station's company question ("Escolha a empresa"), installed once by the program
+    // (the dialog lives above this layer). Controllers made later ask with it; without one
+    // a choice among several companies counts as closed.
+    static void setDefaultCompanyChooser(CompanyChooser chooser);
 
     // Replace the question and the navigation (tests, or a screen of another shape).
     void setCompanyChooser(CompanyChooser chooser);

@@ -5,6 +5,7 @@
 #include "app/data/images/product_image_fallback.h"
 #include "app/data/images/shared_result.h"
 #include "app/data/products/product_repository.h"
+#include "app/data/session/session_reset_order.h"
 
 namespace vorda {
 
@@ -17,7 +18,13 @@ struct State {
 
 State &state()
 {
-    static State s;
+    static State s = [] {
+        registerSessionReset(SessionResetOrder::imageSource, [] {
+            state().source.reset();
+            state().pending.reset();
+        });
+        return State();
+    }();
     return s;
 }
 

@@ -1,18 +1,13 @@
 #include "app/data/images/image_source.h"
 
 #include "app/core/http/path_segment.h"
+#include "app/core/values/local_path.h"
 
 #include <QRegularExpression>
 
 namespace vorda {
 
 namespace {
-
-const QRegularExpression &localPattern()
-{
-    static const QRegularExpression pattern(QStringLiteral(R"(^([A-Za-z]:[\\/]|\\\\|/))"));
-    return pattern;
-}
 
 const QRegularExpression &v2Pattern()
 {
@@ -46,7 +41,7 @@ bool ImageSource::isLocalPath(const std::optional<QString> &text)
 {
     if (!text)
         return false;
-    return localPattern().match(text->trimmed()).hasMatch();
+    return vorda::isLocalPath(*text);
 }
 
 std::optional<QString> ImageSource::productUrl(const std::optional<QString> &guid) const

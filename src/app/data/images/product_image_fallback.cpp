@@ -5,6 +5,7 @@
 #include "app/core/utils/debug_log.h"
 #include "app/core/utils/launch_task.h"
 #include "app/data/images/image_repository.h"
+#include "app/data/session/session_reset_order.h"
 #include "records/json_record.h"
 
 #include <deque>
@@ -30,7 +31,10 @@ struct State {
 
 State &state()
 {
-    static State s;
+    static State s = [] {
+        registerSessionReset(SessionResetOrder::imageFallback, &ProductImageFallback::reset);
+        return State();
+    }();
     return s;
 }
 

@@ -1,5 +1,7 @@
 #include "app/data/invoice/finish_invoice_notifier.h"
 
+#include "app/data/session/session_reset_order.h"
+
 namespace vorda {
 
 void FinishInvoiceNotifier::updateCurrentField(TextController *field)
@@ -38,7 +40,11 @@ void FinishInvoiceNotifier::clearState()
 FinishInvoiceNotifier &finishInvoiceNotifier()
 {
     // Never destroyed: screens may still listen while the process ends.
-    static auto *instance = new FinishInvoiceNotifier;
+    static auto *instance = [] {
+        auto *created = new FinishInvoiceNotifier;
+        registerSessionReset(SessionResetOrder::finishInvoice, [created] { created->clearState(); });
+        return created;
+    }();
     return *instance;
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "design/atoms/text_controller.h"
+#include "app/core/values/text_controller.h"
 #include "records/titulo.h"
 
 #include <QObject>

@@ -1,5 +1,7 @@
 #include "app/data/invoice/general_invoice_notifier.h"
 
+#include "app/data/session/session_reset_order.h"
+
 namespace vorda {
 
 void GeneralInvoiceNotifier::updateTable(std::optional<TableModel> table)
@@ -38,7 +40,11 @@ void GeneralInvoiceNotifier::clearState()
 GeneralInvoiceNotifier &generalInvoiceNotifier()
 {
     // Never destroyed: screens may still listen while the process ends.
-    static auto *instance = new GeneralInvoiceNotifier;
+    static auto *instance = [] {
+        auto *created = new GeneralInvoiceNotifier;
+        registerSessionReset(SessionResetOrder::generalInvoice, [created] { created->clearState(); });
+        return created;
+    }();
     return *instance;
 }
 

@@ -3,7 +3,7 @@
 #include "app/core/state/focus_node.h"
 #include "app/core/state/scroll_controller.h"
 #include "app/core/state/value_notifier.h"
-#include "design/atoms/text_controller.h"
+#include "app/core/values/text_controller.h"
 
 namespace vorda {
 

@@ -1,5 +1,7 @@
 #include "app/data/invoice/invoice_product_list_notifier.h"
 
+#include "app/data/session/session_reset_order.h"
+
 namespace vorda {
 
 void InvoiceProductListNotifier::changeProductListTab(bool pending)
@@ -17,7 +19,11 @@ void InvoiceProductListNotifier::clearState()
 InvoiceProductListNotifier &invoiceProductNotifier()
 {
     // Never destroyed: screens may still listen while the process ends.
-    static auto *instance = new InvoiceProductListNotifier;
+    static auto *instance = [] {
+        auto *created = new InvoiceProductListNotifier;
+        registerSessionReset(SessionResetOrder::invoiceProducts, [created] { created->clearState(); });
+        return created;
+    }();
     return *instance;
 }
 

@@ -1,5 +1,7 @@
 #include "app/data/invoice/invoice_repository.h"
 
+#include "app/data/session/session_reset_order.h"
+
 #include <QHash>
 
 namespace vorda {
@@ -7,7 +9,10 @@ namespace vorda {
 namespace {
 QHash<qint64, InvoiceRepository::CachedAdditionals> &additionalsCache()
 {
-    static QHash<qint64, InvoiceRepository::CachedAdditionals> cache;
+    static QHash<qint64, InvoiceRepository::CachedAdditionals> cache = [] {
+        registerSessionReset(SessionResetOrder::additionalsCache, &InvoiceRepository::clearAdditionalsCache);
+        return QHash<qint64, InvoiceRepository::CachedAdditionals>();
+    }();
     return cache;
 }
 } // namespace

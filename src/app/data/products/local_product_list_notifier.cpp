@@ -1,5 +1,7 @@
 #include "app/data/products/local_product_list_notifier.h"
 
+#include "app/data/session/session_reset_order.h"
+
 #include <stdexcept>
 #include <string>
 
@@ -43,7 +45,11 @@ void LocalProductListNotifier::clearProductList()
 LocalProductListNotifier &localProducts()
 {
     // Never destroyed: screens may still listen while the process ends.
-    static auto *instance = new LocalProductListNotifier;
+    static auto *instance = [] {
+        auto *created = new LocalProductListNotifier;
+        registerSessionReset(SessionResetOrder::localProducts, [created] { created->clearProductList(); });
+        return created;
+    }();
     return *instance;
 }
 

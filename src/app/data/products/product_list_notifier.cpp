@@ -1,5 +1,7 @@
 #include "app/data/products/product_list_notifier.h"
 
+#include "app/data/session/session_reset_order.h"
+
 namespace vorda {
 
 void ProductListNotifier::updateGroup(int id)
@@ -24,7 +26,11 @@ void ProductListNotifier::clearState()
 ProductListNotifier &productNotifier()
 {
     // Never destroyed: screens may still listen while the process ends.
-    static auto *instance = new ProductListNotifier;
+    static auto *instance = [] {
+        auto *created = new ProductListNotifier;
+        registerSessionReset(SessionResetOrder::productList, [created] { created->clearState(); });
+        return created;
+    }();
     return *instance;
 }
 

@@ -1,6 +1,7 @@
 #include "app/data/products/product_pricing.h"
 
 #include "app/core/values/format_error.h"
+#include "app/data/session/session_reset_order.h"
 #include "records/side_slot.h"
 
 #include <algorithm>
@@ -21,7 +22,11 @@ struct Switches {
 
 Switches &switches()
 {
-    static Switches current;
+    static Switches current = [] {
+        registerSessionReset(SessionResetOrder::priceEngine,
+                             [] { ProductPricing::configure(records::Json::object(), std::nullopt); });
+        return Switches();
+    }();
     return current;
 }
 

@@ -3,6 +3,7 @@
 #include "app/core/access/end_point.h"
 #include "app/core/session/vorda_session.h"
 #include "app/data/products/product_pricing.h"
+#include "app/data/session/session_reset_order.h"
 
 #include <QHash>
 
@@ -11,7 +12,10 @@ namespace vorda {
 namespace {
 QHash<QString, std::vector<Produto>> &productCache()
 {
-    static QHash<QString, std::vector<Produto>> cache;
+    static QHash<QString, std::vector<Produto>> cache = [] {
+        registerSessionReset(SessionResetOrder::productCache, &ProductRepository::clearCache);
+        return QHash<QString, std::vector<Produto>>();
+    }();
     return cache;
 }
 } // namespace

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/data/access/supervisor_prompt.h"
+
 #include <QCoroTask>
 #include <QString>
 #include <QWidget>
@@ -10,13 +12,6 @@ class QLabel;
 class QLineEdit;
 
 namespace vorda {
-
-// What the supervisor typed in the "Autorizar operação" prompt: the identification as
-// typed (a secret: never logged or shown) and the reason, trimmed.
-struct AuthorizationAnswer {
-    QString identification;
-    QString reason;
-};
 
 // The prompt's form: the supervisor's identification (hidden characters, focused on
 // opening) and the reason of the release (at most 255 characters). It validates only when

@@ -7,6 +7,7 @@
 #include "app/core/state/global_notifier.h"
 #include "app/core/store/client_memory.h"
 #include "app/core/store/store.h"
+#include "app/shared/dialogs/error_dialog_presenter.h"
 #include "app/shared/dialogs/loading_overlay_route.h"
 #include "app/shared/dialogs/notices.h"
 #include "app/shared/widgets/app_async_builder.h"

@@ -1,4 +1,4 @@
-#include "app/data/access/company_choice_dialog.h"
+#include "app/modules/login/company_choice_dialog.h"
 
 #include "app/core/navigation/navigator_state.h"
 #include "app/core/navigation/route.h"

@@ -1,4 +1,4 @@
-#include "app/core/window/close_question_dialog.h"
+#include "app/shared/window/close_question_dialog.h"
 
 #include "app/core/navigation/k_navigator.h"
 #include "app/core/navigation/navigator_state.h"

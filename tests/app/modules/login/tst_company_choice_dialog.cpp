@@ -1,6 +1,6 @@
 #include "app/core/navigation/global_navigator_key.h"
 #include "app/core/navigation/navigator_state.h"
-#include "app/data/access/company_choice_dialog.h"
+#include "app/modules/login/company_choice_dialog.h"
 #include "design/molecules/app_dialog_shell.h"
 #include "design/theme/tavro_theme.h"
 #include "records/json_record.h"

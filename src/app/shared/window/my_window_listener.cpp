@@ -1,11 +1,11 @@
-#include "app/core/window/my_window_listener.h"
+#include "app/shared/window/my_window_listener.h"
 
 #include "app/core/navigation/global_navigator_key.h"
 #include "app/core/navigation/navigator_state.h"
 #include "app/core/utils/debug_log.h"
 #include "app/core/utils/launch_task.h"
-#include "app/core/window/close_question_dialog.h"
 #include "app/core/window/fiscal_dialog_flag.h"
+#include "app/shared/window/close_question_dialog.h"
 
 namespace vorda {
 

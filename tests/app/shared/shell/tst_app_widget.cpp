@@ -1,4 +1,4 @@
-#include "app/core/navigation/app_widget.h"
+#include "app/shared/shell/app_widget.h"
 #include "app/core/navigation/global_navigator_key.h"
 #include "app/core/navigation/k_navigator.h"
 #include "app/core/navigation/kpages.h"

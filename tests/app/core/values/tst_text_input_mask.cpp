@@ -1,4 +1,4 @@
-#include "design/atoms/text_controller.h"
+#include "app/core/values/text_controller.h"
 
 #include <QtTest>
 

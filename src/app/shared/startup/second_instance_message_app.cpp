@@ -1,4 +1,4 @@
-#include "app/core/startup/second_instance_message_app.h"
+#include "app/shared/startup/second_instance_message_app.h"
 
 #include <QLabel>
 #include <QPainter>

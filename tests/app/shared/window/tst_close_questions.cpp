@@ -1,10 +1,10 @@
 #include "app/core/navigation/global_navigator_key.h"
 #include "app/core/navigation/k_navigator.h"
 #include "app/core/navigation/navigator_state.h"
-#include "app/core/window/close_question_dialog.h"
 #include "app/core/window/fiscal_dialog_flag.h"
-#include "app/core/window/my_window_listener.h"
 #include "app/core/window/window_manager.h"
+#include "app/shared/window/close_question_dialog.h"
+#include "app/shared/window/my_window_listener.h"
 #include "support/async_wait.h"
 
 #include <QLabel>
