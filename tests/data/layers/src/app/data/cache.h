@@ -1,0 +1,4 @@
+#pragma once
+
+#include "app/core/base.h"
+#include "design/look.h"

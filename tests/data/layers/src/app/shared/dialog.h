@@ -1,0 +1,4 @@
+#pragma once
+
+#include "design/look.h"
+#include "app/data/cache.h"

@@ -1,0 +1,4 @@
+#pragma once
+
+#include "app/data/cache.h"
+#include "app/core/base.h"

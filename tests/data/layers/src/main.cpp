@@ -1,0 +1,2 @@
+#include "app/core/startup/startup.h"
+#include "app/modules/page.h"
