@@ -4,6 +4,7 @@
 #include "app/core/access/text_failure.h"
 #include "app/core/session/run_context.h"
 #include "app/core/session/vorda_api_interceptor.h"
+#include "app/core/startup/startup.h"
 #include "session_test_fixture.h"
 
 #include <QTcpServer>
@@ -418,9 +419,10 @@ private Q_SLOTS:
     void challengeValidatedByTheBackOffice()
     {
         signIn();
-        // No authoriser of the test's own: the one the station installs.
+        // No authoriser of the test's own: the one the station's start-up installs, with no
+        // sign-in screen ever made.
         test::bindAccessLayer(m_office->baseUrl());
-        AccessRepository::installServerAuthorizer();
+        wireStation();
         QStringList subtitles;
         bool concurrentDone = false;
         AccessRepository::setAsker([&](QString subtitle, std::optional<QString>)

@@ -290,6 +290,31 @@ private Q_SLOTS:
         test::waitFor(VordaSession::clear());
     }
 
+    // The session knows none of the caches: they register their resets. Those run once
+    // the token is gone and the epoch has moved, before the global state is emptied, in
+    // the order given, equal orders as registered.
+    void registeredResetsRunInTheirOrder()
+    {
+        test::waitFor(VordaSession::signIn(QStringLiteral("1234")));
+        globalNotifier().selectCompany(Empresa::fromJson(Json{{"id", 3}}));
+        const qint64 signedIn = VordaSession::epoch();
+        auto seen = std::make_shared<QStringList>();
+        VordaSession::registerReset(2000, [seen] { *seen << QStringLiteral("2000 first"); });
+        VordaSession::registerReset(1000, [seen, signedIn] {
+            *seen << QStringLiteral("1000 token %1, epoch +%2, company %3")
+                         .arg(VordaSession::token() ? QStringLiteral("present") : QStringLiteral("gone"))
+                         .arg(VordaSession::epoch() - signedIn)
+                         .arg(globalNotifier().selectedCompany() ? QStringLiteral("kept") : QStringLiteral("gone"));
+        });
+        VordaSession::registerReset(2000, [seen] { *seen << QStringLiteral("2000 second"); });
+
+        auto clearing = VordaSession::clear();
+        QCOMPARE(*seen, (QStringList{QStringLiteral("1000 token gone, epoch +1, company kept"),
+                                     QStringLiteral("2000 first"), QStringLiteral("2000 second")}));
+        QVERIFY(!globalNotifier().selectedCompany());
+        test::waitFor(std::move(clearing));
+    }
+
     void requireCurrent()
     {
         const qint64 epoch = VordaSession::epoch();
