@@ -46,6 +46,24 @@ void DeliveryEventsService::onSessionChanged()
 
 void DeliveryEventsService::clearState()
 {
+    m_visible = false;
+    m_notificationsVisible = false;
+    m_pendingOrdersCount = 0;
+    m_unreadCount = 0;
+    Q_EMIT changed();
+}
+
+void DeliveryEventsService::setVisibility(bool visible, bool notificationsVisible)
+{
+    m_visible = visible;
+    m_notificationsVisible = notificationsVisible;
+    Q_EMIT changed();
+}
+
+void DeliveryEventsService::setCounts(int pendingOrders, int unread)
+{
+    m_pendingOrdersCount = pendingOrders;
+    m_unreadCount = unread;
     Q_EMIT changed();
 }
 

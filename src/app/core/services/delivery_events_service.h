@@ -6,8 +6,10 @@
 
 namespace vorda {
 
-// The one delivery service. For now it keeps only its lifecycle: attached or not, its
-// generation counter and the queue of reloads; it loads nothing yet.
+// The one delivery service. For now it keeps its lifecycle (attached or not, its generation
+// counter and the queue of reloads) and the state the home shell shows: whether the delivery
+// and notification entries show and their counts. It loads nothing yet, so the state stays
+// hidden and zero until set.
 class DeliveryEventsService : public QObject {
     Q_OBJECT
 public:
@@ -28,6 +30,20 @@ public:
     void onSessionChanged();
 
     bool isAttached() const { return m_attached; }
+
+    // The delivery module is enabled and its integration active.
+    bool visible() const { return m_visible; }
+    // Notifications are enabled; never true while the service is hidden.
+    bool notificationsVisible() const { return m_visible && m_notificationsVisible; }
+    // Pending orders of the last orders page and unread notifications of the last
+    // notifications page; 0 until first read.
+    int pendingOrdersCount() const { return m_pendingOrdersCount; }
+    int unreadCount() const { return m_unreadCount; }
+
+    // Take the state the capabilities and the last pages gave; each tells the listeners
+    // once, whether or not anything changed (as a reload does).
+    void setVisibility(bool visible, bool notificationsVisible);
+    void setCounts(int pendingOrders, int unread);
     quint64 generation() const { return m_generation; }
 
 Q_SIGNALS:
@@ -45,6 +61,10 @@ private:
     quint64 m_generation = 0;
     bool m_reloading = false;
     bool m_reloadQueued = false;
+    bool m_visible = false;
+    bool m_notificationsVisible = false;
+    int m_pendingOrdersCount = 0;
+    int m_unreadCount = 0;
     QMetaObject::Connection m_sessionConnection;
     QMetaObject::Connection m_stateConnection;
 };
