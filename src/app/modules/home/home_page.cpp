@@ -1,10 +1,410 @@
 #include "app/modules/home/home_page.h"
 
+#include "app/core/navigation/k_navigator.h"
+#include "app/core/services/delivery_events_service.h"
+#include "app/core/session/vorda_session.h"
+#include "app/core/state/global_notifier.h"
+#include "app/core/store/memory1.h"
+#include "app/core/store/sync_repository.h"
+#include "app/core/utils/debug_log.h"
+#include "app/core/utils/launch_task.h"
+#include "app/data/products/local_product_list_notifier.h"
+#include "app/modules/configuration/configurations_drawer.h"
+#include "app/modules/delivery/delivery_navigation.h"
+#include "app/modules/delivery/delivery_screens.h"
+#include "app/modules/home/home_scaffold_key.h"
+#include "app/modules/home/tavro_sidebar.h"
+#include "app/modules/shared/route_title_page.h"
+#include "app/shared/dialogs/confirmation_dialog.h"
+#include "design/theme/tavro_theme.h"
+#include "design/theme/tavro_theme_context.h"
+
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QVBoxLayout>
+
 namespace vorda {
 
-HomePage::HomePage(QWidget *parent)
-    : RouteTitlePage(QStringLiteral("HomePage"), QStringLiteral("/home/"), parent)
+namespace {
+
+// The order-type code of the start screen to the body that shows it. Tickets (6) have no
+// body, so they fall back to the first one.
+std::optional<int> bodyForStartTab(int tab)
 {
+    switch (tab) {
+    case 5:
+        return HomePage::kTablesBody;
+    case 4:
+        return HomePage::kCardsBody;
+    case 6:
+        return 3;
+    case 2:
+        return HomePage::kFastCashBody;
+    case 7:
+        return HomePage::kDeliveryBody;
+    default:
+        return std::nullopt;
+    }
+}
+
+// The screens of the module bodies until they are built: their entry's label.
+std::function<QWidget *()> plainBody(const QString &objectName, const QString &label)
+{
+    return [objectName, label] { return new RouteTitlePage(objectName, label); };
+}
+
+QCoro::Task<void> dropRoute(QCoro::Task<std::optional<std::any>> route)
+{
+    co_await std::move(route);
+}
+
+} // namespace
+
+HomePage::HomePage(QWidget *parent)
+    : HomePage(Options{}, parent)
+{
+}
+
+HomePage::HomePage(Options options, QWidget *parent)
+    : QWidget(parent)
+    , m_options(std::move(options))
+    , m_deliveryBadge(new SidebarBadge(0, this))
+    , m_notificationsBadge(new SidebarBadge(0, this))
+    , m_switchDebouncer(int(m_options.switchDelay.count()))
+    , m_sidebar(new TavroSidebar(this))
+    , m_column(new QWidget(this))
+    , m_columnLayout(new QVBoxLayout(m_column))
+    , m_banner(new DeliveryPassiveBanner(m_column))
+    , m_bodyArea(new QWidget(m_column))
+    , m_bodyLayout(new QVBoxLayout(m_bodyArea))
+{
+    setObjectName(QStringLiteral("HomePage"));
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    followThemeChanges(this);
+    // The frame takes the focus when the route opens, so no sidebar control shows a focus
+    // ring it was never tabbed to; the bodies take it from here.
+    setFocusPolicy(Qt::StrongFocus);
+
+    m_deliveryBadge->setObjectName(QStringLiteral("deliveryBadge"));
+    m_notificationsBadge->setObjectName(QStringLiteral("notificationsBadge"));
+
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    row->addWidget(m_sidebar);
+    row->addWidget(m_column, 1);
+
+    m_columnLayout->setContentsMargins(0, 0, 0, 0);
+    m_columnLayout->setSpacing(0);
+    m_columnLayout->addWidget(m_banner);
+    m_columnLayout->addWidget(m_bodyArea, 1);
+    m_bodyLayout->setContentsMargins(16, 8, 16, 16);
+
+    m_sidebar->setOnSelect([this](int id) { launchTask(selectBody(id), QStringLiteral("HomePage")); });
+    m_sidebar->setOnToggle([this] { launchTask(toggleSidebar(), QStringLiteral("HomePage")); });
+    m_sidebar->setOnSettings([] { homeScaffoldKey().openEndDrawer(); });
+    m_sidebar->setOnExit([this] { launchTask(logout(), QStringLiteral("HomePage")); });
+
+    homeScaffoldKey().attach(this, [] { return new ConfigurationsDrawer; });
+
+    // The bodies of the modules enabled now; the delivery pages always, shown while the
+    // delivery service says so.
+    if (hasTables())
+        m_bodies.emplace_back(kTablesBody, plainBody(QStringLiteral("TablesPage"), QStringLiteral("Mesas")));
+    if (hasCards())
+        m_bodies.emplace_back(kCardsBody, plainBody(QStringLiteral("CardPage"), QStringLiteral("Comandas")));
+    if (hasFastCash())
+        m_bodies.emplace_back(kFastCashBody, plainBody(QStringLiteral("InvoicePage"), QStringLiteral("Balcão")));
+    m_bodies.emplace_back(kDeliveryBody, [] { return new DeliveryPage; });
+    m_bodies.emplace_back(kNotificationsBody, [] { return new NotificationsPage; });
+
+    chooseStartBody();
+    launchTask(loadPreferences(), QStringLiteral("HomePage"));
+    connect(&deliveryEventsService(), &DeliveryEventsService::changed, this, &HomePage::updateDeliveryBadges);
+    // No pair was seen yet, so this lays the frame out.
+    updateDeliveryBadges();
+}
+
+HomePage::~HomePage()
+{
+    disconnect(&deliveryEventsService(), nullptr, this, nullptr);
+    homeScaffoldKey().detach(this);
+}
+
+bool HomePage::hasTables()
+{
+    return globalNotifier().enabledModules().contains(Modules::table);
+}
+
+bool HomePage::hasCards()
+{
+    return globalNotifier().enabledModules().contains(Modules::card);
+}
+
+bool HomePage::hasFastCash()
+{
+    return globalNotifier().enabledModules().contains(Modules::fastCash);
+}
+
+std::vector<int> HomePage::bodies() const
+{
+    const DeliveryEventsService &delivery = deliveryEventsService();
+    std::vector<int> ids;
+    for (const auto &[id, builder] : m_bodies) {
+        if (id == kDeliveryBody && !delivery.visible())
+            continue;
+        if (id == kNotificationsBody && !delivery.notificationsVisible())
+            continue;
+        ids.push_back(id);
+    }
+    return ids;
+}
+
+bool HomePage::hasBody(int id) const
+{
+    const std::vector<int> ids = bodies();
+    return std::find(ids.begin(), ids.end(), id) != ids.end();
+}
+
+std::vector<SidebarItem> HomePage::menuItems() const
+{
+    std::vector<SidebarItem> items;
+    if (hasTables())
+        items.push_back(SidebarItem{kTablesBody, AppIcon{QStringLiteral("table_restaurant")}, QStringLiteral("Mesas"),
+                                    argb(0xFF4F46E5)});
+    if (hasCards())
+        items.push_back(SidebarItem{kCardsBody, AppIcon{QStringLiteral("receipt_long")}, QStringLiteral("Comandas"),
+                                    argb(0xFF0891B2)});
+    if (hasFastCash())
+        items.push_back(SidebarItem{kFastCashBody, AppIcon{QStringLiteral("storefront")}, QStringLiteral("Balcão"),
+                                    argb(0xFFD97706)});
+    for (SidebarItem &item : DeliveryNavigation::items(deliveryEventsService(), m_notificationsBadge, m_deliveryBadge))
+        items.push_back(std::move(item));
+    return items;
+}
+
+SidebarItem HomePage::currentItem() const
+{
+    const std::vector<SidebarItem> items = menuItems();
+    for (const SidebarItem &item : items) {
+        if (item.id == m_currentBody)
+            return item;
+    }
+    if (!items.empty())
+        return items.front();
+    return SidebarItem{kNoBody, AppIcon{QStringLiteral("home")}, QStringLiteral("Início"), argb(0xFF4F46E5)};
+}
+
+std::optional<QString> HomePage::companyName()
+{
+    const std::optional<Empresa> &company = globalNotifier().selectedCompany();
+    if (!company)
+        return std::nullopt;
+    // An empty trade name is no name: the legal name stands in.
+    if (company->nomeFantasia && !company->nomeFantasia->isEmpty())
+        return company->nomeFantasia;
+    return company->razaoSocial;
+}
+
+void HomePage::chooseStartBody()
+{
+    const std::optional<int> last = globalNotifier().lastHomeBody();
+    if (last && hasBody(*last)) {
+        m_currentBody = *last;
+        return;
+    }
+    const std::optional<int> start = bodyForStartTab(globalNotifier().defaultStartTab());
+    if (start && hasBody(*start)) {
+        m_currentBody = *start;
+        return;
+    }
+    const std::vector<int> ids = bodies();
+    m_currentBody = ids.empty() ? kNoBody : ids.front();
+}
+
+QCoro::Task<void> HomePage::loadPreferences()
+{
+    QPointer<HomePage> self(this);
+    const records::Json expanded = co_await Memory1::read(Keys::sidebarExpanded);
+    const records::Json name = co_await Memory1::read(Keys::employeeName);
+    if (!self)
+        co_return;
+    m_expanded = expanded.is_boolean() ? expanded.get<bool>() : true;
+    if (name.is_null())
+        m_userName.reset();
+    else if (name.is_string())
+        m_userName = QString::fromStdString(name.get<std::string>());
+    else
+        m_userName = QString::fromStdString(name.dump());
+    rebuild();
+}
+
+void HomePage::updateDeliveryBadges()
+{
+    const DeliveryEventsService &delivery = deliveryEventsService();
+    m_deliveryBadge->setValue(delivery.pendingOrdersCount());
+    m_notificationsBadge->setValue(delivery.unreadCount());
+    const std::pair<bool, bool> pair{delivery.visible(), delivery.notificationsVisible()};
+    if (m_lastDeliveryVisibility == pair)
+        return;
+    m_lastDeliveryVisibility = pair;
+    // The body on show may have gone with the delivery entries; the fallback is not a
+    // choice of the operator, so the last body chosen stays as it was.
+    if (!hasBody(m_currentBody)) {
+        const std::vector<int> ids = bodies();
+        m_currentBody = ids.empty() ? kNoBody : ids.front();
+    }
+    rebuild();
+}
+
+QCoro::Task<void> HomePage::selectBody(int id)
+{
+    if (id == m_currentBody || !hasBody(id))
+        co_return;
+    QPointer<HomePage> self(this);
+    const bool mayGoOn = co_await confirmDiscardLocalProducts();
+    if (!self || !mayGoOn)
+        co_return;
+    // A later tap within the wait replaces this switch; the debouncer dies with the page.
+    m_switchDebouncer.run([this, id] {
+        if (!hasBody(id))
+            return;
+        m_currentBody = id;
+        globalNotifier().setLastHomeBody(id);
+        rebuild();
+    });
+}
+
+QCoro::Task<bool> HomePage::confirmDiscardLocalProducts()
+{
+    const std::size_t pending = localProducts().items().size();
+    if (pending == 0)
+        co_return true;
+    ConfirmationDialogOptions<bool> options{
+        .accentColor = argb(0xFFD97706),
+        .icon = AppIcon{QStringLiteral("delete_sweep")},
+        .maxWidth = 520,
+        .message = QStringLiteral("Existem %1 item(ns) não confirmados. Deseja descartá-los?").arg(pending),
+        .onConfirm = [] { return ConfirmAnswer<bool>(true); },
+        // A third of the window: a third left free on either side.
+        .widthRatio = 2.0 / 3.0,
+    };
+    const std::optional<bool> confirmed =
+        co_await kShowConfirmationDialogWithReturn<bool>(QStringLiteral("Descartar itens"), std::move(options));
+    if (!confirmed || !*confirmed)
+        co_return false;
+    localProducts().clearProductList();
+    co_return true;
+}
+
+QCoro::Task<void> HomePage::toggleSidebar()
+{
+    m_expanded = !m_expanded;
+    rebuild();
+    co_await Memory1::write(Keys::sidebarExpanded, records::Json(m_expanded));
+}
+
+QCoro::Task<void> HomePage::logout()
+{
+    ConfirmationDialogOptions<bool> options{
+        .accentColor = argb(0xFFDC2626),
+        .confirmColor = argb(0xFFDC2626),
+        .confirmText = QStringLiteral("Sair"),
+        .icon = AppIcon{QStringLiteral("logout")},
+        .maxWidth = 480,
+        .message = QStringLiteral("Deseja sair e voltar para a tela de identificação?"),
+        .onConfirm = [] { return ConfirmAnswer<bool>(true); },
+        .widthRatio = 2.0 / 3.0,
+    };
+    const std::optional<bool> leave =
+        co_await kShowConfirmationDialogWithReturn<bool>(QStringLiteral("Trocar usuário"), std::move(options));
+    if (!leave || !*leave)
+        co_return;
+    QPointer<HomePage> self(this);
+    if (!self)
+        co_return;
+    const bool discard = co_await confirmDiscardLocalProducts();
+    if (!discard)
+        co_return;
+    // From here on the page may go at any wait: nothing below touches it.
+    co_await VordaSession::clear();
+    globalNotifier().updateCompletedSync();
+    // The session is gone already: a box that cannot be emptied must not keep the station
+    // on a home screen nobody is signed in to.
+    std::optional<QString> boxFailure;
+    try {
+        co_await SyncRepository::boxByType<ProdutoGrupo>().clear();
+    } catch (const std::exception &failure) {
+        boxFailure = QString::fromUtf8(failure.what());
+    }
+    if (boxFailure)
+        debugLog(QStringLiteral("HomePage"), QStringLiteral("product groups box not emptied: ") + *boxFailure);
+    launchTask(dropRoute(KNavigator<>().removeAllAndPush(Kpages::login)), QStringLiteral("HomePage"));
+}
+
+QWidget *HomePage::buildTrailing() const
+{
+    auto *trailing = new QWidget;
+    auto *layout = new QHBoxLayout(trailing);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    if (m_currentBody == kDeliveryBody || m_currentBody == kNotificationsBody) {
+        layout->addWidget(new DeliveryTopBarStatus(trailing));
+        layout->addSpacing(8);
+    }
+    layout->addWidget(new VordaNotificationsButton(trailing));
+    return trailing;
+}
+
+void HomePage::rebuild()
+{
+    ++m_rebuilds;
+    const SidebarItem current = currentItem();
+    m_sidebar->setState(TavroSidebar::State{
+        .items = menuItems(),
+        .selectedId = m_currentBody,
+        .expanded = m_expanded,
+        .userName = m_userName,
+        .companyName = companyName(),
+    });
+
+    // The counter sale has a header of its own; the other bodies get the bar.
+    const bool wantsTopBar = m_currentBody != kFastCashBody;
+    const std::tuple<int, QString, QString> topBarFor{m_currentBody, current.label, current.icon.name};
+    if (!wantsTopBar || m_topBarFor != topBarFor) {
+        delete m_topBar.data();
+        m_topBarFor.reset();
+    }
+    if (wantsTopBar && !m_topBar) {
+        const bool showRefresh = m_currentBody != kDeliveryBody && m_currentBody != kNotificationsBody;
+        m_topBar = new HomeTopBar(current.icon, current.label, showRefresh, buildTrailing(),
+                                  HomeTopBar::Options{m_options.stream, m_options.clock}, m_column);
+        m_columnLayout->insertWidget(0, m_topBar);
+        m_topBarFor = topBarFor;
+    }
+
+    // The body is keyed by its id: another body is built afresh, its predecessor's state
+    // thrown away.
+    if (m_shownBody != m_currentBody) {
+        delete m_body.data();
+        m_shownBody = m_currentBody;
+        for (const auto &[id, builder] : m_bodies) {
+            if (id == m_currentBody && hasBody(id)) {
+                m_body = builder();
+                m_body->setParent(m_bodyArea);
+                m_bodyLayout->addWidget(m_body);
+                break;
+            }
+        }
+    } else if (m_body && !hasBody(m_currentBody)) {
+        delete m_body.data();
+    }
+}
+
+void HomePage::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), TavroThemeContext::of(this).theme().scaffoldBackground);
 }
 
 } // namespace vorda
