@@ -8,6 +8,7 @@
 #include "app/core/session/vorda_session.h"
 #include "app/core/state/global_notifier.h"
 #include "app/core/store/memory1.h"
+#include "app/core/utils/debug_log.h"
 #include "app/core/utils/launch_task.h"
 #include "app/data/access/login_repository.h"
 
@@ -168,6 +169,11 @@ QString LoginController::failureText(std::exception_ptr failure)
         return message;
     } catch (const ErrorMap &map) {
         return map.messageText();
+    } catch (const records::RecordTypeError &error) {
+        // A reply the station cannot read: the operator gets the general text, the
+        // developer the member that was wrong.
+        debugLog(QStringLiteral("doLogin"), QStringLiteral("unreadable reply: ") + QString::fromUtf8(error.what()));
+        return QStringLiteral("Resposta de autenticação inválida.");
     } catch (const HttpFailure &) {
         // The client provider's failures come raw: show them as the access layer would.
         try {

@@ -77,7 +77,8 @@ public:
 
     // The text a failure shows on the sign-in screen: a text failure without its leading
     // "show-" or "ignore-", the access layer's message for an error map or HTTP failure,
-    // the description of anything else.
+    // "Resposta de autenticação inválida." for a reply a record reader refused (its detail
+    // goes to the debug line), the description of anything else.
     static QString failureText(std::exception_ptr failure);
 
 Q_SIGNALS:

@@ -9,6 +9,7 @@
 #include "app/modules/configuration/report_config_loading.h"
 #include "sign_in_fixture.h"
 
+#include <QRegularExpression>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -277,6 +278,13 @@ private Q_SLOTS:
                                                       "Escolha outra empresa." << false;
         QTest::newRow("choice closed") << "1234" << "" << 0 << QByteArray() << all << none
                                        << "Seleção da empresa cancelada." << false;
+        // A reply the station cannot read shows the general text; the detail is a debug line.
+        QTest::newRow("company unreadable") << "1234" << "/sistema/empresa" << 200
+                                            << QByteArray(R"({"data": [{"id": "um", "nomeFantasia": "Loja"}]})")
+                                            << all << none << "Resposta de autenticação inválida." << false;
+        QTest::newRow("permission unreadable") << "1234" << "/sistema/grupousuario/3/permissoes" << 200
+                                               << QByteArray(R"({"data": [{"grupoUsuarioId": 3, "alterar": "sim"}]})")
+                                               << all << none << "Resposta de autenticação inválida." << false;
         QTest::newRow("permissions not a list") << "1234" << "/sistema/grupousuario/3/permissoes" << 200
                                                 << QByteArray(R"({"data": "nada"})") << all << none
                                                 << "Não foi possível validar as permissões do operador." << false;
@@ -324,6 +332,8 @@ private Q_SLOTS:
         if (QByteArray(QTest::currentDataTag()) == "choice closed")
             m_answer = std::nullopt;
 
+        if (message == QStringLiteral("Resposta de autenticação inválida."))
+            QTest::ignoreMessage(QtDebugMsg, QRegularExpression(QStringLiteral("^\\[doLogin\\]>> unreadable reply: type error at ")));
         login(identification);
 
         QCOMPARE(m_login->errorMessage().value_or(QStringLiteral("<none>")), message);
