@@ -3,6 +3,7 @@
 #include "app/core/access/text_failure.h"
 #include "app/core/utils/debug_log.h"
 #include "app/core/utils/launch_task.h"
+#include "records/json_text.h"
 
 namespace vorda {
 
@@ -37,20 +38,26 @@ void redactSecrets(records::Json &value)
     }
 }
 
+// A reply body as a failure text quotes it, secrets hidden. A body that is no JSON we can
+// read is quoted as it came, cut short: a failure text is read by people and goes into the
+// log.
 QString bodyText(const QByteArray &body)
 {
-    records::Json parsed = records::Json::parse(body.constBegin(), body.constEnd(), nullptr, false);
-    if (parsed.is_discarded())
-        return QString::fromUtf8(body);
-    redactSecrets(parsed);
-    return QString::fromStdString(parsed.dump(-1, ' ', false, records::Json::error_handler_t::replace));
+    constexpr qsizetype kQuotedLength = 2000;
+    std::optional<records::Json> parsed = records::tryParseJson(body);
+    if (!parsed) {
+        QString text = QString::fromUtf8(body.left(kQuotedLength));
+        if (body.size() > kQuotedLength)
+            text += QStringLiteral("… (%1 bytes)").arg(body.size());
+        return text;
+    }
+    redactSecrets(*parsed);
+    return records::toQString(records::jsonText(*parsed));
 }
 
 QByteArray bodyBytes(const std::optional<records::Json> &body)
 {
-    if (!body)
-        return {};
-    return QByteArray::fromStdString(body->dump(-1, ' ', false, records::Json::error_handler_t::replace));
+    return body ? records::jsonBytes(*body) : QByteArray();
 }
 
 void logFailure(const QString &path, std::exception_ptr failure)
@@ -62,7 +69,7 @@ void logFailure(const QString &path, std::exception_ptr failure)
 
 const HttpClient &AppClientProvider::clientFor(const QString &path) const
 {
-    return path.startsWith(QLatin1String("http")) ? m_bare : m_main;
+    return isFullAddress(path) ? m_bare : m_main;
 }
 
 HttpRequest AppClientProvider::makeRequest(HttpMethod method, const QString &path,
@@ -78,11 +85,11 @@ HttpRequest AppClientProvider::makeRequest(HttpMethod method, const QString &pat
 
 records::Json AppClientProvider::_exportObjectData(const QByteArray &body)
 {
-    const records::Json parsed = records::Json::parse(body.constBegin(), body.constEnd(), nullptr, false);
-    if (parsed.is_object()) {
-        const auto it = parsed.find("data");
-        if (it != parsed.end())
-            return *it;
+    std::optional<records::Json> parsed = records::tryParseJson(body);
+    if (parsed && parsed->is_object()) {
+        const auto it = parsed->find("data");
+        if (it != parsed->end())
+            return std::move(*it);
     }
     throw TextFailure(QStringLiteral("[_exportObjectData] >> cant export ") + bodyText(body));
 }

@@ -12,7 +12,7 @@ namespace vorda {
 
 // The two HTTP clients every request of the station runs on: the main client (base
 // address = the server address, with the session interceptor) and the bare client (no
-// base address, no time-outs of its own, no interceptor) for full addresses. Built and
+// base address, no interceptor, the same time-outs) for full addresses. Built and
 // registered in the service registry by AppBinds::initialize and looked up by type for
 // every request.
 //
@@ -29,8 +29,8 @@ public:
 
     const HttpClient &mainClient() const { return m_main; }
     const HttpClient &bareClient() const { return m_bare; }
-    // A path that begins with "http" goes as it is on the bare client; any other path to
-    // the main client, below the server address.
+    // A full address (isFullAddress: "http://" or "https://" in any case) goes as it is on
+    // the bare client; any other path to the main client, below the server address.
     const HttpClient &clientFor(const QString &path) const;
 
     // GET: the reply's "data". A 2xx other than 200 fails with "invalid status <status>".

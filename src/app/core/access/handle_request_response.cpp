@@ -1,6 +1,7 @@
 #include "app/core/access/handle_request_response.h"
 
 #include "app/core/http/http_failure.h"
+#include "records/json_text.h"
 
 #include <cxxabi.h>
 
@@ -41,15 +42,13 @@ records::Json serverMessage(const HttpFailure &failure)
 {
     if (!failure.reply())
         return nullptr;
-    const QByteArray &body = failure.reply()->body;
-    const records::Json parsed =
-        records::Json::parse(body.constBegin(), body.constEnd(), nullptr, false);
-    if (!parsed.is_object())
+    std::optional<records::Json> parsed = records::tryParseJson(failure.reply()->body);
+    if (!parsed || !parsed->is_object())
         return nullptr;
     for (const char *key : {"message", "Message", "error", "Error"}) {
-        const auto it = parsed.find(key);
-        if (it != parsed.end() && !it->is_null())
-            return *it;
+        const auto it = parsed->find(key);
+        if (it != parsed->end() && !it->is_null())
+            return std::move(*it);
     }
     return nullptr;
 }

@@ -2,6 +2,12 @@
 
 namespace vorda {
 
+bool isFullAddress(const QString &path)
+{
+    return path.startsWith(QLatin1String("http://"), Qt::CaseInsensitive)
+        || path.startsWith(QLatin1String("https://"), Qt::CaseInsensitive);
+}
+
 QByteArray httpMethodName(HttpMethod method)
 {
     switch (method) {

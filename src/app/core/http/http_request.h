@@ -56,8 +56,14 @@ private:
     std::shared_ptr<State> m_state;
 };
 
-// One request. `path` is relative to the client's base address, unless it begins with
-// "http://" or "https://", in which case it is sent as it stands.
+// Whether a request path is a full address ("http://" or "https://", in any case) that
+// goes as it stands, rather than a path below the client's base address. The one rule for
+// both the transport and the access layer's choice of client: were they to disagree, a
+// path taken for ours would carry the session's token to another host.
+bool isFullAddress(const QString &path);
+
+// One request. `path` is relative to the client's base address, unless it is a full
+// address (isFullAddress), in which case it is sent as it stands.
 struct HttpRequest {
     HttpMethod method = HttpMethod::get;
     QString path{};

@@ -1,4 +1,5 @@
 #include "app/core/keyboard/keyboard_shortcut_storage.h"
+#include "records/json_text.h"
 
 #include "app/core/utils/debug_log.h"
 
@@ -98,18 +99,18 @@ records::Json KeyboardShortcutStorage::decode(const QByteArray &text, const QStr
 {
     if (text.trimmed().isEmpty())
         return records::Json::object();
-    records::Json json = records::Json::parse(text.constBegin(), text.constEnd(), nullptr, false);
-    if (json.is_discarded())
+    std::optional<records::Json> parsed = records::tryParseJson(text);
+    if (!parsed)
         throw KeyboardShortcutFileError(
             QStringLiteral("O arquivo de atalhos %1 não é um JSON válido.")
                 .arg(QDir::toNativeSeparators(path))
                 .toStdString());
-    if (!json.is_object())
+    if (!parsed->is_object())
         throw KeyboardShortcutFileError(
             QStringLiteral("O arquivo de atalhos %1 não contém um objeto JSON.")
                 .arg(QDir::toNativeSeparators(path))
                 .toStdString());
-    return json;
+    return std::move(*parsed);
 }
 
 QCoro::Task<records::Json> KeyboardShortcutStorage::readAll() const

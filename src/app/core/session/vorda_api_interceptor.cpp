@@ -3,6 +3,7 @@
 #include "app/core/session/run_context.h"
 #include "app/core/session/vorda_session.h"
 #include "records/json_record.h"
+#include "records/json_text.h"
 
 #include <exception>
 
@@ -37,8 +38,7 @@ records::Json replyJson(const HttpFailure &failure)
 {
     if (!failure.reply())
         return nullptr;
-    const QByteArray &body = failure.reply()->body;
-    return records::Json::parse(body.constBegin(), body.constEnd(), nullptr, false);
+    return records::tryParseJson(failure.reply()->body).value_or(records::Json());
 }
 
 // The text under `key`, else under `fallback`, of a JSON object.
@@ -59,7 +59,7 @@ QString itemText(const records::Json &item)
 {
     if (item.is_string())
         return records::toQString(item.get<std::string>());
-    return QString::fromStdString(item.dump(-1, ' ', false, records::Json::error_handler_t::replace));
+    return records::toQString(records::jsonText(item));
 }
 
 } // namespace
@@ -103,8 +103,7 @@ void VordaApiInterceptor::attachTokens(HttpRequest &request, const QStringList &
 
     if (request.body.isEmpty())
         return;
-    records::Json body =
-        records::Json::parse(request.body.constBegin(), request.body.constEnd(), nullptr, false);
+    records::Json body = records::tryParseJson(request.body).value_or(records::Json());
     if (!body.is_object())
         return;
     records::Json existing;
@@ -122,8 +121,7 @@ void VordaApiInterceptor::attachTokens(HttpRequest &request, const QStringList &
     for (const QString &token : withoutRepeats(merged))
         list.push_back(records::toStdString(token));
     body["tokens"] = std::move(list);
-    request.body = QByteArray::fromStdString(
-        body.dump(-1, ' ', false, records::Json::error_handler_t::replace));
+    request.body = records::jsonBytes(body);
 }
 
 QCoro::Task<HttpRequestStep> VordaApiInterceptor::onRequest(HttpRequest request, HttpClient)

@@ -6,6 +6,7 @@
 #include "app/core/store/client_memory.h"
 #include "app/core/store/memory1.h"
 #include "app/core/utils/debug_log.h"
+#include "records/json_text.h"
 
 #include <QDateTime>
 
@@ -36,9 +37,8 @@ QString signInFailureText(const HttpFailure &failure)
     if (failure.status() == 404)
         return QStringLiteral("show-Atualize a API do Ledrano para habilitar o acesso seguro do Vorda.");
     if (failure.reply()) {
-        const QByteArray &body = failure.reply()->body;
         const records::Json reply =
-            records::Json::parse(body.constBegin(), body.constEnd(), nullptr, false);
+            records::tryParseJson(failure.reply()->body).value_or(records::Json());
         if (reply.is_object()) {
             auto it = reply.find("error");
             if (it == reply.end() || it->is_null())
@@ -117,8 +117,7 @@ bool VordaSession::tokenExpired(const QString &token)
     if (!decoded)
         return true;
     const QByteArray &payloadText = decoded.decoded;
-    const records::Json payload =
-        records::Json::parse(payloadText.constBegin(), payloadText.constEnd(), nullptr, false);
+    const records::Json payload = records::tryParseJson(payloadText).value_or(records::Json());
     if (!payload.is_object())
         return true;
     const auto exp = payload.find("exp");
@@ -208,7 +207,7 @@ QCoro::Task<Pessoa> VordaSession::signIn(QString identificacao, SignInTimeouts t
     request.setHeader("Content-Type", "application/json");
     const records::Json body{{"conta", records::toStdString(*conta)},
                              {"identificacao", records::toStdString(identificacao)}};
-    request.body = QByteArray::fromStdString(body.dump());
+    request.body = records::jsonBytes(body);
 
     HttpReply reply;
     std::optional<QString> callFailure;
@@ -221,8 +220,7 @@ QCoro::Task<Pessoa> VordaSession::signIn(QString identificacao, SignInTimeouts t
         throw TextFailure(*callFailure);
     requireCurrent(epoch);
 
-    const records::Json parsed =
-        records::Json::parse(reply.body.constBegin(), reply.body.constEnd(), nullptr, false);
+    const records::Json parsed = records::tryParseJson(reply.body).value_or(records::Json());
     records::Json data;
     if (parsed.is_object() && parsed.contains("data"))
         data = parsed["data"];

@@ -2,6 +2,7 @@
 
 #include "app/core/store/box_names.h"
 #include "app/core/store/store_bytes.h"
+#include "records/json_text.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -244,10 +245,12 @@ Json decode(const QVariant &stored, const QString &box, const QString &key)
 {
     const QByteArray text = stored.typeId() == QMetaType::QByteArray ? stored.toByteArray()
                                                                       : stored.toString().toUtf8();
-    Json value = Json::parse(text.constBegin(), text.constEnd(), nullptr, false);
-    if (value.is_discarded())
-        throw StoreError(box, key, QStringLiteral("the stored value is not valid JSON"));
-    return value;
+    try {
+        return records::parseJson(text);
+    } catch (const records::JsonTextError &error) {
+        throw StoreError(box, key,
+                         QStringLiteral("the stored value is not valid JSON: %1").arg(QString::fromUtf8(error.what())));
+    }
 }
 
 QString positionText(qint64 position)

@@ -1,6 +1,7 @@
 #include "app/core/store/store_bytes.h"
 
 #include "app/core/store/store_error.h"
+#include "records/json_text.h"
 
 #include <QtEndian>
 
@@ -12,7 +13,7 @@ namespace vorda {
 
 namespace {
 // Deep enough for any setting; shallow enough that a crafted record cannot exhaust the stack.
-constexpr int kMaxDepth = 256;
+constexpr int kMaxDepth = records::kMaxJsonDepth;
 
 void appendUint32(QByteArray &out, quint32 value)
 {

@@ -8,6 +8,7 @@
 #include "app/core/state/global_notifier.h"
 #include "app/core/utils/debug_log.h"
 #include "app/data/access/login_repository.h"
+#include "records/json_text.h"
 
 namespace vorda {
 
@@ -109,7 +110,7 @@ QCoro::Task<std::optional<QString>> AccessRepository::requestServerAuthorization
 
     HttpRequest request{.method = HttpMethod::post,
                         .path = QStringLiteral("/sistema/permissao/validarIdentificacao"),
-                        .body = QByteArray::fromStdString(body.dump())};
+                        .body = records::jsonBytes(body)};
     if (context)
         context->writeTo(request.extras);
 
@@ -126,7 +127,7 @@ QCoro::Task<std::optional<QString>> AccessRepository::requestServerAuthorization
                                          "identificação e a permissão do autorizador."));
     }
 
-    const Json parsed = Json::parse(reply.body.constBegin(), reply.body.constEnd(), nullptr, false);
+    const Json parsed = records::tryParseJson(reply.body).value_or(Json());
     const Json data = parsed.is_object() ? parsed.value("data", Json()) : Json();
     const std::optional<QString> token = textMember(data, "token");
     if (!token || token->isEmpty())

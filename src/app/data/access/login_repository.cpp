@@ -9,6 +9,7 @@
 #include "app/core/store/client_memory.h"
 #include "app/core/utils/debug_log.h"
 #include "app/core/version.h"
+#include "records/json_text.h"
 
 namespace vorda {
 
@@ -70,11 +71,11 @@ LoginRepository::getPublicCompanies(PublicClientTimeouts timeouts)
         throw TextFailure(QStringLiteral("show-Não foi possível carregar as empresas (HTTP %1).")
                               .arg(reply.status));
 
-    const Json body = Json::parse(reply.body.constBegin(), reply.body.constEnd(), nullptr, false);
-    Json list = body;
-    if (body.is_object())
-        list = body.contains("data") ? body["data"] : body.value("Data", Json());
-    if (body.is_discarded() || !list.is_array())
+    const std::optional<Json> body = records::tryParseJson(reply.body);
+    Json list = body.value_or(Json());
+    if (body && body->is_object())
+        list = body->contains("data") ? body->at("data") : body->value("Data", Json());
+    if (!list.is_array())
         throw TextFailure(QStringLiteral("show-Não foi possível carregar as empresas."));
     co_return companiesFrom(list);
 }

@@ -7,6 +7,7 @@
 #include "app/data/images/image_repository.h"
 #include "app/data/session/session_reset_order.h"
 #include "records/json_record.h"
+#include "records/json_text.h"
 
 #include <deque>
 #include <memory>
@@ -201,7 +202,7 @@ QCoro::Task<std::optional<QByteArray>> ProductImageFallback::fetchFromApi(QStrin
     request.setHeader("Accept", "application/json");
     try {
         const HttpReply reply = co_await client().send(request);
-        const records::Json body = records::Json::parse(reply.body.toStdString());
+        const records::Json body = records::parseJson(reply.body);
         if (!body.is_object())
             co_return std::nullopt;
         auto member = body.find("data");

@@ -3,6 +3,7 @@
 #include "app/core/http/http_client.h"
 #include "app/core/store/client_memory.h"
 #include "records/json_record.h"
+#include "records/json_text.h"
 
 namespace vorda {
 
@@ -18,7 +19,7 @@ QCoro::Task<bool> InitialRepository::testConnection(std::chrono::milliseconds co
                                  .receiveTimeout = receiveTimeout});
         const HttpReply reply = co_await client.send(
             {.method = HttpMethod::get, .path = QStringLiteral("/autenticar/identificacao/status")});
-        const records::Json body = records::Json::parse(reply.body.toStdString(), nullptr, false);
+        const records::Json body = records::tryParseJson(reply.body).value_or(records::Json());
         if (!body.is_object())
             co_return false;
         const auto data = body.find("data");

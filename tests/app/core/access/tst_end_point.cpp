@@ -221,6 +221,53 @@ private Q_SLOTS:
             QCOMPARE(m_office->requestsTo(method, path).size(), 1);
     }
 
+    // A body the layer cannot read ends that call like any unreadable body, never the
+    // process: a hundred thousand nested arrays (each copy, quote or free of such a value
+    // goes one level down the stack per array), and a key twice in one object (which would
+    // silently keep the second value).
+    void unreadableBodies_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QByteArray>("outcome"); // "export": the cant-export text
+        const QByteArray deep = QByteArray(100000, '[') + QByteArray(100000, ']');
+        const QByteArray fixed = "Não foi possível confirmar a operação com o servidor. Verifique a conexão.";
+        QTest::newRow("deep under data") << 200 << QByteArray("{\"data\":" + deep + "}") << QByteArray("export");
+        QTest::newRow("deep without data") << 200 << deep << QByteArray("export");
+        QTest::newRow("deep error body") << 400 << QByteArray("{\"Message\":" + deep + "}")
+                                         << QByteArray(R"({"map":{"message":")" + fixed
+                                                       + R"(","status":400,"uncertain":false}})");
+        QTest::newRow("key twice under data") << 200 << QByteArray(R"({"data":{"id":"x","id":2}})")
+                                              << QByteArray("export");
+        QTest::newRow("key twice in the error body")
+            << 400 << QByteArray(R"({"Message":"a","Message":"b"})")
+            << QByteArray(R"({"map":{"message":")" + fixed + R"(","status":400,"uncertain":false}})");
+    }
+    void unreadableBodies()
+    {
+        QFETCH(int, status);
+        QFETCH(QByteArray, body);
+        QFETCH(QByteArray, outcome);
+        signIn();
+        const QString path = QStringLiteral("/pessoas/pessoa");
+        m_office->script("GET", path, {.reply = {.status = status, .body = body}});
+
+        const Json got = outcomeOf<std::vector<Pessoa>>(
+            EndPoint(path).get<Pessoa>({.fromJson = &Pessoa::fromJson}), idsOf);
+        if (outcome == "export") {
+            // The body is quoted, cut short when long, so the text stays readable.
+            QVERIFY2(got.contains("text"), got.dump().c_str());
+            const QString text = QString::fromStdString(got["text"].get<std::string>());
+            QVERIFY2(text.startsWith(QLatin1String("[_exportObjectData] >> cant export ")), qPrintable(text));
+            QVERIFY2(text.size() < 2100, qPrintable(text.left(200)));
+            if (body.size() < 2000)
+                QCOMPARE(text, QStringLiteral("[_exportObjectData] >> cant export ") + QString::fromUtf8(body));
+        } else {
+            QVERIFY2(got == Json::parse(outcome.toStdString()), got.dump().c_str());
+        }
+        QCOMPARE(m_office->requestsTo("GET", path).size(), 1);
+    }
+
     void providerLookedUpAtEachCall()
     {
         signIn();

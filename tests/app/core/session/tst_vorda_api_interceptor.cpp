@@ -377,6 +377,47 @@ private Q_SLOTS:
         QCOMPARE(&provider->clientFor(QStringLiteral("/vendas/venda")), &provider->mainClient());
     }
 
+    // Whether a path is a full address is one rule, whatever the case of its scheme: the
+    // client choice and the transport must agree, or the session's token would travel to
+    // the other host.
+    void fullAddressInAnyCase_data()
+    {
+        QTest::addColumn<QString>("prefix"); // before "127.0.0.1:<other port>/vendas/venda"
+        QTest::newRow("lower case") << "http://";
+        QTest::newRow("upper case") << "HTTP://";
+        QTest::newRow("mixed case") << "hTtP://";
+    }
+    void fullAddressInAnyCase()
+    {
+        QFETCH(QString, prefix);
+        FakeBackOffice other;
+        QVERIFY(other.listen() != 0);
+        other.addRoute("GET", QStringLiteral("/vendas/venda"),
+                       [](const FakeRequest &) { return FakeReply::data(Json::array()); });
+        signIn();
+        const QString address = prefix + QStringLiteral("127.0.0.1:%1/vendas/venda").arg(other.port());
+        test::waitFor(EndPoint(address).get<Json>());
+
+        const auto sent = other.requestsTo("GET", QStringLiteral("/vendas/venda"));
+        QCOMPARE(sent.size(), 1);
+        QCOMPARE(sent.first().header("Authorization"), QByteArray());
+        QVERIFY(m_office->requests().isEmpty());
+        auto provider = ServiceRegistry::instance().get<AppClientProvider>();
+        QCOMPARE(&provider->clientFor(address), &provider->bareClient());
+    }
+
+    // A path that merely begins with "http" is one of ours, below the server address.
+    void pathBeginningWithHttpIsOurs()
+    {
+        m_office->addRoute("GET", QStringLiteral("/httpvendas"),
+                           [](const FakeRequest &) { return FakeReply::data(Json::array()); });
+        signIn();
+        test::waitFor(EndPoint(QStringLiteral("httpvendas")).get<Json>());
+        const auto sent = m_office->requestsTo("GET", QStringLiteral("/httpvendas"));
+        QCOMPARE(sent.size(), 1);
+        QCOMPARE(sent.first().header("Authorization"), "Bearer " + VordaSession::token()->toUtf8());
+    }
+
     // A full address goes as it is: no base address, no bearer token, no session checks,
     // whether the session is ended, expired or moves while the request is out.
     void fullAddressIgnoresTheSession()
