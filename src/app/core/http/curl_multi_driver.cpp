@@ -3,6 +3,7 @@
 #include <QSocketNotifier>
 
 #include <mutex>
+#include <utility>
 
 namespace vorda::http_detail {
 
@@ -55,6 +56,13 @@ int CurlTransfer::connectionReady(void *data, char *, char *, int, int)
     // Called by curl once the connection is up (or reused), before the request goes out:
     // from here on the receive time-out runs.
     auto *transfer = static_cast<CurlTransfer *>(data);
+    // A second call is curl sending the request again on a new connection, after a kept
+    // connection it reused died without a reply. The server may have read and acted on
+    // the first send, so nothing goes twice: the transfer ends as a connection failure.
+    if (std::exchange(transfer->m_requestSent, true)) {
+        transfer->resendRefused = true;
+        return CURL_PREREQFUNC_ABORT;
+    }
     if (transfer->receiveLimit && transfer->m_driver && !transfer->m_receiveClock) {
         auto *driver = transfer->m_driver;
         transfer->m_receiveClock = std::make_unique<QTimer>();

@@ -43,6 +43,8 @@ public:
     CURLcode code = CURLE_OK;
     bool cancelled = false;
     bool receiveTimedOut = false;
+    // curl tried to send the request a second time (see connectionReady) and was stopped.
+    bool resendRefused = false;
     bool done = false;
     std::coroutine_handle<> waiter;
 
@@ -53,6 +55,7 @@ private:
     CURL *m_easy;
     CurlMultiDriver *m_driver = nullptr;
     std::unique_ptr<QTimer> m_receiveClock;
+    bool m_requestSent = false;
 };
 
 // libcurl's multi-socket interface run by the Qt event loop: a QSocketNotifier for each

@@ -324,6 +324,12 @@ QCoro::Task<HttpClient::Outcome> HttpClient::transfer(std::shared_ptr<Shared> sh
         co_return Outcome{HttpFailure(HttpFailureKind::badResponse, std::move(sent), std::move(reply))};
     }
 
+    if (transfer->resendRefused) {
+        // What the reused connection gave is all there is to say: no reply.
+        co_return Outcome{HttpFailure(HttpFailureKind::connectionError, std::move(request), {},
+                                      QString::fromUtf8(curl_easy_strerror(CURLE_GOT_NOTHING)))};
+    }
+
     if (transfer->code == CURLE_OPERATION_TIMEDOUT) {
         // curl gives one code for every time limit; a connection that never came up has
         // no connect time.

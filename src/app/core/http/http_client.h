@@ -38,7 +38,8 @@ struct HttpClientOptions {
 //   repeated keys kept.
 // - A body without a "Content-Type" header goes as "application/json".
 // - Writes (POST, PUT, PATCH, DELETE) use a fresh connection that is not kept, so no layer
-//   below ever sends them twice; reads may reuse connections.
+//   below ever sends them twice; reads may reuse connections, and one whose kept
+//   connection dies under it fails as a connection error rather than going again.
 // - TLS certificates are always verified; redirects are not followed.
 // - Nothing is logged here.
 // Copies of a client share its options, interceptors and connections. A call keeps what

@@ -212,6 +212,26 @@ private Q_SLOTS:
         QCOMPARE(sent[0].body, body);
     }
 
+    // A read that rides a kept connection the server then drops after reading it is not
+    // sent again on a new one (curl would, on its own): the server may have acted on it.
+    void droppedReadOnReusedConnectionArrivesOnce()
+    {
+        const HttpClient shared = client();
+        const QString path = QStringLiteral("/autenticar/identificacao/status");
+        vorda::test::waitFor(shared.send({.path = path}));
+        m_office->script("GET", path, {.mode = FakeScript::Mode::dropAfterRead});
+        const HttpFailure failure = expectFailure(shared, {.path = path});
+        QCOMPARE(failure.kind(), HttpFailureKind::connectionError);
+        QVERIFY(failure.isUncertain());
+        QVERIFY2(!failure.cause().isEmpty(), failure.what());
+        QTest::qWait(200);
+        const auto sent = m_office->requestsTo("GET", path);
+        QCOMPARE(sent.size(), 2);
+        QCOMPARE(sent[1].peerPort, sent[0].peerPort); // it did ride the kept connection
+        // The next read goes on a new connection and is answered.
+        QCOMPARE(vorda::test::waitFor(shared.send({.path = path})).status, 200);
+    }
+
     void receiveTimeout_data()
     {
         QTest::addColumn<int>("mode");
