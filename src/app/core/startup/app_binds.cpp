@@ -65,7 +65,9 @@ QCoro::Task<bool> AppBinds::initialize()
     registry.unregister<HttpClient>();
     registry.registerSingleton<HttpClient>(std::make_shared<HttpClient>(main));
 
-    HttpClient bare({.baseUrl = {}, .connectTimeout = std::nullopt, .receiveTimeout = std::nullopt});
+    // Full addresses get the same time limits: a silent host must not hold the loading
+    // overlay for ever.
+    HttpClient bare({.baseUrl = {}, .connectTimeout = kConnectTimeout, .receiveTimeout = kReceiveTimeout});
     registry.registerSingleton<AppClientProvider>(std::make_shared<AppClientProvider>(
         *registry.get<HttpClient>(), std::move(bare)));
     co_return configured;

@@ -311,10 +311,11 @@ private Q_SLOTS:
             QCOMPARE(main.connectTimeout, std::optional<std::chrono::milliseconds>(10s));
             QCOMPARE(main.receiveTimeout, std::optional<std::chrono::milliseconds>(45s));
             QCOMPARE(registry.get<HttpClient>()->options().baseUrl, baseUrl);
+            // Full addresses wait no longer than the server's own requests.
             const HttpClientOptions &bare = provider->bareClient().options();
             QVERIFY(bare.baseUrl.isEmpty());
-            QVERIFY(!bare.connectTimeout);
-            QVERIFY(!bare.receiveTimeout);
+            QCOMPARE(bare.connectTimeout, main.connectTimeout);
+            QCOMPARE(bare.receiveTimeout, main.receiveTimeout);
         }
         QVERIFY(waitForReady(startup));
     }
