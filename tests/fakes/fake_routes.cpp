@@ -173,6 +173,8 @@ void registerImageRoutes(FakeBackOffice &office);
 void registerIdentificationRoutes(FakeBackOffice &office);
 // Sales of tables, cards and the counter (fake_sales_routes.cpp).
 void registerSalesRoutes(FakeBackOffice &office);
+// The stock's products (fake_product_routes.cpp).
+void registerProductRoutes(FakeBackOffice &office);
 
 void registerDefaultRoutes(FakeBackOffice &office)
 {
@@ -182,6 +184,7 @@ void registerDefaultRoutes(FakeBackOffice &office)
     registerImageRoutes(office);
     registerIdentificationRoutes(office);
     registerSalesRoutes(office);
+    registerProductRoutes(office);
 }
 
 } // namespace vorda::fakes

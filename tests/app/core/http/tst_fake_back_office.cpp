@@ -107,6 +107,47 @@ private Q_SLOTS:
         QVERIFY(logged.json() == Json::parse(R"({"quantidade":2})"));
     }
 
+    // The stock's product list, filtered as the station asks for it, in the data envelope.
+    void productListFollowsTheQuery_data()
+    {
+        QTest::addColumn<QString>("query");
+        QTest::addColumn<QList<qint64>>("ids");
+        QTest::newRow("a group, at most 100") << "inativo=false&Top=100&EmpresaId=1&GrupoId=2" << QList<qint64>{201, 202};
+        QTest::newRow("by id") << "inativo=false&Id=303&EmpresaId=1" << QList<qint64>{303};
+        QTest::newRow("by barcode") << "inativo=false&Top=100&EmpresaId=1&CodigoBarra=7890000001028" << QList<qint64>{102};
+        QTest::newRow("by description") << "inativo=false&Top=100&EmpresaId=1&Filtro=pASTEL" << QList<qint64>{202};
+        QTest::newRow("first two") << "inativo=false&Top=2&EmpresaId=1" << QList<qint64>{101, 102};
+        QTest::newRow("unknown id") << "inativo=false&Id=9&EmpresaId=1" << QList<qint64>{};
+    }
+    void productListFollowsTheQuery()
+    {
+        QFETCH(QString, query);
+        QFETCH(QList<qint64>, ids);
+        FakeBackOffice office;
+        QVERIFY(office.listen() != 0);
+        HttpClient client({.baseUrl = office.baseUrl()});
+        vorda::HttpQuery pairs;
+        for (const QString &pair : query.split(QLatin1Char('&')))
+            pairs.append({pair.section(QLatin1Char('='), 0, 0), pair.section(QLatin1Char('='), 1)});
+        const auto reply = vorda::test::waitFor(client.send(
+            {.path = QStringLiteral("/v2/estoque/produto"), .query = pairs, .headers = {{"Authorization", "Bearer abc"}}}));
+        const Json body = Json::parse(reply.body.toStdString());
+        QVERIFY2(body.is_object() && body.size() == 1 && body["data"].is_array(), body.dump().c_str());
+        QList<qint64> got;
+        for (const Json &product : body["data"]) {
+            QVERIFY(product.contains("descricao") && product.contains("valorVenda"));
+            got.append(product["id"].get<qint64>());
+        }
+        QCOMPARE(got, ids);
+
+        try {
+            vorda::test::waitFor(client.send({.path = QStringLiteral("/v2/estoque/produto")}));
+            QFAIL("answered without a token");
+        } catch (const HttpFailure &failure) {
+            QCOMPARE(failure.status(), std::optional<int>(401));
+        }
+    }
+
     void scriptsServeTheirCountThenTheRouteAnswers()
     {
         FakeBackOffice office;

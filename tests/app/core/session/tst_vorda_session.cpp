@@ -237,6 +237,9 @@ private Q_SLOTS:
         productNotifier().updateGroup(4);
         productNotifier().updateSearch(QStringLiteral("coca"));
         invoiceProductNotifier().changeProductListTab(true);
+        TextController paymentField;
+        finishInvoiceNotifier().updateCurrentField(&paymentField);
+        finishInvoiceNotifier().updateCurrentTitle(Titulo{});
         finishInvoiceNotifier().updatePaymentValue(10.0);
         finishInvoiceNotifier().updatePaymentTitles(std::vector<Titulo>{Titulo{}});
         generalInvoiceNotifier().updateCachedObs(QStringLiteral("sem gelo"));
@@ -265,6 +268,8 @@ private Q_SLOTS:
         QVERIFY(!productNotifier().search());
         QCOMPARE(products.count(), 1);
         QVERIFY(!invoiceProductNotifier().isPendingTab());
+        QVERIFY(!finishInvoiceNotifier().currentField());
+        QVERIFY(!finishInvoiceNotifier().currentTitle());
         QVERIFY(!finishInvoiceNotifier().paymentValue());
         QVERIFY(!finishInvoiceNotifier().paymentTitles());
         QCOMPARE(finish.count(), 1);
