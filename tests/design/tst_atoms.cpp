@@ -9,7 +9,9 @@
 #include "design/molecules/app_keyboard.h"
 #include "app/shared/widgets/app_button.h"
 #include "design/theme/app_palette.h"
+#include "support/app_look.h"
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QScrollBar>
 #include <QVBoxLayout>
@@ -38,6 +40,7 @@ class TestAtoms : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    void initTestCase() { test::installAppLook(); }
     void init() { TavroTheme::instance().setDarkMode(false); }
     void keypadTypes_data();
     void keypadTypes();
@@ -54,6 +57,7 @@ private Q_SLOTS:
     void fieldLines_data();
     void fieldLines();
     void fieldGrowsWhileTyping();
+    void fieldTapOutsideOnce();
     void fieldEnter_data();
     void fieldEnter();
     void multilineFieldKeepsBehaviours();
@@ -1233,6 +1237,35 @@ void TestAtoms::liveThemeSwitch()
     TavroTheme::instance().setDarkMode(true);
     QCOMPARE(button.grab().toImage().pixelColor(probe).rgba(), 0xFF171A22u);
     QCOMPARE(button.look().foreground.rgba(), 0xFFD0D5DDu);
+}
+
+// One press outside the focused field is one tap outside, however many parents the press
+// climbs through; presses inside it are none.
+void TestAtoms::fieldTapOutsideOnce()
+{
+    QWidget window;
+    auto *column = new QVBoxLayout(&window);
+    TextController controller(QStringLiteral("12"));
+    auto *field = new AppTextfieldAtom(&controller);
+    int taps = 0;
+    field->setOnTapOutside([&taps] { ++taps; });
+    auto *container = new QWidget;
+    auto *inner = new QVBoxLayout(container);
+    auto *label = new QLabel(QStringLiteral("Observação"));
+    inner->addWidget(label);
+    column->addWidget(field);
+    column->addWidget(container);
+    window.resize(400, 200);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    field->editor()->setFocus();
+    QTRY_VERIFY(field->hasFieldFocus());
+    QTest::mouseClick(label, Qt::LeftButton);
+    QCOMPARE(taps, 1);
+    QTest::mouseClick(container, Qt::LeftButton, {}, QPoint(2, 2));
+    QCOMPARE(taps, 2);
+    QTest::mouseClick(field->editor(), Qt::LeftButton);
+    QCOMPARE(taps, 2);
 }
 
 QTEST_MAIN(TestAtoms)

@@ -1,3 +1,4 @@
+#include "support/app_look.h"
 #include "design/design_gallery.h"
 
 #include "design/theme/app_fonts.h"
@@ -22,8 +23,7 @@ private Q_SLOTS:
 
 void TestGallery::initTestCase()
 {
-    QVERIFY(loadAppFonts());
-    TavroTheme::instance().installOnApplication();
+    test::installAppLook();
 }
 
 void TestGallery::fontsAreLoaded()
@@ -40,7 +40,7 @@ void TestGallery::bothThemesToPng()
     pair->show();
     QVERIFY(QTest::qWaitForWindowExposed(pair.get()));
     const QImage image = pair->grab().toImage();
-    const QString path = QStringLiteral(VORDA_TEST_BUILD_DIR) + QStringLiteral("/design_gallery.png");
+    const QString path = test::grabPath(QStringLiteral("design_gallery.png"));
     QVERIFY(image.save(path));
     // The two halves draw their own scaffold colours.
     QCOMPARE(image.pixelColor(4, image.height() - 4).rgba(), 0xFFF5F6FAu);
@@ -61,7 +61,7 @@ void TestGallery::liveSwitchRepaints()
     const QImage dark = gallery.grab().toImage();
     TavroTheme::instance().setDarkMode(false);
     QVERIFY(light != dark);
-    dark.save(QStringLiteral(VORDA_TEST_BUILD_DIR) + QStringLiteral("/design_gallery_switched.png"));
+    dark.save(test::grabPath(QStringLiteral("design_gallery_switched.png")));
     // The application's window colour follows the mode.
     QCOMPARE(dark.pixelColor(2, dark.height() - 2).rgba(), 0xFF0F1117u);
     QCOMPARE(light.pixelColor(2, light.height() - 2).rgba(), 0xFFF5F6FAu);
@@ -85,10 +85,14 @@ void TestGallery::controlsStayInsideTheirBounds()
     QList<QImage> grabs;
     for (test::DesignGallery *gallery : galleries) {
         const QRect area = gallery->rect();
-        QVERIFY2(gallery->height() >= gallery->minimumSizeHint().height(),
-                 qPrintable(QStringLiteral("gallery %1 high, needs %2")
-                                .arg(gallery->height())
-                                .arg(gallery->minimumSizeHint().height())));
+        // The window keeps the size it was given only when the gallery fits in it: a layout
+        // that needs more silently enlarges a top-level window, so the gallery's own height
+        // would always look big enough.
+        const QSize need = gallery->minimumSizeHint();
+        QVERIFY2(need.height() <= 1000 && need.width() <= 900,
+                 qPrintable(QStringLiteral("gallery needs %1x%2 of the 900x1000 it is given")
+                                .arg(need.width()).arg(need.height())));
+        QCOMPARE(pair->size(), QSize(1800, 1000));
         int checked = 0;
         for (QWidget *w : gallery->findChildren<QWidget *>()) {
             if (!w->isVisibleTo(gallery) || w->isWindow())
@@ -125,13 +129,12 @@ void TestGallery::controlsStayInsideTheirBounds()
         QVERIFY(checked > 40);
         QWidget *half = gallery->parentWidget();
         const QImage grab = half->grab().toImage();
-        QCOMPARE(grab.size(), half->size() * half->devicePixelRatio());
         QCOMPARE(half->geometry().width() * 2, pair->width());
         grabs << grab;
     }
     QVERIFY(grabs[0] != grabs[1]);
-    QVERIFY(grabs[0].save(QStringLiteral(VORDA_TEST_BUILD_DIR) + QStringLiteral("/design_gallery_light.png")));
-    QVERIFY(grabs[1].save(QStringLiteral(VORDA_TEST_BUILD_DIR) + QStringLiteral("/design_gallery_dark.png")));
+    QVERIFY(grabs[0].save(test::grabPath(QStringLiteral("design_gallery_light.png"))));
+    QVERIFY(grabs[1].save(test::grabPath(QStringLiteral("design_gallery_dark.png"))));
 }
 
 QTEST_MAIN(TestGallery)

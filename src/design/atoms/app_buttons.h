@@ -25,6 +25,7 @@ public:
     void setIcon(const AppIcon &icon);
     // Hot-key label ("F8", "ENTER", "ESC"); empty shows no badge.
     void setShortcut(const QString &shortcut);
+    QString shortcut() const { return m_shortcut; }
     void setButtonHeight(qreal height);
     void setButtonWidth(std::optional<qreal> width);
     void setExpand(bool expand);

@@ -92,18 +92,39 @@ void FieldTextEdit::focusInEvent(QFocusEvent *event)
     m_selectOnPress = event->reason() == Qt::MouseFocusReason;
 }
 
+bool FieldTextEdit::breaksLine(const QKeyEvent *event) const
+{
+    if (m_singleLine)
+        return false;
+    // Shift+Enter breaks the line of a wrapping field whose Enter submits; Ctrl+Enter
+    // submits one whose Enter breaks the line.
+    const Qt::KeyboardModifiers mods = event->modifiers() & ~Qt::KeypadModifier;
+    if (mods == Qt::ShiftModifier)
+        return true;
+    if (mods == Qt::ControlModifier)
+        return false;
+    return m_enterBreaksLine;
+}
+
+bool FieldTextEdit::event(QEvent *event)
+{
+    // An Enter that submits is not the editor's own: a hot key bound to it (the dialog's
+    // confirm) takes it first, wherever the focus is; unbound, it comes back here as a key
+    // press and submits the field.
+    if (event->type() == QEvent::ShortcutOverride) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && !breaksLine(key)) {
+            event->ignore();
+            return true;
+        }
+    }
+    return QPlainTextEdit::event(event);
+}
+
 void FieldTextEdit::keyPressEvent(QKeyEvent *event)
 {
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        // Shift+Enter breaks the line of a wrapping field whose Enter submits; Ctrl+Enter
-        // submits one whose Enter breaks the line.
-        const Qt::KeyboardModifiers mods = event->modifiers() & ~Qt::KeypadModifier;
-        bool breakLine = m_enterBreaksLine;
-        if (!m_singleLine && mods == Qt::ShiftModifier)
-            breakLine = true;
-        else if (mods == Qt::ControlModifier)
-            breakLine = false;
-        if (breakLine && !m_singleLine) {
+        if (breaksLine(event)) {
             textCursor().insertText(QStringLiteral("\n"));
             ensureCursorVisible();
         } else {
@@ -419,10 +440,17 @@ bool AppTextfieldAtom::eventFilter(QObject *watched, QEvent *event)
         }
         return false;
     }
-    if (event->type() == QEvent::MouseButtonPress && m_onTapOutside && m_editor->hasFocus()) {
+    if (event->type() == QEvent::MouseButtonPress && m_onTapOutside && m_editor->hasFocus()
+        && watched->isWidgetType()) {
         auto *mouse = static_cast<QMouseEvent *>(event);
+        // A press that no widget takes climbs from the one under the pointer to each of
+        // its parents, passing this filter every time: one press is one tap.
+        if (event == m_lastOutsidePress && mouse->timestamp() == m_lastOutsidePressTime)
+            return false;
+        m_lastOutsidePress = event;
+        m_lastOutsidePressTime = mouse->timestamp();
         const QPoint local = mapFromGlobal(mouse->globalPosition().toPoint());
-        if (!rect().contains(local) && watched->isWidgetType())
+        if (!rect().contains(local))
             m_onTapOutside();
     }
     return false;

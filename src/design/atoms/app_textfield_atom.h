@@ -45,6 +45,7 @@ Q_SIGNALS:
     void submitted();
 
 protected:
+    bool event(QEvent *event) override;
     void focusInEvent(QFocusEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
@@ -52,6 +53,9 @@ protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
 
 private:
+    // Whether this Enter (with its modifiers) breaks the line rather than submits.
+    bool breaksLine(const QKeyEvent *event) const;
+
     bool m_selectOnPress = false;
     bool m_holdSelection = false;
     bool m_enterBreaksLine = false;
@@ -179,6 +183,8 @@ private:
     bool m_interacted = false;
     std::optional<QString> m_error;
     bool m_syncing = false;
+    const QEvent *m_lastOutsidePress = nullptr;
+    quint64 m_lastOutsidePressTime = 0;
 };
 
 } // namespace vorda

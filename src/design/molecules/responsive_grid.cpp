@@ -95,14 +95,29 @@ void ResponsiveGrid::scrollContentsBy(int dx, int dy)
 
 void ResponsiveGrid::relayout()
 {
-    // The width the parent offers; a scroll bar, when shown, lies over the right inset.
-    const int offered = width();
+    // The tiles share the width the viewport offers: when the content is taller than the
+    // area, the vertical scroll bar takes its part of the width and the columns are sized
+    // without it (fewer columns only make the content taller, so the bar stays).
+    auto contentHeight = [this](const Metrics &m) {
+        const int rows = m_options.itemCount > 0 ? (m_options.itemCount + m.columns - 1) / m.columns : 0;
+        return m_options.insets.top() + m_options.insets.bottom() + rows * m.tileHeight
+            + std::max(0, rows - 1) * m_options.mainAxisSpacing;
+    };
+    const QMargins frame = contentsMargins();
+    const int inner = width() - frame.left() - frame.right();
+    const int innerHeight = height() - frame.top() - frame.bottom();
+    int offered = inner;
     m_metrics = metricsFor(offered, m_options);
-    const int rows = m_options.itemCount > 0 ? (m_options.itemCount + m_metrics.columns - 1) / m_metrics.columns : 0;
-    const double height = m_options.insets.top() + m_options.insets.bottom()
-                          + rows * m_metrics.tileHeight + std::max(0, rows - 1) * m_options.mainAxisSpacing;
+    const Qt::ScrollBarPolicy policy = verticalScrollBarPolicy();
+    const bool barShown = policy == Qt::ScrollBarAlwaysOn
+        || (policy == Qt::ScrollBarAsNeeded && std::ceil(contentHeight(m_metrics)) > innerHeight);
+    if (barShown) {
+        offered = inner - verticalScrollBar()->sizeHint().width();
+        m_metrics = metricsFor(offered, m_options);
+    }
+    const double height = contentHeight(m_metrics);
     // Not shrunk to its content: the grid fills its area.
-    m_canvas->resize(offered, std::max(int(std::ceil(height)), viewport()->height()));
+    m_canvas->resize(offered, std::max(int(std::ceil(height)), innerHeight));
     for (auto it = m_tiles.begin(); it != m_tiles.end(); ++it) {
         if (it.value())
             it.value()->setGeometry(tileRect(it.key()));

@@ -3,6 +3,7 @@
 #include "design/atoms/app_control.h"
 #include "design/theme/tavro_theme_context.h"
 
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QTimer>
@@ -22,27 +23,35 @@ TextStyle defaultStyle(const TavroThemeContext &t)
     return t.textStyles().bodyMedium.withColor(t.colors().onSurface);
 }
 
-// One row of the open list: the item's label at the left, 44 high.
+// One row of the open list: the item's label at the left, 44 high. It keeps what picking
+// it does, bound to its own item.
 class DropDownRow : public QWidget
 {
 public:
-    DropDownRow(AppDropDownBase *owner, int index, const QString &label, QWidget *parent)
-        : QWidget(parent), m_owner(owner), m_index(index), m_label(label)
+    DropDownRow(AppDropDownBase *owner, int index, const QString &label, std::function<void()> pick,
+                QWidget *parent)
+        : QWidget(parent), m_owner(owner), m_index(index), m_label(label), m_pick(std::move(pick))
     {
         setObjectName(QStringLiteral("contentDropDown%1").arg(index));
         setAccessibleName(label);
         setAttribute(Qt::WA_Hover);
         setCursor(Qt::PointingHandCursor);
         setFocusPolicy(Qt::NoFocus);
+        setFixedHeight(AppDropDownBase::kRowHeight);
     }
     QString label() const { return m_label; }
+    void pick() const
+    {
+        if (m_owner && m_pick)
+            m_owner->onTapHandle(m_pick);
+    }
 
 protected:
     void paintEvent(QPaintEvent *) override
     {
         const TavroThemeContext t = TavroThemeContext::of(m_owner);
         QPainter p(this);
-        if (underMouse())
+        if (underMouse() || (m_owner && m_owner->highlightedRow() == m_index))
             p.fillRect(rect(), withOpacity(t.colors().primary, 0.08));
         paint::textLine(p, QRectF(rect()).adjusted(12, 0, -12, 0), defaultStyle(t), m_label);
     }
@@ -62,14 +71,15 @@ protected:
         event->accept();
         const bool click = m_pressed && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint());
         m_pressed = false;
-        if (click && m_owner)
-            m_owner->onTapHandle(m_index);
+        if (click)
+            pick();
     }
 
 private:
     QPointer<AppDropDownBase> m_owner;
     int m_index;
     QString m_label;
+    std::function<void()> m_pick;
     bool m_pressed = false;
 };
 
@@ -83,6 +93,8 @@ public:
     {
         setObjectName(QStringLiteral("dropDownField"));
         setCursor(Qt::PointingHandCursor);
+        // Clicked or tabbed into, it takes the keys that move through the open list.
+        setFocusPolicy(Qt::StrongFocus);
         setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
         followThemeChanges(this);
     }
@@ -96,12 +108,46 @@ public:
     QSize minimumSizeHint() const override { return QSize(kMinFieldWidth, m_owner->fieldHeight()); }
 
 protected:
+    bool event(QEvent *event) override
+    {
+        // The keys the open list uses are the field's own: the route's hot keys (a
+        // dialog's Enter and Esc) yield to it while the list is open.
+        if (event->type() == QEvent::ShortcutOverride
+            && m_owner->handleKey(static_cast<QKeyEvent *>(event), true)) {
+            event->accept();
+            return true;
+        }
+        return QWidget::event(event);
+    }
+    void keyPressEvent(QKeyEvent *event) override
+    {
+        if (m_owner->handleKey(event, false))
+            event->accept();
+        else
+            QWidget::keyPressEvent(event);
+    }
+    void focusInEvent(QFocusEvent *event) override
+    {
+        QWidget::focusInEvent(event);
+        update();
+    }
+    void focusOutEvent(QFocusEvent *event) override
+    {
+        QWidget::focusOutEvent(event);
+        update();
+    }
     void paintEvent(QPaintEvent *) override
     {
         const TavroThemeContext t = TavroThemeContext::of(this);
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         paint::box(p, rect(), 12, m_owner->m_background);
+        if (hasFocus()) {
+            // Where the keys go, shown as a focus ring in the primary colour.
+            p.setPen(QPen(t.colors().primary, 1.5));
+            p.setBrush(Qt::NoBrush);
+            p.drawRoundedRect(QRectF(rect()).adjusted(0.75, 0.75, -0.75, -0.75), 12, 12);
+        }
         const qreal inset = m_owner->horizontalInset();
         const QRectF arrow(width() - inset - kArrowSize, (height() - kArrowSize) / 2, kArrowSize, kArrowSize);
         const QRectF text(inset, 0, std::max<qreal>(0, arrow.left() - 8 - inset), height());
@@ -208,19 +254,105 @@ QWidget *AppDropDownBase::buildList()
     m_overlay->setInitialScrollOffset(scrollPosition());
     auto *list = new QWidget;
     list->setObjectName(QStringLiteral("dropDownList"));
+    auto *column = new QVBoxLayout(list);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
     const int count = itemCount();
-    for (int i = 0; i < count; ++i) {
-        auto *row = new DropDownRow(this, i, labelAt(i), list);
-        row->setGeometry(0, i * kRowHeight, m_listWidth, kRowHeight);
-    }
-    list->setFixedSize(m_listWidth, count * kRowHeight);
+    for (int i = 0; i < count; ++i)
+        column->addWidget(new DropDownRow(this, i, labelAt(i), pickerAt(i), list));
+    list->setFixedHeight(count * kRowHeight);
+    list->setMinimumWidth(0);
     return list;
+}
+
+void AppDropDownBase::itemsChanged()
+{
+    m_highlight = -1;
+    refresh();
+    // An open list shows the new items at once; rows built for the old ones are gone.
+    m_overlay->rebuildContent();
+}
+
+void AppDropDownBase::highlight(int row)
+{
+    const int count = itemCount();
+    if (count == 0)
+        return;
+    m_highlight = std::clamp(row, 0, count - 1);
+    if (auto *panel = m_overlay->panel()) {
+        panel->ensureVisible(m_highlight * kRowHeight, kRowHeight);
+        panel->content()->update();
+        for (QWidget *r : panel->content()->findChildren<QWidget *>())
+            r->update();
+    }
+}
+
+bool AppDropDownBase::handleKey(QKeyEvent *event, bool onlyAsk)
+{
+    const Qt::KeyboardModifiers mods = event->modifiers() & ~Qt::KeypadModifier;
+    if (mods != Qt::NoModifier)
+        return false;
+    const bool open = m_overlay->panel() && m_overlay->isOpen();
+    const int key = event->key();
+    if (!open) {
+        if (key != Qt::Key_Down && key != Qt::Key_Space)
+            return false;
+        if (!onlyAsk) {
+            m_highlight = selectedIndex();
+            m_overlay->toggleDropdown();
+        }
+        return true;
+    }
+    const int page = std::max(1, m_overlay->maxHeight() / kRowHeight);
+    const int from = m_highlight >= 0 ? m_highlight : selectedIndex();
+    switch (key) {
+    case Qt::Key_Down:
+        if (!onlyAsk)
+            highlight(from < 0 ? 0 : from + 1);
+        return true;
+    case Qt::Key_Up:
+        if (!onlyAsk)
+            highlight(from < 0 ? 0 : from - 1);
+        return true;
+    case Qt::Key_PageDown:
+        if (!onlyAsk)
+            highlight(std::max(from, 0) + page);
+        return true;
+    case Qt::Key_PageUp:
+        if (!onlyAsk)
+            highlight(std::max(from, 0) - page);
+        return true;
+    case Qt::Key_Home:
+        if (!onlyAsk)
+            highlight(0);
+        return true;
+    case Qt::Key_End:
+        if (!onlyAsk)
+            highlight(itemCount() - 1);
+        return true;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Space:
+        if (m_highlight < 0)
+            return false;
+        if (!onlyAsk)
+            onTapHandle(pickerAt(m_highlight));
+        return true;
+    case Qt::Key_Escape:
+        if (!onlyAsk)
+            m_overlay->closePanel();
+        return true;
+    default:
+        return false;
+    }
 }
 
 void AppDropDownBase::onStart(QVariantAnimation *control, QWidget *entry, bool open)
 {
     m_control = control;
     m_overlayEntry = entry;
+    if (!entry)
+        m_highlight = -1;
     // Right after the current task: the arrow turns and the insets change as soon as the
     // list starts to open, and back once it has fully closed.
     QPointer<AppDropDownBase> self = this;
@@ -238,11 +370,12 @@ void AppDropDownBase::onStart(QVariantAnimation *control, QWidget *entry, bool o
     });
 }
 
-void AppDropDownBase::onTapHandle(int index)
+void AppDropDownBase::onTapHandle(const std::function<void()> &pickItem)
 {
     // The owner may rebuild (and destroy) the drop-down from inside its action.
     QPointer<AppDropDownBase> self = this;
-    pick(index);
+    if (pickItem)
+        pickItem();
     if (self && self->m_control)
         self->m_overlay->closePanel();
 }

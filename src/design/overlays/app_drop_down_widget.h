@@ -59,8 +59,11 @@ public:
     QVariantAnimation *control() const { return m_control; }
     QWidget *overlayEntry() const { return m_overlayEntry; }
 
-    // Picks the row's item: tells the owner at once, then closes the list.
-    void onTapHandle(int index);
+    // Picks a row's item (the row's own pick, made from the item it shows): tells the
+    // owner at once, then closes the list.
+    void onTapHandle(const std::function<void()> &pickItem);
+    // The row the keys have marked in the open list (Enter picks it), or -1.
+    int highlightedRow() const { return m_highlight; }
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -70,14 +73,24 @@ protected:
     virtual QString labelAt(int index) const = 0;
     virtual std::optional<QString> selectedLabel() const = 0;
     virtual qreal scrollPosition() const = 0;
-    virtual void pick(int index) = 0;
+    // The index of the selected item among the items, or -1.
+    virtual int selectedIndex() const = 0;
+    // What picking the row at index does, bound to the item the row shows now: a list
+    // replaced while it is open can never turn a click on one row into another item.
+    virtual std::function<void()> pickerAt(int index) const = 0;
     // The field shows new items or a new selection.
     void refresh();
+    // The items changed: the field, and an open list, show the new ones.
+    void itemsChanged();
 
 private:
     friend class DropDownField;
     QWidget *buildList();
     void onStart(QVariantAnimation *control, QWidget *entry, bool open);
+    // Keys of the focused field: arrows, pages, Home and End move the marked row and
+    // scroll the list; Enter or Space picks it; Esc closes. Closed, Down or Space opens.
+    bool handleKey(QKeyEvent *event, bool onlyAsk);
+    void highlight(int row);
 
     QString m_hint;
     QColor m_background = Qt::transparent;
@@ -89,6 +102,7 @@ private:
     QPointer<QVariantAnimation> m_control;
     QPointer<QWidget> m_overlayEntry;
     bool m_isOpen = false;
+    int m_highlight = -1;
     QVariantAnimation *m_arrow;
 };
 
@@ -132,7 +146,7 @@ public:
     void setItems(std::vector<T> items)
     {
         m_items = std::move(items);
-        refresh();
+        itemsChanged();
     }
     const std::vector<T> &items() const { return m_items; }
     void setSelected(std::optional<T> selected)
@@ -144,7 +158,7 @@ public:
     void setItemLabel(ItemLabel itemLabel)
     {
         m_itemLabel = std::move(itemLabel);
-        refresh();
+        itemsChanged();
     }
     void setOnChanged(OnChanged onChanged) { m_onChanged = std::move(onChanged); }
 
@@ -161,12 +175,8 @@ public:
     // Where the list opens: the selected row at the top, or the top of the list.
     qreal getCorrectScrollPosition() const
     {
-        if (!m_selected)
-            return 0;
-        const auto it = std::find(m_items.begin(), m_items.end(), *m_selected);
-        if (it == m_items.end())
-            return 0;
-        return qreal(std::distance(m_items.begin(), it)) * kRowHeight;
+        const int index = selectedIndex();
+        return index < 0 ? 0 : qreal(index) * kRowHeight;
     }
 
 protected:
@@ -174,14 +184,25 @@ protected:
     QString labelAt(int index) const override { return convertDropdownItem(m_items[std::size_t(index)]); }
     std::optional<QString> selectedLabel() const override { return convertSelectedItem(m_selected); }
     qreal scrollPosition() const override { return getCorrectScrollPosition(); }
-    void pick(int index) override
+    int selectedIndex() const override
+    {
+        if (!m_selected)
+            return -1;
+        const auto it = std::find(m_items.begin(), m_items.end(), *m_selected);
+        return it == m_items.end() ? -1 : int(std::distance(m_items.begin(), it));
+    }
+    std::function<void()> pickerAt(int index) const override
     {
         if (index < 0 || std::size_t(index) >= m_items.size())
-            return;
-        // A copy: the owner may replace the items from inside the action.
-        const T item = m_items[std::size_t(index)];
-        if (m_onChanged)
-            m_onChanged(item);
+            return {};
+        QPointer<AppDropDownWidget> self(const_cast<AppDropDownWidget *>(this));
+        return [self, item = m_items[std::size_t(index)]] {
+            // The owner's action of the moment, given a copy: it may replace the items.
+            if (self && self->m_onChanged) {
+                const OnChanged onChanged = self->m_onChanged;
+                onChanged(item);
+            }
+        };
     }
 
 private:

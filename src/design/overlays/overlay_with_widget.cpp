@@ -10,7 +10,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
-#include <QWheelEvent>
+#include <QScrollBar>
 
 #include <algorithm>
 #include <cmath>
@@ -67,7 +67,7 @@ private:
 namespace overlay_detail {
 
 AnchoredPanel::AnchoredPanel(OverlayWithWidget *owner, QWidget *content, QWidget *layer)
-    : QWidget(layer), m_owner(owner), m_content(content)
+    : QWidget(layer), m_owner(owner), m_content(nullptr)
 {
     setObjectName(QStringLiteral("anchoredPanel"));
     setAttribute(Qt::WA_NoSystemBackground);
@@ -75,30 +75,74 @@ AnchoredPanel::AnchoredPanel(OverlayWithWidget *owner, QWidget *content, QWidget
     setFocusPolicy(Qt::NoFocus);
     m_viewport = new QWidget(this);
     m_viewport->setObjectName(QStringLiteral("anchoredPanelViewport"));
+    // The content scrolls in a scroll view of the full panel height, which the clipping
+    // viewport reveals from its bottom edge while the panel opens: wheel, drag (the app's
+    // drag scrolling) and the scroll bar all move it.
+    m_scroll = new QScrollArea(m_viewport);
+    m_scroll->setObjectName(QStringLiteral("anchoredPanelScroll"));
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setFocusPolicy(Qt::NoFocus);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setAttribute(Qt::WA_TranslucentBackground);
+    m_scroll->viewport()->setAutoFillBackground(false);
+    m_scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+    m_scroll->verticalScrollBar()->setSingleStep(15);
     // Shown explicitly: the overlay layer appears only once the panel does, and children
     // left to follow their parent would stay hidden.
     m_viewport->show();
-    m_content->setParent(m_viewport);
-    m_content->resize(owner->panelWidth(), std::max(content->sizeHint().height(), content->minimumHeight()));
-    m_content->show();
+    m_scroll->show();
+    setContent(content);
+}
+
+void AnchoredPanel::setContent(QWidget *content)
+{
+    const qreal offset = m_content ? scrollOffset() : 0;
+    if (QWidget *old = m_scroll->takeWidget()) {
+        old->hide();
+        old->deleteLater();
+    }
+    m_content = content;
+    m_contentHeight = std::max(content->sizeHint().height(), content->minimumHeight());
+    m_scroll->setWidget(content);
+    // After setWidget, which fills the widget with the window colour: the panel's own
+    // fill shows through.
+    content->setAutoFillBackground(false);
+    content->show();
+    layoutInside();
+    setScrollOffset(offset);
 }
 
 int AnchoredPanel::fullHeight() const
 {
     if (!m_owner)
         return 0;
-    return std::min(m_content->height(), m_owner->maxHeight());
+    return std::min(m_contentHeight, m_owner->maxHeight());
+}
+
+qreal AnchoredPanel::scrollOffset() const
+{
+    return m_scroll->verticalScrollBar()->value();
 }
 
 qreal AnchoredPanel::maxScrollOffset() const
 {
-    return std::max(0, m_content->height() - fullHeight());
+    return std::max(0, m_contentHeight - fullHeight());
 }
 
 void AnchoredPanel::setScrollOffset(qreal offset)
 {
-    m_offset = std::clamp(offset, 0.0, maxScrollOffset());
-    layoutInside();
+    m_scroll->verticalScrollBar()->setValue(int(std::round(std::clamp(offset, 0.0, maxScrollOffset()))));
+}
+
+void AnchoredPanel::ensureVisible(int top, int height)
+{
+    const qreal offset = scrollOffset();
+    if (top < offset)
+        setScrollOffset(top);
+    else if (top + height > offset + fullHeight())
+        setScrollOffset(top + height - fullHeight());
 }
 
 QRect AnchoredPanel::boxRect() const
@@ -136,16 +180,17 @@ void AnchoredPanel::reposition()
 void AnchoredPanel::layoutInside()
 {
     const QMargins room = shadowRoom();
-    const int visible = height() - room.top() - room.bottom();
+    const int visible = std::max(0, height() - room.top() - room.bottom());
     const int width = m_owner ? m_owner->panelWidth() : m_content->width();
-    m_viewport->setGeometry(room.left(), room.top(), width, std::max(0, visible));
+    m_viewport->setGeometry(room.left(), room.top(), width, visible);
     if (visible > 0) {
         QPainterPath clip;
         clip.addRoundedRect(QRectF(0, 0, width, visible), 8, 8);
         m_viewport->setMask(QRegion(clip.toFillPolygon().toPolygon()));
     }
-    // The content grows in from its bottom edge while the box opens.
-    m_content->move(0, visible - fullHeight() - int(std::round(m_offset)));
+    // The list grows in from its bottom edge while the box opens.
+    const int full = fullHeight();
+    m_scroll->setGeometry(0, visible - full, width, full);
 }
 
 void AnchoredPanel::paintEvent(QPaintEvent *)
@@ -159,14 +204,6 @@ void AnchoredPanel::paintEvent(QPaintEvent *)
     p.setPen(Qt::NoPen);
     p.setBrush(fill());
     p.drawRoundedRect(box, 12, 12);
-}
-
-void AnchoredPanel::wheelEvent(QWheelEvent *event)
-{
-    const QPoint pixels = event->pixelDelta();
-    const qreal dy = !pixels.isNull() ? pixels.y() : event->angleDelta().y() / 120.0 * 44;
-    setScrollOffset(m_offset - dy);
-    event->accept();
 }
 
 } // namespace overlay_detail
@@ -247,8 +284,8 @@ AnchoredPanel *OverlayWithWidget::createOverlayEntry()
     auto *panel = new AnchoredPanel(this, content, nav->overlayLayer());
     const QPoint top = nav->mapFromGlobal(m_child->mapToGlobal(QPoint(0, 0)));
     panel->m_upwards = top.y() + m_child->height() + kDirectionRoom > nav->height();
-    panel->m_offset = std::clamp(m_initialScrollOffset, 0.0, panel->maxScrollOffset());
     panel->reposition();
+    panel->setScrollOffset(m_initialScrollOffset);
     watchAncestors(true);
     auto *watcher = new PressWatcher(
         [this](QWidget *receiver, QMouseEvent *event) {
@@ -267,6 +304,14 @@ AnchoredPanel *OverlayWithWidget::createOverlayEntry()
         panel);
     Q_UNUSED(watcher);
     return panel;
+}
+
+void OverlayWithWidget::rebuildContent()
+{
+    if (!m_panel)
+        return;
+    m_panel->setContent(m_builder ? m_builder() : new QWidget);
+    m_panel->reposition();
 }
 
 void OverlayWithWidget::removeEntry()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QEasingCurve>
+#include <QScrollArea>
 #include <QPointer>
 #include <QVariantAnimation>
 #include <QWidget>
@@ -27,10 +28,16 @@ public:
     QRect boxRect() const;
     // Height of the box once fully open.
     int fullHeight() const;
-    qreal scrollOffset() const { return m_offset; }
+    qreal scrollOffset() const;
     qreal maxScrollOffset() const;
     void setScrollOffset(qreal offset);
+    // Scrolls as little as needed to show the content's band from top to top + height.
+    void ensureVisible(int top, int height);
     QWidget *content() const { return m_content; }
+    // Replaces what the panel scrolls, keeping the scroll offset as far as it goes.
+    void setContent(QWidget *content);
+    // The scroll view of the content: wheel, drag and its scroll bar move it.
+    QScrollArea *scrollArea() const { return m_scroll; }
     // Places the panel after the anchor moved or the animation stepped.
     void reposition();
     // The fill of the box in the anchor's theme.
@@ -38,7 +45,6 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
-    void wheelEvent(QWheelEvent *event) override;
 
 private:
     friend class vorda::OverlayWithWidget;
@@ -46,9 +52,10 @@ private:
 
     QPointer<OverlayWithWidget> m_owner;
     QWidget *m_viewport;
+    QScrollArea *m_scroll;
     QWidget *m_content;
+    int m_contentHeight = 0;
     bool m_upwards = false;
-    qreal m_offset = 0;
 };
 
 } // namespace overlay_detail
@@ -93,6 +100,8 @@ public:
     // animation, the panel leaves the overlay).
     void toggleDropdown(bool close = false);
     void closePanel() { toggleDropdown(true); }
+    // Builds the open panel's content again (its items changed); nothing when closed.
+    void rebuildContent();
 
     // The navigator whose overlay layer holds the panel.
     NavigatorState *navigator() const;

@@ -8,7 +8,6 @@
 #include <QMutex>
 #include <QPainter>
 #include <QPainterPath>
-#include <QScroller>
 #include <QWidget>
 
 #include <algorithm>
@@ -219,13 +218,6 @@ std::optional<QPointF> widgetCenter(const QWidget *widget)
     if (!widget || !widget->isVisible() || widget->size().isEmpty())
         return std::nullopt;
     return widget->mapToGlobal(QPointF(widget->width() / 2.0, widget->height() / 2.0));
-}
-
-void DragScrollBehavior::install(QAbstractScrollArea *area)
-{
-    if (!area)
-        return;
-    QScroller::grabGesture(area->viewport(), QScroller::LeftMouseButtonGesture);
 }
 
 } // namespace vorda

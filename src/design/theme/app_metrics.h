@@ -9,6 +9,8 @@
 
 #include <optional>
 
+#include "design/theme/drag_scroll_behavior.h"
+
 class QPainter;
 class QWidget;
 class QAbstractScrollArea;
@@ -54,12 +56,5 @@ public:
 
 // The widget's centre in global coordinates; none before it has a laid-out box.
 std::optional<QPointF> widgetCenter(const QWidget *widget);
-
-// Lets a scroll area be dragged with the mouse as on a touch screen.
-class DragScrollBehavior
-{
-public:
-    static void install(QAbstractScrollArea *area);
-};
 
 } // namespace vorda

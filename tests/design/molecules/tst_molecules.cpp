@@ -10,10 +10,12 @@
 #include "design/molecules/responsive_grid.h"
 #include "design/theme/tavro_theme.h"
 #include "design/theme/tavro_theme_context.h"
+#include "support/app_look.h"
 
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScrollBar>
 #include <QTest>
 #include <QVariantAnimation>
 #include <QVBoxLayout>
@@ -27,6 +29,7 @@ class TestMolecules : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
+    void initTestCase() { test::installAppLook(); }
     void init() { TavroTheme::instance().setDarkMode(false); }
 
     // gridColumnsFor and the grid's metrics, from the examples of the station's grids.
@@ -123,7 +126,16 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowExposed(&grid));
         QCOMPARE(grid.metrics().columns, 4);
         QVERIFY(grid.tile(0));
-        QCOMPARE(grid.tile(1)->geometry(), QRect(12 + 238 + 8, 12, 238, 64));
+        // The vertical scroll bar takes its part of the width: the tiles share what the
+        // viewport offers and the last column ends at the right inset, not under the bar.
+        QVERIFY(grid.verticalScrollBar()->isVisible());
+        const int viewport = grid.viewport()->width();
+        QVERIFY(viewport < 1000);
+        const double tile = ResponsiveGrid::metricsFor(viewport, options).tileWidth;
+        QCOMPARE(grid.tile(1)->geometry(), QRectF(12 + tile + 8, 12, tile, 64).toAlignedRect());
+        QVERIFY2(grid.tile(3)->geometry().right() < viewport - 12 + 1,
+                 qPrintable(QStringLiteral("last tile ends at %1, viewport %2")
+                                .arg(grid.tile(3)->geometry().right() + 1).arg(viewport)));
         QCOMPARE(grid.tile(4)->geometry().top(), 12 + 64 + 8);
         QVERIFY(!grid.tile(199));
         QVERIFY(built < 60);
@@ -132,6 +144,15 @@ private Q_SLOTS:
         QCOMPARE(grid.metrics().columns, 2);
         QCOMPARE(qobject_cast<QLabel *>(grid.tile(2))->text(), QStringLiteral("2"));
         QCOMPARE(grid.tile(2)->geometry().top(), 12 + 64 + 8);
+
+        // Content that fits shows no bar and takes the whole width.
+        options.itemCount = 4;
+        ResponsiveGrid few(options);
+        few.resize(1000, 400);
+        few.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&few));
+        QVERIFY(!few.verticalScrollBar()->isVisible());
+        QCOMPARE(few.tile(1)->geometry(), QRect(12 + 238 + 8, 12, 238, 64));
     }
 
     void searchFieldClearGivesFocusBack()

@@ -6,6 +6,7 @@
 #include "design/theme/app_fonts.h"
 #include "design/theme/tavro_theme.h"
 #include "design/theme/tavro_theme_context.h"
+#include "support/app_look.h"
 
 #include <QImage>
 #include <QTest>
@@ -53,7 +54,7 @@ struct OverlayHarness
 
     bool saveShot(const QString &name) const
     {
-        return window->grab().toImage().save(QStringLiteral(VORDA_TEST_BUILD_DIR "/") + name);
+        return saveGrab(window.get(), name);
     }
 };
 

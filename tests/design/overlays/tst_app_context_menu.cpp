@@ -1,3 +1,4 @@
+#include "support/app_look.h"
 #include "design/overlays/app_context_menu.h"
 #include "design/overlays/overlay_harness.h"
 
@@ -59,8 +60,7 @@ class TestAppContextMenu : public QObject
 private Q_SLOTS:
     void initTestCase()
     {
-        QVERIFY(loadAppFonts());
-        TavroTheme::instance().installOnApplication();
+        test::installAppLook();
     }
 
     void estimatesHeight_data()

@@ -1,9 +1,11 @@
+#include "support/app_look.h"
 #include "design/overlays/app_drop_down_widget.h"
 #include "design/overlays/overlay_harness.h"
 
 #include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -63,8 +65,7 @@ class TestAppDropDown : public QObject
 private Q_SLOTS:
     void initTestCase()
     {
-        QVERIFY(loadAppFonts());
-        TavroTheme::instance().installOnApplication();
+        test::installAppLook();
     }
 
     void scrollPosition_data()
@@ -185,20 +186,93 @@ private Q_SLOTS:
         QVERIFY(field->changes.isEmpty());
     }
 
-    void listTakesNoKeys()
+    // The open list follows the keys of the focused field: arrows, pages, Home and End mark
+    // a row and scroll it into view, Enter picks it; the page's hot keys wait meanwhile.
+    void listFollowsKeys()
     {
         test::OverlayHarness h(QSize(900, 700), true);
-        auto *edit = h.place(new QLineEdit, QRect(400, 100, 200, 36));
         auto field = makeField(h, QRect(100, 100, 180, 46), QStringLiteral("SP"));
-        edit->setFocus();
+        int pageEnter = 0;
+        h.nav->topRoute()->keys().bind(Qt::Key_Return, [&pageEnter] { ++pageEnter; });
         QTest::mouseClick(fieldOf(field->dropDown), Qt::LeftButton);
-        QVERIFY(field->dropDown->overlay()->panel());
+        QVERIFY(fieldOf(field->dropDown)->hasFocus());
+        auto *panel = field->dropDown->overlay()->panel();
+        QVERIFY(panel);
         QTRY_VERIFY(field->dropDown->isOpen());
         QVERIFY(h.saveShot(QStringLiteral("drop_down_dark.png")));
-        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("abc"));
-        QCOMPARE(edit->text(), QStringLiteral("abc"));
+        QWidget *focus = QApplication::focusWidget();
+        QTest::keyClick(focus, Qt::Key_Home);
+        QCOMPARE(field->dropDown->highlightedRow(), 0);
+        QCOMPARE(panel->scrollOffset(), 0.0);
+        QTest::keyClick(focus, Qt::Key_PageDown);
+        QTest::keyClick(focus, Qt::Key_PageDown);
+        QCOMPARE(field->dropDown->highlightedRow(), 8);
+        // The marked row is in view: its bottom at the panel's bottom.
+        QCOMPARE(panel->scrollOffset(), 9 * 44.0 - 192);
+        QTest::keyClick(focus, Qt::Key_End);
+        QCOMPARE(panel->scrollOffset(), panel->maxScrollOffset());
+        QTest::keyClick(focus, Qt::Key_Up);
+        QCOMPARE(field->dropDown->highlightedRow(), 25);
+        QTest::keyClick(focus, Qt::Key_Return);
+        QCOMPARE(field->changes, QStringList{QStringLiteral("SE")});
+        QCOMPARE(pageEnter, 0);
+        QVERIFY(!field->dropDown->overlay()->panel());
+        // Closed, Enter is the page's again; Down opens the list.
+        QTest::keyClick(focus, Qt::Key_Return);
+        QCOMPARE(pageEnter, 1);
+        QTest::keyClick(focus, Qt::Key_Down);
         QVERIFY(field->dropDown->overlay()->panel());
+        QTest::keyClick(focus, Qt::Key_Escape);
+        QVERIFY(!field->dropDown->overlay()->panel());
+    }
+
+    // A drag moves the list by the distance dragged and picks nothing; the scroll bar
+    // shows where the list stands.
+    void listScrollsByDrag()
+    {
+        test::OverlayHarness h(QSize(900, 700));
+        auto field = makeField(h, QRect(100, 100, 180, 46), std::nullopt);
+        QTest::mouseClick(fieldOf(field->dropDown), Qt::LeftButton);
+        auto *panel = field->dropDown->overlay()->panel();
+        QVERIFY(panel);
+        QVERIFY(panel->scrollArea()->verticalScrollBar()->isVisible());
+        QCOMPARE(panel->scrollOffset(), 0.0);
+        QWidget *row = panel->findChild<QWidget *>(QStringLiteral("contentDropDown3"));
+        QVERIFY(row);
+        const QPoint start(40, 20);
+        // The pointer moves on the screen while the row under it moves with the list.
+        const QPointF startGlobal = row->mapToGlobal(QPointF(start));
+        QTest::mousePress(row, Qt::LeftButton, {}, start);
+        for (int dy = 10; dy <= 120; dy += 10) {
+            const QPointF global = startGlobal - QPointF(0, dy);
+            QMouseEvent move(QEvent::MouseMove, row->mapFromGlobal(global), global, Qt::NoButton, Qt::LeftButton,
+                             Qt::NoModifier);
+            QApplication::sendEvent(row, &move);
+        }
+        QTest::mouseRelease(row, Qt::LeftButton, {}, QPoint(start.x(), start.y() - 120));
+        QCOMPARE(panel->scrollOffset(), 120.0);
         QVERIFY(field->changes.isEmpty());
+        QVERIFY(field->dropDown->overlay()->panel());
+    }
+
+    // Items replaced while the list is open (the cities of a state arrive): the list shows
+    // the new items at once and a click gives the item of the row clicked.
+    void newItemsRebuildTheOpenList()
+    {
+        test::OverlayHarness h(QSize(900, 700));
+        auto field = makeField(h, QRect(100, 100, 180, 46), std::nullopt);
+        QTest::mouseClick(fieldOf(field->dropDown), Qt::LeftButton);
+        auto *panel = field->dropDown->overlay()->panel();
+        QVERIFY(panel);
+        field->dropDown->setItems({QStringLiteral("Campinas"), QStringLiteral("Santos"), QStringLiteral("Sorocaba")});
+        QCOMPARE(field->dropDown->overlay()->panel(), panel);
+        QCOMPARE(panel->boxRect().height(), 3 * 44);
+        QTRY_VERIFY(!panel->findChild<QWidget *>(QStringLiteral("contentDropDown3")));
+        QWidget *row = panel->findChild<QWidget *>(QStringLiteral("contentDropDown1"));
+        QVERIFY(row);
+        QCOMPARE(row->accessibleName(), QStringLiteral("Santos"));
+        QTest::mouseClick(row, Qt::LeftButton);
+        QCOMPARE(field->changes, QStringList{QStringLiteral("Santos")});
     }
 
     void secondClickClosesAndTheArrowFollows()

@@ -1,3 +1,4 @@
+#include "support/app_look.h"
 #include "app/shared/date_filter/app_date_picker.h"
 #include "app/shared/date_filter/range_calendar.h"
 #include "design/atoms/app_buttons.h"
@@ -62,8 +63,7 @@ class TestAppDatePicker : public QObject
 private Q_SLOTS:
     void initTestCase()
     {
-        QVERIFY(loadAppFonts());
-        TavroTheme::instance().installOnApplication();
+        test::installAppLook();
     }
 
     void currentMonth_data()

@@ -4,12 +4,15 @@
 #include "app/shared/dialogs/loading_overlay_route.h"
 #include "app/shared/dialogs/notices.h"
 #include "design/atoms/app_text_atom.h"
+#include "design/atoms/app_textfield_atom.h"
+#include "design/atoms/text_controller.h"
 #include "design/molecules/app_dialog_buttons.h"
 #include "design/molecules/app_dialog_shell.h"
 #include "design/molecules/delayed_loading_overlay.h"
 #include "design/molecules/tavro_toast.h"
 #include "design/molecules/themed_text.h"
 #include "design/theme/tavro_theme.h"
+#include "support/app_look.h"
 #include "support/async_wait.h"
 #include "support/navigator_window.h"
 
@@ -105,6 +108,8 @@ private:
     }
 
 private Q_SLOTS:
+    void initTestCase() { test::installAppLook(); }
+
     void init()
     {
         TavroTheme::instance().setDarkMode(false);
@@ -169,6 +174,55 @@ private Q_SLOTS:
         QCOMPARE(topDialog() == nullptr, closed);
         QCOMPARE(pending->value, result);
         QCOMPARE(f12.count, 0);
+    }
+
+    // Enter with the focus in the station's own text field: the dialog's binding takes it
+    // unless the field breaks lines with it; without the binding the field submits.
+    void enterFromTheStationsField_data()
+    {
+        QTest::addColumn<bool>("enterBind");
+        QTest::addColumn<bool>("breaksLines");
+        QTest::addColumn<bool>("closed");
+        QTest::addColumn<int>("submits");
+        QTest::newRow("one-line field confirms") << true << false << true << 0;
+        QTest::newRow("field that breaks lines keeps the dialog") << true << true << false << 0;
+        QTest::newRow("Enter bind off: the field submits") << false << false << false << 1;
+    }
+    void enterFromTheStationsField()
+    {
+        QFETCH(bool, enterBind);
+        QFETCH(bool, breaksLines);
+        QFETCH(bool, closed);
+        QFETCH(int, submits);
+        TextController controller(QStringLiteral("3"));
+        int submitted = 0;
+        QPointer<AppTextfieldAtom> field;
+        ConfirmationDialogOptions<int> options;
+        options.enableDefultConfirmBind = enterBind;
+        options.contentWidget = [&] {
+            field = new AppTextfieldAtom(&controller);
+            field->setLabel(QStringLiteral("Quantidade"));
+            if (breaksLines)
+                field->setKeyboardType(AppTextfieldAtom::KeyboardType::Multiline);
+            else
+                field->setMaxLines(1);
+            field->setAutofocus(true);
+            field->setOnSubmitted([&](const QString &) { ++submitted; });
+            return field.data();
+        };
+        options.onConfirm = [&] { return ConfirmAnswer<int>(controller.text().toInt()); };
+        auto pending = start(kShowConfirmationDialogWithReturn<int>(QStringLiteral("Quantidade"), options));
+        QVERIFY(field);
+        field->editor()->setFocus();
+        QTRY_VERIFY(field->hasFieldFocus());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QCOMPARE(pending->done, closed);
+        QCOMPARE(submitted, submits);
+        if (closed)
+            QCOMPARE(pending->value, std::optional<int>(3));
+        else
+            press(Qt::Key_Escape);
+        QVERIFY(pending->done);
     }
 
     void cancelAnswerKeepsDialogOpen()
@@ -626,9 +680,8 @@ private Q_SLOTS:
         test::waitFor(kDefaultSnackBar(NoticeKind::success, QStringLiteral("Venda salva"),
                                        {.message = QStringLiteral("A venda foi enviada para a cozinha.")}));
         QTest::qWait(50);
-        const QString file = QStringLiteral(VORDA_TEST_BUILD_DIR "/dialogs_%1.png")
-                                 .arg(dark ? QStringLiteral("dark") : QStringLiteral("light"));
-        QVERIFY(m_window->grab().save(file));
+        QVERIFY(test::saveGrab(m_window.get(), QStringLiteral("dialogs_%1.png")
+                                                   .arg(dark ? QStringLiteral("dark") : QStringLiteral("light"))));
         press(Qt::Key_Escape);
         QVERIFY(pending->done);
 
@@ -637,8 +690,8 @@ private Q_SLOTS:
         auto *route = qobject_cast<LoadingOverlayRoute *>(m_nav->topRoute());
         QVERIFY(route);
         QTRY_COMPARE(route->overlay()->opacity(), 1.0);
-        QVERIFY(m_window->grab().save(QStringLiteral(VORDA_TEST_BUILD_DIR "/loading_overlay_%1.png")
-                                          .arg(dark ? QStringLiteral("dark") : QStringLiteral("light"))));
+        QVERIFY(test::saveGrab(m_window.get(), QStringLiteral("loading_overlay_%1.png")
+                                                   .arg(dark ? QStringLiteral("dark") : QStringLiteral("light"))));
         m_nav->pop(std::any(0));
         QVERIFY(loading->done);
     }

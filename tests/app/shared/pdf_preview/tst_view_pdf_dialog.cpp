@@ -1,3 +1,4 @@
+#include "support/app_look.h"
 #include "app/core/access/text_failure.h"
 #include "app/core/keyboard/keyboard.h"
 #include "app/core/navigation/global_navigator_key.h"
@@ -174,7 +175,7 @@ private:
 
 void TestViewPdfDialog::initTestCase()
 {
-    loadAppFonts();
+    test::installAppLook();
 }
 
 void TestViewPdfDialog::init()
@@ -753,7 +754,9 @@ void TestViewPdfDialog::hotKeys()
     auto running = open();
     QVERIFY(content());
     QVERIFY(!content()->previewButton());
-    QCOMPARE(content()->printButton()->property("shortcut").toString(), QString());
+    // The print button shows the configured key, not the default one.
+    QCOMPARE(content()->printButton()->shortcut(), QStringLiteral("F9"));
+    QVERIFY(content()->printButton()->showsBadge());
     // The body takes the focus, at the latest when it asks again after 300 ms.
     QTRY_VERIFY(QApplication::focusWidget()
                 && (QApplication::focusWidget() == content() || content()->isAncestorOf(QApplication::focusWidget())));

@@ -4,6 +4,7 @@
 #include "design/atoms/app_buttons.h"
 #include "design/atoms/badges.h"
 #include "design/molecules/loading_view.h"
+#include "support/app_look.h"
 #include "support/async_wait.h"
 
 #include <QCoroTimer>
@@ -48,6 +49,8 @@ class TestWidgets : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
+    void initTestCase() { test::installAppLook(); }
+
     void cleanup()
     {
         globalNotifier().clearKeyboardKeys();
@@ -217,13 +220,31 @@ private Q_SLOTS:
         QCOMPARE(plain.text(), QStringLiteral("Botão"));
         plain.show();
         QVERIFY(QTest::qWaitForWindowExposed(&plain));
-        QTest::mouseClick(&plain, Qt::LeftButton); // no action: nothing happens
+        QVERIFY(!plain.hasAction());
+        QTest::mouseClick(&plain, Qt::LeftButton);
+        // A press without an action ends like any other: no press look left behind.
+        QVERIFY(!plain.isHeld());
+        // "Botão" is drawn in white on the button's colour.
+        const QImage image = plain.grab().toImage();
+        int white = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                white += image.pixelColor(x, y).lightness() > 240 ? 1 : 0;
+        QVERIFY2(white > 20, qPrintable(QString::number(white)));
+        QCOMPARE(image.pixelColor(image.width() / 2, 3), plain.color());
+
         auto *child = new QLabel(QStringLiteral("ícone"));
         AppButton withChild({}, std::nullopt, std::nullopt, child, QColor::fromRgba(0xFFDC2626));
         QCOMPARE(withChild.text(), QString());
         QCOMPARE(withChild.child(), child);
         QCOMPARE(child->parentWidget(), &withChild);
         QCOMPARE(withChild.color(), QColor::fromRgba(0xFFDC2626));
+        withChild.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&withChild));
+        // The child is shown whole inside the button, in its place of the label.
+        QVERIFY(child->isVisible());
+        QVERIFY(!child->size().isEmpty());
+        QVERIFY(withChild.rect().contains(child->geometry()));
     }
 };
 

@@ -5,6 +5,8 @@
 #include "app/core/window/window_manager.h"
 #include "app/shared/window/close_question_dialog.h"
 #include "app/shared/window/my_window_listener.h"
+#include "design/theme/tavro_theme.h"
+#include "support/app_look.h"
 #include "support/async_wait.h"
 
 #include <QLabel>
@@ -47,6 +49,8 @@ private:
     }
 
 private Q_SLOTS:
+    void initTestCase() { test::installAppLook(); }
+
     void init()
     {
         m_window = std::make_unique<QWidget>();
@@ -102,9 +106,15 @@ private Q_SLOTS:
         QCOMPARE(dialog->confirmButton()->text(), confirm);
         QCOMPARE(m_nav->topRoute()->barrierColor().rgba(), 0xB8101828u);
         QVERIFY(!m_nav->topRoute()->barrierDismissible());
-        // For a look at it: the build folder, never the repository.
-        m_window->grab().save(QStringLiteral(VORDA_TEST_BUILD_DIR "/close_question_%1.png")
-                                  .arg(fiscal ? "fiscal" : "confirmation"));
+        // For a look at it, in both themes: the build folder, never the repository.
+        for (const bool dark : {false, true}) {
+            TavroTheme::instance().setDarkMode(dark);
+            QCoreApplication::processEvents();
+            QVERIFY(test::saveGrab(m_window.get(), QStringLiteral("close_question_%1_%2.png")
+                                                       .arg(fiscal ? "fiscal" : "confirmation",
+                                                            dark ? "dark" : "light")));
+        }
+        TavroTheme::instance().setDarkMode(false);
     }
 
     void escapeAndClickOutside_data()
