@@ -49,9 +49,8 @@ inline DesignGallery::DesignGallery(QWidget *parent) : QWidget(parent)
     column->setContentsMargins(16, 16, 16, 16);
     column->setSpacing(10);
 
-    const TextTheme text = TavroTheme::appLightTheme().textTheme;
     auto *title = new AppTextAtom(QStringLiteral("Galeria de componentes"), this);
-    title->setStyle(text.titleLarge.withColor(QColor()));
+    title->setStyle([](const TavroThemeContext &t) { return t.textStyles().titleLarge; });
     column->addWidget(title);
 
     auto *badges = row(column);

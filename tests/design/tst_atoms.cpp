@@ -1,6 +1,7 @@
 #include "design/atoms/app_buttons.h"
 #include "design/atoms/app_card.h"
 #include "design/atoms/app_number_button_atom.h"
+#include "design/atoms/app_text_atom.h"
 #include "design/atoms/app_text_switcher_atom.h"
 #include "design/atoms/app_textfield_atom.h"
 #include "design/atoms/badges.h"
@@ -58,6 +59,7 @@ private Q_SLOTS:
     void fieldLines();
     void fieldGrowsWhileTyping();
     void fieldTapOutsideOnce();
+    void textFollowsTheTheme();
     void fieldEnter_data();
     void fieldEnter();
     void multilineFieldKeepsBehaviours();
@@ -1266,6 +1268,31 @@ void TestAtoms::fieldTapOutsideOnce()
     QCOMPARE(taps, 2);
     QTest::mouseClick(field->editor(), Qt::LeftButton);
     QCOMPARE(taps, 2);
+}
+
+// Text styled from the theme, with no colour of its own, takes the other palette on a live
+// switch: the plain atom, and the titles of the dialog header built on it.
+void TestAtoms::textFollowsTheTheme()
+{
+    const QColor light = TavroTheme::appLightTheme().colorScheme.onSurface;
+    const QColor dark = TavroTheme::appDarkTheme().colorScheme.onSurface;
+    AppTextAtom title(QStringLiteral("Mesa 12"));
+    title.setStyle([](const TavroThemeContext &t) { return t.textStyles().titleLarge; });
+    AppDialogShellOptions options;
+    options.title = QStringLiteral("Cancelar venda");
+    options.subtitle = QStringLiteral("Mesa 12");
+    AppDialogShell shell(options);
+    QCOMPARE(title.effectiveStyle().color, light);
+    QCOMPARE(title.effectiveStyle().size, 22.0);
+    QCOMPARE(shell.header()->titleText()->effectiveStyle().color, light);
+    QCOMPARE(shell.header()->subtitleText()->effectiveStyle().color, TavroThemeContext::of(nullptr).textMuted());
+    TavroTheme::instance().setDarkMode(true);
+    QCOMPARE(title.effectiveStyle().color, dark);
+    QCOMPARE(shell.header()->titleText()->effectiveStyle().color, dark);
+    QCOMPARE(shell.header()->subtitleText()->effectiveStyle().color, TavroThemeContext::of(nullptr).textMuted());
+    // A colour given to the atom wins over the style's in both themes.
+    title.setColor(AppPalette::danger());
+    QCOMPARE(title.effectiveStyle().color, AppPalette::danger());
 }
 
 QTEST_MAIN(TestAtoms)

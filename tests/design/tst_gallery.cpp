@@ -36,7 +36,7 @@ void TestGallery::fontsAreLoaded()
 void TestGallery::bothThemesToPng()
 {
     std::unique_ptr<QWidget> pair(test::makeGalleryPair());
-    pair->resize(1800, 1000);
+    pair->resize(1800, 1200);
     pair->show();
     QVERIFY(QTest::qWaitForWindowExposed(pair.get()));
     const QImage image = pair->grab().toImage();
@@ -52,7 +52,7 @@ void TestGallery::liveSwitchRepaints()
     TavroTheme::instance().setDarkMode(false);
     test::DesignGallery gallery;
     gallery.setAutoFillBackground(true);
-    gallery.resize(900, 1000);
+    gallery.resize(900, 1200);
     gallery.show();
     QVERIFY(QTest::qWaitForWindowExposed(&gallery));
     const QImage light = gallery.grab().toImage();
@@ -73,7 +73,7 @@ void TestGallery::liveSwitchRepaints()
 void TestGallery::controlsStayInsideTheirBounds()
 {
     std::unique_ptr<QWidget> pair(test::makeGalleryPair());
-    pair->resize(1800, 1000);
+    pair->resize(1800, 1200);
     pair->show();
     QVERIFY(QTest::qWaitForWindowExposed(pair.get()));
     QList<test::DesignGallery *> galleries;
@@ -89,10 +89,10 @@ void TestGallery::controlsStayInsideTheirBounds()
         // that needs more silently enlarges a top-level window, so the gallery's own height
         // would always look big enough.
         const QSize need = gallery->minimumSizeHint();
-        QVERIFY2(need.height() <= 1000 && need.width() <= 900,
-                 qPrintable(QStringLiteral("gallery needs %1x%2 of the 900x1000 it is given")
+        QVERIFY2(need.height() <= 1200 && need.width() <= 900,
+                 qPrintable(QStringLiteral("gallery needs %1x%2 of the 900x1200 it is given")
                                 .arg(need.width()).arg(need.height())));
-        QCOMPARE(pair->size(), QSize(1800, 1000));
+        QCOMPARE(pair->size(), QSize(1800, 1200));
         int checked = 0;
         for (QWidget *w : gallery->findChildren<QWidget *>()) {
             if (!w->isVisibleTo(gallery) || w->isWindow())

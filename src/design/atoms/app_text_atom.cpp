@@ -21,7 +21,7 @@ void AppTextAtom::setText(const QString &text)
     update();
 }
 
-void AppTextAtom::setStyle(std::optional<TextStyle> style)
+void AppTextAtom::setStyle(ThemedTextStyle style)
 {
     m_style = std::move(style);
     updateGeometry();
@@ -36,12 +36,13 @@ void AppTextAtom::setColor(std::optional<QColor> color)
 
 TextStyle AppTextAtom::effectiveStyle() const
 {
-    TextStyle style = m_style.value_or(TavroThemeContext::of(this).textStyles().bodyMedium);
+    const TavroThemeContext theme = TavroThemeContext::of(this);
+    TextStyle style = m_style ? m_style(theme) : theme.textStyles().bodyMedium;
     if (m_color)
         style.color = *m_color;
     // A style without a colour takes the theme's text colour where the atom sits.
     if (!style.color.isValid())
-        style.color = TavroThemeContext::of(this).colors().onSurface;
+        style.color = theme.colors().onSurface;
     return style;
 }
 

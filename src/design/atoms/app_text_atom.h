@@ -1,6 +1,6 @@
 #pragma once
 
-#include "design/theme/text_theme.h"
+#include "design/theme/tavro_theme_context.h"
 
 #include <QWidget>
 
@@ -8,7 +8,9 @@
 
 namespace vorda {
 
-// A line of text in a theme style (bodyMedium by default), cut with an ellipsis.
+// A line of text in a theme style (bodyMedium by default), cut with an ellipsis. The style
+// is read from the theme where the atom sits at every draw, as ThemedText does, so a live
+// switch of the theme mode recolours it; setColor replaces the style's colour.
 class AppTextAtom : public QWidget
 {
     Q_OBJECT
@@ -18,7 +20,8 @@ public:
 
     QString text() const { return m_text; }
     void setText(const QString &text);
-    void setStyle(std::optional<TextStyle> style);
+    // The style as a function of the theme; none: bodyMedium.
+    void setStyle(ThemedTextStyle style);
     void setColor(std::optional<QColor> color);
     // The style drawn with, after the theme and colour are applied.
     TextStyle effectiveStyle() const;
@@ -31,7 +34,7 @@ protected:
 
 private:
     QString m_text;
-    std::optional<TextStyle> m_style;
+    ThemedTextStyle m_style;
     std::optional<QColor> m_color;
 };
 

@@ -338,9 +338,11 @@ void AppTextfieldAtom::applyLook()
     p.setColor(QPalette::PlaceholderText, withOpacity(ColorScheme::orElse(s.onSurfaceVariant, s.onSurface), 0.7));
     p.setColor(QPalette::Disabled, QPalette::Text, t.disabledForeground());
     m_editor->setPalette(p);
-    // The application style sheet styles text editors; this one is bare inside our box.
-    m_editor->setStyleSheet(QStringLiteral(
-        "QPlainTextEdit { background: transparent; border: none; padding: 0; margin: 0; }"));
+    // The application style sheet styles text editors; this one is bare inside our box and
+    // types in the field's own font, which a sheet would otherwise replace.
+    m_editor->setStyleSheet(QStringLiteral("QPlainTextEdit { background: transparent; border: none; padding: 0;"
+                                           " margin: 0; %1 }")
+                                .arg(typedStyle().styleSheetFont()));
     // The hint shows while the field is empty and the label is out of the way.
     m_editor->setPlaceholderText(m_label.isEmpty() || labelFloated() ? m_hint : QString());
     layoutEditor();
@@ -444,11 +446,12 @@ bool AppTextfieldAtom::eventFilter(QObject *watched, QEvent *event)
         && watched->isWidgetType()) {
         auto *mouse = static_cast<QMouseEvent *>(event);
         // A press that no widget takes climbs from the one under the pointer to each of
-        // its parents, passing this filter every time: one press is one tap.
-        if (event == m_lastOutsidePress && mouse->timestamp() == m_lastOutsidePressTime)
+        // its parents as a new event with the same time and place, passing this filter
+        // every time: one press is one tap.
+        const PressId id{mouse->timestamp(), mouse->globalPosition(), mouse->button()};
+        if (m_lastOutsidePress && *m_lastOutsidePress == id)
             return false;
-        m_lastOutsidePress = event;
-        m_lastOutsidePressTime = mouse->timestamp();
+        m_lastOutsidePress = id;
         const QPoint local = mapFromGlobal(mouse->globalPosition().toPoint());
         if (!rect().contains(local))
             m_onTapOutside();

@@ -183,8 +183,14 @@ private:
     bool m_interacted = false;
     std::optional<QString> m_error;
     bool m_syncing = false;
-    const QEvent *m_lastOutsidePress = nullptr;
-    quint64 m_lastOutsidePressTime = 0;
+    struct PressId
+    {
+        quint64 time;
+        QPointF global;
+        Qt::MouseButton button;
+        bool operator==(const PressId &) const = default;
+    };
+    std::optional<PressId> m_lastOutsidePress;
 };
 
 } // namespace vorda

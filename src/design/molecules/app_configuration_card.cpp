@@ -61,7 +61,9 @@ AppConfigurationCard::AppConfigurationCard(const QString &title, const AppIcon &
     row->addWidget(tile, 0, Qt::AlignVCenter);
     row->addSpacing(12);
     m_title = new AppTextAtom(title, m_header);
-    m_title->setStyle(TavroThemeContext::of(nullptr).textStyles().titleMedium.withWeight(700).withSize(15));
+    m_title->setStyle([](const TavroThemeContext &t) {
+        return t.textStyles().titleMedium.withColor(t.colors().onSurface).withWeight(700).withSize(15);
+    });
     m_title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     row->addWidget(m_title, 1, Qt::AlignVCenter);
     if (m_trailing) {
@@ -85,10 +87,6 @@ AppConfigurationCard::AppConfigurationCard(const QString &title, const AppIcon &
         inner->addWidget(m_body);
     }
     column->addWidget(content, 1);
-
-    auto recolour = [this] { m_title->setColor(TavroThemeContext::of(this).colors().onSurface); };
-    recolour();
-    connect(&TavroTheme::instance(), &TavroTheme::changed, this, recolour);
 }
 
 QString AppConfigurationCard::title() const { return m_title->text(); }

@@ -5,13 +5,14 @@
 #include "design/atoms/app_text_atom.h"
 #include "design/atoms/badges.h"
 
-#include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QScrollArea>
 #include <QVBoxLayout>
+
+#include <cmath>
 
 namespace vorda {
 
@@ -89,17 +90,18 @@ DialogHeader::DialogHeader(const AppDialogShellOptions &options, Action onClose,
     m_title = new AppTextAtom(options.title, this);
     m_title->setObjectName(QStringLiteral("dialogTitle"));
     const qreal titleSize = compact ? 16 : 18;
-    m_title->setStyle(TavroThemeContext::of(nullptr)
-                          .textStyles()
-                          .titleMedium.withWeight(700)
-                          .withSize(titleSize)
-                          .withLetterSpacing(-0.2));
+    m_title->setStyle([titleSize](const TavroThemeContext &t) {
+        return t.textStyles().titleMedium.withColor(t.colors().onSurface).withWeight(700).withSize(titleSize)
+            .withLetterSpacing(-0.2);
+    });
     m_title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     texts->addWidget(m_title);
     if (options.subtitle) {
         m_subtitle = new AppTextAtom(*options.subtitle, this);
         m_subtitle->setObjectName(QStringLiteral("dialogSubtitle"));
-        m_subtitle->setStyle(TavroThemeContext::of(nullptr).textStyles().bodySmall.withWeight(500));
+        m_subtitle->setStyle([](const TavroThemeContext &t) {
+            return t.textStyles().bodySmall.withColor(t.textMuted()).withWeight(500);
+        });
         m_subtitle->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
         texts->addWidget(m_subtitle);
     }
@@ -114,15 +116,6 @@ DialogHeader::DialogHeader(const AppDialogShellOptions &options, Action onClose,
         m_close = new DialogCloseButton(std::move(onClose), this);
         row->addWidget(m_close, 0, Qt::AlignVCenter);
     }
-    // Colours follow the theme where the header sits.
-    auto recolour = [this] {
-        const TavroThemeContext t = TavroThemeContext::of(this);
-        m_title->setColor(t.colors().onSurface);
-        if (m_subtitle)
-            m_subtitle->setColor(t.textMuted());
-    };
-    recolour();
-    connect(&TavroTheme::instance(), &TavroTheme::changed, this, recolour);
 }
 
 void DialogHeader::paintEvent(QPaintEvent *)
@@ -239,13 +232,84 @@ AppDialogShell::AppDialogShell(AppDialogShellOptions options, QWidget *parent)
         setMaximumWidth(qMin(maximumWidth(), int(*m_options.maxWidth)));
     if (m_options.maxHeight)
         setMaximumHeight(int(*m_options.maxHeight));
-
-    auto *shadow = new QGraphicsDropShadowEffect(this);
-    shadow->setColor(QColor::fromRgba(0x2E101828));
-    shadow->setOffset(0, 20);
-    shadow->setBlurRadius(48);
-    setGraphicsEffect(shadow);
 }
+
+AppDialogShell::~AppDialogShell()
+{
+    delete m_shadow.data();
+}
+
+namespace detail {
+
+DialogShadow::DialogShadow(QWidget *frame) : QWidget(frame->parentWidget()), m_frame(frame)
+{
+    setObjectName(QStringLiteral("dialogShadow"));
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setAttribute(Qt::WA_NoSystemBackground);
+    setFocusPolicy(Qt::NoFocus);
+    frame->installEventFilter(this);
+    follow();
+}
+
+BoxShadows DialogShadow::shadows()
+{
+    return {{argb(0x2E101828), QPointF(0, 20), 48, 0}};
+}
+
+void DialogShadow::follow()
+{
+    if (!m_frame || m_frame->parentWidget() != parentWidget()) {
+        hide();
+        return;
+    }
+    const QMarginsF e = AppShadows::extent(shadows());
+    const QMargins room(int(std::ceil(e.left())), int(std::ceil(e.top())), int(std::ceil(e.right())),
+                        int(std::ceil(e.bottom())));
+    setGeometry(m_frame->geometry().marginsAdded(room));
+    stackUnder(m_frame);
+    setVisible(m_frame->isVisible());
+}
+
+bool DialogShadow::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_frame) {
+        switch (event->type()) {
+        case QEvent::Move:
+        case QEvent::Resize:
+        case QEvent::Show:
+        case QEvent::Hide:
+        case QEvent::ZOrderChange:
+            follow();
+            break;
+        case QEvent::ParentChange:
+            setParent(m_frame->parentWidget());
+            follow();
+            break;
+        default:
+            break;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void DialogShadow::paintEvent(QPaintEvent *)
+{
+    if (!m_frame)
+        return;
+    QPainter p(this);
+    const QRectF box(m_frame->geometry().topLeft() - geometry().topLeft(), QSizeF(m_frame->size()));
+    const qreal r = qobject_cast<AppDialogShell *>(m_frame) ? qobject_cast<AppDialogShell *>(m_frame)->options().borderRadius
+                                                            : 14;
+    // Only the part outside the frame shows; the frame covers the rest.
+    QPainterPath outside;
+    outside.addRect(QRectF(rect()));
+    QPainterPath card;
+    card.addRoundedRect(box, r, r);
+    p.setClipPath(outside.subtracted(card));
+    AppShadows::paint(p, box, r, shadows());
+}
+
+} // namespace detail
 
 detail::DialogCloseButton *AppDialogShell::closeButton() const
 {
@@ -318,6 +382,8 @@ void AppDialogShell::paintEvent(QPaintEvent *)
 void AppDialogShell::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
+    if (!m_shadow && parentWidget())
+        m_shadow = new detail::DialogShadow(this);
     if (m_escapeBound || !bindsEscape())
         return;
     // Inside a route, Esc belongs to the route's key map, so only the top dialog reacts.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "design/theme/app_metrics.h"
+
 #include "design/atoms/app_control.h"
 
 #include <QMarginsF>
@@ -84,6 +86,27 @@ private:
     DialogCloseButton *m_close = nullptr;
 };
 
+// The frame's shadow, drawn by the cached shadow painter on a sibling just below the frame
+// that follows its box: repainting a control inside the frame never renders the shadow
+// again (a graphics effect on the frame would blur the whole frame on every repaint).
+class DialogShadow : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit DialogShadow(QWidget *frame);
+    // One shadow 0x2E101828, offset (0, 20), blur 48.
+    static BoxShadows shadows();
+    // Follows the frame's box, visibility and stacking.
+    void follow();
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    QPointer<QWidget> m_frame;
+};
+
 } // namespace detail
 
 // The bottom bar of a dialog: an optional leading element, the shortcut hint taking the
@@ -114,6 +137,7 @@ class AppDialogShell : public QWidget
     Q_OBJECT
 public:
     explicit AppDialogShell(AppDialogShellOptions options, QWidget *parent = nullptr);
+    ~AppDialogShell() override;
 
     const AppDialogShellOptions &options() const { return m_options; }
     detail::DialogHeader *header() const { return m_header; }
@@ -121,6 +145,8 @@ public:
     QWidget *content() const { return m_options.content; }
     QWidget *footer() const { return m_options.footer; }
     QScrollArea *scrollArea() const { return m_scroll; }
+    // The shadow under the frame once it is placed in a parent, else null.
+    detail::DialogShadow *shadow() const { return m_shadow; }
     // The close control, or null when the header has none.
     detail::DialogCloseButton *closeButton() const;
 
@@ -146,6 +172,7 @@ private:
     detail::DialogHeader *m_header = nullptr;
     QWidget *m_body = nullptr;
     QScrollArea *m_scroll = nullptr;
+    QPointer<detail::DialogShadow> m_shadow;
     bool m_escapeBound = false;
 };
 

@@ -1,6 +1,11 @@
 #include "design/molecules/app_search_field.h"
 
+#include "design/theme/app_metrics.h"
+
+#include <QApplication>
 #include <QFocusEvent>
+#include <QKeyEvent>
+#include <QProxyStyle>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QTimer>
@@ -28,6 +33,88 @@ void SearchClearButton::paintEvent(QPaintEvent *)
     paint::icon(p, rect(), AppIcon{QStringLiteral("close")}, 16, t.textSecondary());
 }
 
+namespace {
+// Hides Qt's caret of the editor; the editor draws its own.
+class NoCaretStyle : public QProxyStyle
+{
+public:
+    int pixelMetric(PixelMetric metric, const QStyleOption *option, const QWidget *widget) const override
+    {
+        if (metric == PM_TextCursorWidth)
+            return 0;
+        return QProxyStyle::pixelMetric(metric, option, widget);
+    }
+};
+} // namespace
+
+SearchEditor::SearchEditor(QWidget *parent) : QLineEdit(parent), m_blink(new QTimer(this))
+{
+    auto *style = new NoCaretStyle;
+    style->setParent(this);
+    setStyle(style);
+    const int flash = QApplication::cursorFlashTime();
+    m_blink->setInterval(flash > 0 ? flash / 2 : 500);
+    connect(m_blink, &QTimer::timeout, this, [this] {
+        m_caretOn = !m_caretOn;
+        update();
+    });
+    // The caret moves with the text and the clicks: shown at once where it lands.
+    connect(this, &QLineEdit::cursorPositionChanged, this, [this] { restartBlink(); });
+}
+
+void SearchEditor::setCaretColor(const QColor &color)
+{
+    m_caretColor = color;
+    update();
+}
+
+QRect SearchEditor::caretRect() const
+{
+    if (!hasFocus() || !m_caretOn || hasSelectedText())
+        return QRect();
+    const QRect r = cursorRect();
+    // cursorRect() is a few pixels wide around the caret's x.
+    return QRect(r.center().x(), r.top(), 2, r.height());
+}
+
+void SearchEditor::restartBlink()
+{
+    m_caretOn = hasFocus();
+    if (hasFocus() && QApplication::cursorFlashTime() > 0)
+        m_blink->start();
+    else
+        m_blink->stop();
+    update();
+}
+
+void SearchEditor::paintEvent(QPaintEvent *event)
+{
+    QLineEdit::paintEvent(event);
+    const QRect caret = caretRect();
+    if (caret.isEmpty())
+        return;
+    QPainter p(this);
+    p.fillRect(caret, m_caretColor);
+}
+
+void SearchEditor::focusInEvent(QFocusEvent *event)
+{
+    QLineEdit::focusInEvent(event);
+    restartBlink();
+}
+
+void SearchEditor::focusOutEvent(QFocusEvent *event)
+{
+    QLineEdit::focusOutEvent(event);
+    restartBlink();
+}
+
+void SearchEditor::keyPressEvent(QKeyEvent *event)
+{
+    QLineEdit::keyPressEvent(event);
+    restartBlink();
+}
+
 } // namespace detail
 
 AppSearchField::AppSearchField(TextController *controller, Options options, QWidget *parent)
@@ -37,7 +124,8 @@ AppSearchField::AppSearchField(TextController *controller, Options options, QWid
 {
     setObjectName(QStringLiteral("appSearchField"));
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    setFixedHeight(int(m_options.height));
+    // The box is `height` high; the glow reaches kGlowSpread beyond it on every side.
+    setFixedHeight(int(std::ceil(m_options.height + 2 * kGlowSpread)));
     setCursor(Qt::IBeamCursor);
     setAttribute(Qt::WA_Hover);
 
@@ -51,10 +139,12 @@ AppSearchField::AppSearchField(TextController *controller, Options options, QWid
     });
 
     auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(12 + 20 + 8, 0, 0, 0); // icon 20 with 12 before and 8 after
+    // Icon 20 with 12 before and 8 after, inside the box.
+    const int glow = int(kGlowSpread);
+    row->setContentsMargins(glow + 12 + 20 + 8, glow, glow, glow);
     row->setSpacing(0);
 
-    m_editor = new QLineEdit(this);
+    m_editor = new detail::SearchEditor(this);
     m_editor->setObjectName(QStringLiteral("searchEditor"));
     m_editor->setFrame(false);
     m_editor->setTextMargins(4, 0, 4, 0);
@@ -130,13 +220,14 @@ void AppSearchField::animateFocus(bool focused)
 
 QSize AppSearchField::sizeHint() const
 {
-    return QSize(320, int(m_options.height));
+    return QSize(320, int(std::ceil(m_options.height + 2 * kGlowSpread)));
 }
 
 void AppSearchField::applyLook()
 {
     const TavroThemeContext t = TavroThemeContext::of(this);
-    m_editor->setFont(t.textStyles().bodyLarge.withSize(15).withWeight(500).font());
+    const TextStyle typed = t.textStyles().bodyLarge.withSize(15).withWeight(500);
+    m_editor->setFont(typed.font());
     QPalette palette = m_editor->palette();
     palette.setColor(QPalette::Base, Qt::transparent);
     palette.setColor(QPalette::Text, t.colors().onSurface);
@@ -144,7 +235,11 @@ void AppSearchField::applyLook()
     palette.setColor(QPalette::Highlight, withOpacity(accent(), 0.3));
     palette.setColor(QPalette::HighlightedText, t.colors().onSurface);
     m_editor->setPalette(palette);
-    m_editor->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; border: none; padding: 12px 0; }"));
+    m_editor->setCaretColor(accent());
+    // Bare inside the box, in the field's own font (the application's sheet would give
+    // editors its own).
+    m_editor->setStyleSheet(
+        QStringLiteral("QLineEdit { background: transparent; border: none; padding: 12px 0; %1 }").arg(typed.styleSheetFont()));
     update();
 }
 
@@ -221,22 +316,28 @@ void AppSearchField::mousePressEvent(QMouseEvent *event)
     QWidget::mousePressEvent(event);
 }
 
+QRectF AppSearchField::boxRect() const
+{
+    return QRectF(rect()).adjusted(kGlowSpread, kGlowSpread, -kGlowSpread, -kGlowSpread);
+}
+
 void AppSearchField::paintEvent(QPaintEvent *)
 {
     const TavroThemeContext t = TavroThemeContext::of(this);
     const auto [width, colour] = border();
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    const QRectF box = QRectF(rect()).adjusted(2, 2, -2, -2);
+    const QRectF box = boxRect();
     const qreal focus = focusProgress();
     if (focus > 0) {
         // The accent glow around the focused box, coming and going with the border.
-        p.setPen(QPen(withOpacity(accent(), 0.16 * focus), 3));
-        p.setBrush(Qt::NoBrush);
-        p.drawRoundedRect(box.adjusted(-1, -1, 1, 1), 11, 11);
+        BoxShadows glow = AppShadows::glow(accent());
+        for (BoxShadow &s : glow)
+            s.color = withOpacity(s.color, s.color.alphaF() * focus);
+        AppShadows::paint(p, box, 10, glow);
     }
     paint::box(p, box, 10, t.colors().surface, colour, width);
-    const QRectF icon(12, (height() - 20) / 2.0, 20, 20);
+    const QRectF icon(box.left() + 12, box.center().y() - 10, 20, 20);
     paint::icon(p, icon, AppIcon{QStringLiteral("search")}, 20, focus >= 0.5 ? accent() : t.textMuted());
 }
 

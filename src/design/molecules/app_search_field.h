@@ -5,6 +5,7 @@
 
 #include <QLineEdit>
 #include <QPointer>
+#include <QTimer>
 #include <QVariantAnimation>
 
 #include <functional>
@@ -24,6 +25,32 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+};
+
+// The field's editor: a bare line edit whose caret is drawn in the field's accent (Qt's own
+// caret inverts what lies under it and cannot take a colour).
+class SearchEditor : public QLineEdit
+{
+    Q_OBJECT
+public:
+    explicit SearchEditor(QWidget *parent = nullptr);
+    void setCaretColor(const QColor &color);
+    QColor caretColor() const { return m_caretColor; }
+    // The caret as drawn now (empty while hidden by the blink or a selection).
+    QRect caretRect() const;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+
+private:
+    void restartBlink();
+
+    QColor m_caretColor;
+    QTimer *m_blink;
+    bool m_caretOn = false;
 };
 
 } // namespace detail
@@ -59,7 +86,12 @@ public:
     AppSearchField(TextController *controller, Options options = {}, QWidget *parent = nullptr);
 
     TextController *controller() const { return m_controller; }
-    QLineEdit *editor() const { return m_editor; }
+    detail::SearchEditor *editor() const { return m_editor; }
+    // The rounded box as drawn, `height` high; the widget keeps room around it for the
+    // focus glow.
+    QRectF boxRect() const;
+    // How far the focus glow reaches outside the box.
+    static constexpr qreal kGlowSpread = 3;
     detail::SearchClearButton *clearButton() const { return m_clear; }
     bool isClearShown() const { return !m_clear->isHidden(); }
     QColor accent() const;
@@ -85,7 +117,7 @@ private:
 
     QPointer<TextController> m_controller;
     Options m_options;
-    QLineEdit *m_editor;
+    detail::SearchEditor *m_editor;
     detail::SearchClearButton *m_clear;
     QWidget *m_clearGap;
     QVariantAnimation *m_focus;

@@ -71,9 +71,12 @@ AppSectionHeader::AppSectionHeader(const QString &title, Options options, QWidge
     column->setSpacing(2);
     auto *titleRow = new QHBoxLayout;
     titleRow->setSpacing(0);
-    const TextTheme &styles = TavroThemeContext::of(nullptr).textStyles();
     m_title = new AppTextAtom(title, this);
-    m_title->setStyle((compact ? styles.titleSmall : styles.titleMedium).withWeight(700).withSize(compact ? 13 : 15));
+    m_title->setStyle([compact](const TavroThemeContext &t) {
+        const TextTheme &styles = t.textStyles();
+        return (compact ? styles.titleSmall : styles.titleMedium)
+            .withColor(t.colors().onSurface).withWeight(700).withSize(compact ? 13 : 15);
+    });
     m_title->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     titleRow->addWidget(m_title, 0, Qt::AlignVCenter);
     if (options.count) {
@@ -85,7 +88,7 @@ AppSectionHeader::AppSectionHeader(const QString &title, Options options, QWidge
     column->addLayout(titleRow);
     if (options.subtitle) {
         m_subtitle = new AppTextAtom(*options.subtitle, this);
-        m_subtitle->setStyle(styles.bodySmall);
+        m_subtitle->setStyle([](const TavroThemeContext &t) { return t.textStyles().bodySmall.withColor(t.textMuted()); });
         m_subtitle->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
         column->addWidget(m_subtitle);
     }
@@ -94,14 +97,6 @@ AppSectionHeader::AppSectionHeader(const QString &title, Options options, QWidge
         options.trailing->setParent(this);
         row->addWidget(options.trailing, 0, Qt::AlignVCenter);
     }
-    auto recolour = [this] {
-        const TavroThemeContext t = TavroThemeContext::of(this);
-        m_title->setColor(t.colors().onSurface);
-        if (m_subtitle)
-            m_subtitle->setColor(t.textMuted());
-    };
-    recolour();
-    connect(&TavroTheme::instance(), &TavroTheme::changed, this, recolour);
 }
 
 QString AppSectionHeader::title() const { return m_title->text(); }

@@ -15,7 +15,7 @@ class ThemedText : public QWidget
     Q_OBJECT
 
 public:
-    using StyleFunction = std::function<TextStyle(const TavroThemeContext &)>;
+    using StyleFunction = ThemedTextStyle;
 
     ThemedText(const QString &text, StyleFunction style, QWidget *parent = nullptr);
 

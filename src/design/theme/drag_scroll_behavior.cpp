@@ -86,11 +86,13 @@ private:
 
     void pressed(QWidget *receiver, QMouseEvent *event)
     {
-        // A press climbs from a child to its parents: the first receiver is the one.
-        if (event == m_lastPress && event->timestamp() == m_lastPressTime)
+        // A press climbs from a child to its parents, as a new event with the same time and
+        // place each time: the first receiver is the one.
+        if (m_hasLastPress && event->timestamp() == m_lastPressTime && event->globalPosition() == m_lastPressAt)
             return;
-        m_lastPress = event;
+        m_hasLastPress = true;
         m_lastPressTime = event->timestamp();
+        m_lastPressAt = event->globalPosition();
         reset();
         if (event->button() != Qt::LeftButton)
             return;
@@ -158,8 +160,9 @@ private:
     QPoint m_startValue;
     bool m_dragging = false;
     bool m_cancelling = false;
-    const QEvent *m_lastPress = nullptr;
+    bool m_hasLastPress = false;
     quint64 m_lastPressTime = 0;
+    QPointF m_lastPressAt;
 };
 
 } // namespace

@@ -4,6 +4,8 @@
 
 #include <QWidget>
 
+#include <functional>
+
 namespace vorda {
 
 // The theme as a screen reads it: colours, text styles and surface colours of the theme in
@@ -56,6 +58,11 @@ protected:
 private:
     bool m_dark;
 };
+
+// A text style read from the theme where the text sits, at every draw: its colour and size
+// follow a live switch of the theme mode, which a style taken once would freeze.
+//   [](const TavroThemeContext &t) { return t.textStyles().bodySmall.withColor(t.textMuted()); }
+using ThemedTextStyle = std::function<TextStyle(const TavroThemeContext &)>;
 
 // Repaints widget whenever the theme mode changes (connection ends with the widget).
 void followThemeChanges(QWidget *widget);

@@ -201,6 +201,43 @@ private Q_SLOTS:
         QTRY_COMPARE(field->border().first, 1.5);
     }
 
+    // The box is 52 high, the focus glow reaches 3 beyond it, and the caret is drawn in
+    // the accent colour.
+    void searchFieldLook()
+    {
+        QWidget window;
+        window.setAutoFillBackground(true);
+        auto *column = new QVBoxLayout(&window);
+        TextController controller;
+        AppSearchField::Options options;
+        options.focusAnimationMs = 0;
+        options.accentColor = QColor::fromRgba(0xFF0891B2);
+        auto *field = new AppSearchField(&controller, options);
+        column->addWidget(field);
+        window.resize(500, 120);
+        window.show();
+        QApplication::setActiveWindow(&window);
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        QCOMPARE(field->boxRect().height(), 52.0);
+        field->editor()->setFocus();
+        QTRY_VERIFY(field->editor()->hasFocus());
+        QCOMPARE(field->focusProgress(), 1.0);
+        const QImage image = field->grab().toImage();
+        const QColor page = window.palette().color(QPalette::Window);
+        const int y = field->height() / 2;
+        const int left = int(field->boxRect().left());
+        // 1 and 3 pixels out from the box the glow tints the page; the widget keeps room.
+        for (int out : {1, 3}) {
+            const QColor c = image.pixelColor(left - out, y);
+            QVERIFY2(c != page && c.blue() > c.red(), qPrintable(QString::number(out) + QLatin1Char(' ') + c.name()));
+        }
+        // The caret, once shown, is the accent colour.
+        const QRect caret = field->editor()->caretRect();
+        QVERIFY(!caret.isEmpty());
+        const QImage editor = field->editor()->grab().toImage();
+        QCOMPARE(editor.pixelColor(caret.left(), caret.center().y()), options.accentColor->toRgb());
+    }
+
     void searchFieldBorderFollowsFocus()
     {
         QWidget window;
@@ -234,7 +271,7 @@ private Q_SLOTS:
                  qPrintable(colour.name()));
         // What is painted is that mid-way border too.
         const QImage image = field->grab().toImage();
-        const QColor edge = image.pixelColor(2, field->height() / 2);
+        const QColor edge = image.pixelColor(int(field->boxRect().left()), field->height() / 2);
         QVERIFY2(edge.red() < std::max(idle.red(), accent.red()) && edge.red() > std::min(idle.red(), accent.red()),
                  qPrintable(edge.name()));
         clock->resume();

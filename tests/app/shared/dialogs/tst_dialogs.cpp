@@ -225,6 +225,32 @@ private Q_SLOTS:
         QVERIFY(pending->done);
     }
 
+    // The frame's shadow is drawn beside it from the cached shadow image, not by a blur
+    // effect that would render the whole dialog again on every repaint inside it.
+    void shadowOutsideTheFrame()
+    {
+        auto pending = start(kShowConfirmationDialogWithReturn<int>(QStringLiteral("Sombra")));
+        AppDialogShell *dialog = topDialog();
+        QVERIFY(dialog);
+        QTRY_VERIFY(dialog->isVisible());
+        QVERIFY(!dialog->graphicsEffect());
+        QVERIFY(dialog->shadow());
+        QVERIFY(dialog->shadow()->isVisible());
+        const QRect frame = dialog->geometry();
+        const QRect shadow = dialog->shadow()->geometry();
+        QVERIFY(shadow.contains(frame));
+        // Offset 20 down and blurred by 48: it reaches well below the frame.
+        QVERIFY2(shadow.bottom() >= frame.bottom() + 20 + 20, qPrintable(QString::number(shadow.bottom())));
+        // Just below the frame's bottom edge the shadow darkens the barrier.
+        const QImage image = m_window->grab().toImage();
+        const QPoint below = dialog->mapTo(m_window.get(), QPoint(dialog->width() / 2, dialog->height() + 12));
+        const QPoint aside = dialog->mapTo(m_window.get(), QPoint(dialog->width() / 2, dialog->height() + 200));
+        QVERIFY2(image.pixelColor(below).lightness() < image.pixelColor(aside).lightness(),
+                 qPrintable(image.pixelColor(below).name() + QLatin1Char(' ') + image.pixelColor(aside).name()));
+        press(Qt::Key_Escape);
+        QVERIFY(pending->done);
+    }
+
     void cancelAnswerKeepsDialogOpen()
     {
         int calls = 0;

@@ -231,7 +231,10 @@ private Q_SLOTS:
             for (int x = 0; x < image.width(); ++x)
                 white += image.pixelColor(x, y).lightness() > 240 ? 1 : 0;
         QVERIFY2(white > 20, qPrintable(QString::number(white)));
-        QCOMPARE(image.pixelColor(image.width() / 2, 3), plain.color());
+        // (The pointer still rests on it: the faint hover tint is allowed.)
+        const QColor top = image.pixelColor(image.width() / 2, 3);
+        QVERIFY2(qAbs(top.red() - plain.color().red()) <= 16 && qAbs(top.blue() - plain.color().blue()) <= 16,
+                 qPrintable(top.name()));
 
         auto *child = new QLabel(QStringLiteral("ícone"));
         AppButton withChild({}, std::nullopt, std::nullopt, child, QColor::fromRgba(0xFFDC2626));
