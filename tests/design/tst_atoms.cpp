@@ -12,6 +12,7 @@
 #include "design/theme/app_palette.h"
 #include "support/app_look.h"
 
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QScrollBar>
@@ -60,6 +61,8 @@ private Q_SLOTS:
     void fieldGrowsWhileTyping();
     void fieldTapOutsideOnce();
     void textFollowsTheTheme();
+    void boxesMoveToTheirNewLook_data();
+    void boxesMoveToTheirNewLook();
     void fieldEnter_data();
     void fieldEnter();
     void multilineFieldKeepsBehaviours();
@@ -1293,6 +1296,68 @@ void TestAtoms::textFollowsTheTheme()
     // A colour given to the atom wins over the style's in both themes.
     title.setColor(AppPalette::danger());
     QCOMPARE(title.effectiveStyle().color, AppPalette::danger());
+}
+
+// The tinted and square buttons and the filter chip move their box to a new look over
+// 200 ms: half-way, the drawn background lies between the two looks.
+void TestAtoms::boxesMoveToTheirNewLook_data()
+{
+    QTest::addColumn<QString>("control");
+    QTest::newRow("tinted button, tinted") << "tinted";
+    QTest::newRow("square button, disabled") << "square";
+    QTest::newRow("filter chip, selected") << "chip";
+}
+
+void TestAtoms::boxesMoveToTheirNewLook()
+{
+    QFETCH(QString, control);
+    QWidget window;
+    auto *row = new QHBoxLayout(&window);
+    std::function<QColor()> target;
+    std::function<QColor()> drawn;
+    std::function<void()> change;
+    BoxAnimation *box = nullptr;
+    if (control == QLatin1String("chip")) {
+        auto *chip = new AppFilterChip(QStringLiteral("Livres"));
+        row->addWidget(chip);
+        target = [chip] { return chip->look().background; };
+        drawn = [chip] { return chip->drawnLook().background; };
+        change = [chip] { chip->setSelected(true); };
+        box = chip->boxAnimation();
+    } else {
+        AppTintedButton *button = control == QLatin1String("square")
+            ? new AppIconSquareButton(AppIcon{QStringLiteral("add")})
+            : new AppTintedButton(AppIcon{QStringLiteral("print")}, QStringLiteral("Imprimir"));
+        button->setOnPressed([] {});
+        row->addWidget(button);
+        target = [button] { return button->look().background; };
+        drawn = [button] { return button->drawnLook().background; };
+        if (control == QLatin1String("square"))
+            change = [button] { button->setEnabled(false); };
+        else
+            change = [button] { button->setColor(AppPalette::success()); button->setTinted(true); };
+        box = button->boxAnimation();
+    }
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    const QColor before = target();
+    QCOMPARE(drawn(), before);
+    change();
+    const QColor after = target();
+    QVERIFY(after != before);
+    window.repaint();
+    QCOMPARE(box->animation()->duration(), 200);
+    QCOMPARE(box->animation()->state(), QAbstractAnimation::Running);
+    box->animation()->pause();
+    box->animation()->setCurrentTime(100);
+    const QColor mid = drawn();
+    const auto between = [](int a, int b, int x) { return x >= std::min(a, b) && x <= std::max(a, b); };
+    QVERIFY2(mid != before && mid != after, qPrintable(mid.name()));
+    QVERIFY2(between(before.red(), after.red(), mid.red()) && between(before.green(), after.green(), mid.green())
+                 && between(before.blue(), after.blue(), mid.blue()),
+             qPrintable(before.name() + QLatin1Char(' ') + mid.name() + QLatin1Char(' ') + after.name()));
+    box->animation()->resume();
+    QTRY_COMPARE(drawn(), after);
 }
 
 QTEST_MAIN(TestAtoms)

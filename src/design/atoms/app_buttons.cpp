@@ -205,7 +205,7 @@ AppGradientButton::AppGradientButton(const QString &label, QWidget *parent) : Ap
 // AppTintedButton
 
 AppTintedButton::AppTintedButton(const AppIcon &icon, const QString &label, QWidget *parent)
-    : AppControl(parent), m_icon(icon), m_label(label)
+    : AppControl(parent), m_box(new BoxAnimation(this)), m_icon(icon), m_label(label)
 {
     setShadowMargins(AppShadows::extent(AppShadows::raisedLight()));
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
@@ -259,11 +259,23 @@ std::optional<QColor> AppTintedButton::rippleColor() const
     return withOpacity(accent(), 0.1);
 }
 
-void AppTintedButton::paintFrame(QPainter &painter, const Look &l) const
+AppTintedButton::DrawnLook AppTintedButton::drawnLook() const
+{
+    const Look target = look();
+    const QList<QColor> c = m_box->drawn({target.background, target.foreground, target.border,
+                                          QColor::fromRgbF(0, 0, 0, target.shadow ? 1 : 0)});
+    return {c[0], c[1], c[2], c[3].alphaF()};
+}
+
+void AppTintedButton::paintFrame(QPainter &painter, const DrawnLook &l) const
 {
     const QRectF box = boxRect();
-    if (l.shadow)
-        AppShadows::paint(painter, box, kRadius, AppShadows::raisedLight());
+    if (l.shadow > 0) {
+        BoxShadows shadows = AppShadows::raisedLight();
+        for (BoxShadow &s : shadows)
+            s.color = withOpacity(s.color, s.color.alphaF() * l.shadow);
+        AppShadows::paint(painter, box, kRadius, shadows);
+    }
     paint::box(painter, box, kRadius, l.background, l.border, 1);
     if (isActive() && isHovered())
         paintInk(painter, box, kRadius, withOpacity(accent(), 0.05));
@@ -273,7 +285,7 @@ void AppTintedButton::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const Look l = look();
+    const DrawnLook l = drawnLook();
     paintFrame(painter, l);
     const QRectF box = boxRect();
     const TextStyle style = theme().textStyles().labelLarge.withWeight(600).withSize(14).withColor(l.foreground);
@@ -334,7 +346,7 @@ void AppIconSquareButton::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const Look l = look();
+    const DrawnLook l = drawnLook();
     paintFrame(painter, l);
     const QRectF box = boxRect();
     const QRectF iconRect(box.center().x() - 10, box.center().y() - 10, 20, 20);
@@ -347,7 +359,8 @@ void AppIconSquareButton::paintEvent(QPaintEvent *)
 
 // AppFilterChip
 
-AppFilterChip::AppFilterChip(const QString &label, QWidget *parent) : AppControl(parent), m_label(label)
+AppFilterChip::AppFilterChip(const QString &label, QWidget *parent)
+    : AppControl(parent), m_box(new BoxAnimation(this)), m_label(label)
 {
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     // A chip reacts even before an action is given: the hand pointer always.
@@ -379,6 +392,14 @@ AppFilterChip::Look AppFilterChip::look() const
         l.pillText = t.textMuted();
     }
     return l;
+}
+
+AppFilterChip::Look AppFilterChip::drawnLook() const
+{
+    const Look target = look();
+    const QList<QColor> c = m_box->drawn(
+        {target.background, target.foreground, target.border, target.pillBackground, target.pillText});
+    return {c[0], c[1], c[2], c[3], c[4]};
 }
 
 TextStyle AppFilterChip::labelStyle() const
@@ -414,7 +435,7 @@ void AppFilterChip::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const Look l = look();
+    const Look l = drawnLook();
     const QRectF box = boxRect();
     paint::box(painter, box, 8, l.background, l.border, 1);
     if (isHovered())

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "design/atoms/app_control.h"
+#include "design/atoms/box_animation.h"
 #include "design/atoms/badges.h"
 
 #include <optional>
@@ -101,7 +102,12 @@ public:
     void setIconOnly(bool iconOnly);
 
     struct Look { QColor background, foreground, border; bool shadow; };
+    // The look the state calls for.
     virtual Look look() const;
+    // The look drawn now: the box moves to a new look over 200 ms; shadow strength 0..1.
+    struct DrawnLook { QColor background, foreground, border; qreal shadow; };
+    DrawnLook drawnLook() const;
+    BoxAnimation *boxAnimation() const { return m_box; }
     QString label() const { return m_label; }
     QString pressLabel() const override { return m_label; }
     qreal sidePadding() const { return m_iconOnly ? 12 : 16; }
@@ -114,8 +120,9 @@ protected:
     void paintEvent(QPaintEvent *event) override;
     std::optional<QColor> rippleColor() const override;
     QColor accent() const;
-    void paintFrame(QPainter &painter, const Look &look) const;
+    void paintFrame(QPainter &painter, const DrawnLook &look) const;
 
+    BoxAnimation *m_box;
     AppIcon m_icon;
     QString m_label;
     std::optional<QColor> m_color;
@@ -165,7 +172,11 @@ public:
     void setCount(std::optional<int> count);
 
     struct Look { QColor background, foreground, border, pillBackground, pillText; };
+    // The look the state calls for.
     Look look() const;
+    // The look drawn now: the box moves to a new look over 200 ms.
+    Look drawnLook() const;
+    BoxAnimation *boxAnimation() const { return m_box; }
     bool isActive() const override { return isEnabled(); }
 
     QSize sizeHint() const override;
@@ -178,6 +189,7 @@ private:
     TextStyle countStyle() const;
     qreal pillWidth() const;
 
+    BoxAnimation *m_box;
     QString m_label;
     bool m_selected = false;
     std::optional<QColor> m_dot;

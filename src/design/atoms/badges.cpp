@@ -6,6 +6,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
+#include <QRegularExpression>
 
 #include <cmath>
 
@@ -269,7 +270,9 @@ void KeycapHint::paintEvent(QPaintEvent *)
 ShortcutHintText::ShortcutHintText(const QString &text, Qt::Alignment align, QWidget *parent)
     : QWidget(parent), m_text(text), m_align(align)
 {
-    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
     followThemeChanges(this);
 }
 void ShortcutHintText::setText(const QString &text) { m_text = text; updateGeometry(); update(); }
@@ -280,15 +283,84 @@ TextStyle ShortcutHintText::style() const
     return t.textStyles().bodySmall.withWeight(500).withSize(12).withColor(t.textMuted());
 }
 
+namespace {
+// The parts of a hint and the separators between them ("   •   ").
+struct HintParts
+{
+    QStringList parts;
+    QStringList separators;
+};
+
+HintParts splitHint(const QString &text)
+{
+    static const QRegularExpression separator(QStringLiteral("\\s*\u2022\\s*"));
+    HintParts out;
+    qsizetype from = 0;
+    auto it = separator.globalMatch(text);
+    while (it.hasNext()) {
+        const QRegularExpressionMatch m = it.next();
+        out.parts << text.mid(from, m.capturedStart() - from);
+        out.separators << m.captured();
+        from = m.capturedEnd();
+    }
+    out.parts << text.mid(from);
+    return out;
+}
+} // namespace
+
+QStringList ShortcutHintText::linesFor(qreal width) const
+{
+    const TextStyle s = style();
+    const HintParts hint = splitHint(m_text);
+    QStringList lines;
+    QString line;
+    for (int i = 0; i < hint.parts.size(); ++i) {
+        const QString &part = hint.parts[i];
+        const QString joined = line.isEmpty() ? part : line + hint.separators[i - 1] + part;
+        if (line.isEmpty() || paint::textWidth(s, joined) <= width) {
+            line = joined;
+        } else {
+            lines << line;
+            line = part;
+        }
+    }
+    lines << line;
+    // A part wider than the whole width is cut with an ellipsis.
+    const QFontMetricsF metrics(s.font());
+    for (QString &l : lines) {
+        if (paint::textWidth(s, l) > width)
+            l = metrics.elidedText(l, Qt::ElideRight, std::max<qreal>(0, width));
+    }
+    return lines;
+}
+
+int ShortcutHintText::heightForWidth(int width) const
+{
+    return int(std::ceil(linesFor(width).size() * style().lineHeight()));
+}
+
 QSize ShortcutHintText::sizeHint() const
 {
     return ceilSize(paint::textWidth(style(), m_text) + 1, style().lineHeight());
 }
 
+QSize ShortcutHintText::minimumSizeHint() const
+{
+    // The widest part fits whole; the parts go on lines of their own below it.
+    qreal widest = 0;
+    for (const QString &part : splitHint(m_text).parts)
+        widest = std::max(widest, paint::textWidth(style(), part));
+    return ceilSize(widest + 1, style().lineHeight());
+}
+
 void ShortcutHintText::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
-    paint::textLine(p, rect(), style(), m_text, m_align);
+    const QStringList lines = shownLines();
+    const qreal lineHeight = style().lineHeight();
+    const qreal top = (height() - lines.size() * lineHeight) / 2;
+    for (int i = 0; i < lines.size(); ++i)
+        paint::textLine(p, QRectF(0, top + i * lineHeight, width(), lineHeight), style(), lines[i], m_align);
 }
 
 // AppCallout

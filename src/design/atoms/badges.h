@@ -143,7 +143,15 @@ public:
     explicit ShortcutHintText(const QString &text, Qt::Alignment align = Qt::AlignLeft, QWidget *parent = nullptr);
     void setText(const QString &text);
     QString text() const { return m_text; }
+    // The lines drawn at a width: the hint breaks between its parts ("ESC: Cancelar",
+    // "ENTER: Confirmar"), never inside one, so no key's meaning is cut off; only a part
+    // wider than the whole width is elided.
+    QStringList linesFor(qreal width) const;
+    QStringList shownLines() const { return linesFor(width()); }
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
     QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
 protected:
     void paintEvent(QPaintEvent *event) override;
 private:

@@ -144,9 +144,10 @@ AppDialogFooter::AppDialogFooter(const std::optional<QString> &hint,
         row->addSpacing(12);
     }
     if (hint) {
+        // The hint takes the free width and wraps between its parts when the buttons leave
+        // too little; the footer grows to hold its lines.
         m_hint = new ShortcutHintText(*hint, Qt::AlignLeft, this);
-        m_hint->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
-        row->addWidget(m_hint, 1, Qt::AlignVCenter);
+        row->addWidget(m_hint, 1);
     } else {
         row->addStretch(1);
     }

@@ -120,6 +120,7 @@ public:
 
     // The hint as shown; empty without one.
     QString hintText() const;
+    ShortcutHintText *hint() const { return m_hint; }
     QList<QWidget *> actions() const { return m_actions; }
 
 protected:

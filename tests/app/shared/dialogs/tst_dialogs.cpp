@@ -5,6 +5,7 @@
 #include "app/shared/dialogs/notices.h"
 #include "design/atoms/app_text_atom.h"
 #include "design/atoms/app_textfield_atom.h"
+#include "design/atoms/badges.h"
 #include "design/atoms/text_controller.h"
 #include "design/molecules/app_dialog_buttons.h"
 #include "design/molecules/app_dialog_shell.h"
@@ -247,6 +248,30 @@ private Q_SLOTS:
         const QPoint aside = dialog->mapTo(m_window.get(), QPoint(dialog->width() / 2, dialog->height() + 200));
         QVERIFY2(image.pixelColor(below).lightness() < image.pixelColor(aside).lightness(),
                  qPrintable(image.pixelColor(below).name() + QLatin1Char(' ') + image.pixelColor(aside).name()));
+        press(Qt::Key_Escape);
+        QVERIFY(pending->done);
+    }
+
+    // A footer whose buttons leave the hint too little room shows every part of it whole,
+    // on lines of their own, and grows to hold them.
+    void footerHintWrapsWhole()
+    {
+        ConfirmationDialogOptions<bool> options;
+        options.maxWidth = 560;
+        options.confirmText = QStringLiteral("Aplicar período");
+        options.confirmIcon = AppIcon{QStringLiteral("check")};
+        auto pending = start(kShowConfirmationDialogWithReturn<bool>(QStringLiteral("Selecionar período"), options));
+        AppDialogShell *dialog = topDialog();
+        auto *footer = qobject_cast<AppDialogFooter *>(dialog->footer());
+        QVERIFY(footer);
+        QTRY_VERIFY(footer->hint()->isVisible());
+        const QStringList lines = footer->hint()->shownLines();
+        QCOMPARE(lines.join(QStringLiteral("   \u2022   ")), QStringLiteral("ESC: Cancelar   \u2022   ENTER: Confirmar"));
+        for (const QString &line : lines)
+            QVERIFY2(!line.contains(QChar(0x2026)), qPrintable(line));
+        QVERIFY(footer->hint()->height() >= footer->hint()->heightForWidth(footer->hint()->width()));
+        // Nothing of the footer is cut: the hint ends before the first button.
+        QVERIFY(footer->hint()->geometry().right() < footer->actions().first()->geometry().left());
         press(Qt::Key_Escape);
         QVERIFY(pending->done);
     }
