@@ -10,7 +10,7 @@
 #include "design/molecules/app_keyboard.h"
 #include "app/shared/widgets/app_button.h"
 #include "design/theme/app_palette.h"
-#include "support/app_look.h"
+#include "support/real_look.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -42,7 +42,7 @@ class TestAtoms : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
-    void initTestCase() { test::installAppLook(); }
+    void initTestCase() { QVERIFY(test::installRealLook()); }
     void init() { TavroTheme::instance().setDarkMode(false); }
     void keypadTypes_data();
     void keypadTypes();

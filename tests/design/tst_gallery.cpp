@@ -1,4 +1,4 @@
-#include "support/app_look.h"
+#include "support/real_look.h"
 #include "design/design_gallery.h"
 
 #include "design/theme/app_fonts.h"
@@ -23,7 +23,7 @@ private Q_SLOTS:
 
 void TestGallery::initTestCase()
 {
-    test::installAppLook();
+    QVERIFY(test::installRealLook());
 }
 
 void TestGallery::fontsAreLoaded()

@@ -10,7 +10,7 @@
 #include "design/molecules/responsive_grid.h"
 #include "design/theme/tavro_theme.h"
 #include "design/theme/tavro_theme_context.h"
-#include "support/app_look.h"
+#include "support/real_look.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -29,7 +29,7 @@ class TestMolecules : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    void initTestCase() { test::installAppLook(); }
+    void initTestCase() { QVERIFY(test::installRealLook()); }
     void init() { TavroTheme::instance().setDarkMode(false); }
 
     // gridColumnsFor and the grid's metrics, from the examples of the station's grids.

@@ -6,7 +6,7 @@
 #include "design/theme/app_fonts.h"
 #include "design/theme/tavro_theme.h"
 #include "design/theme/tavro_theme_context.h"
-#include "support/app_look.h"
+#include "support/real_look.h"
 
 #include <QImage>
 #include <QTest>

@@ -1,4 +1,4 @@
-#include "support/app_look.h"
+#include "support/real_look.h"
 #include "design/overlays/app_context_menu.h"
 #include "design/overlays/overlay_harness.h"
 
@@ -60,7 +60,7 @@ class TestAppContextMenu : public QObject
 private Q_SLOTS:
     void initTestCase()
     {
-        test::installAppLook();
+        QVERIFY(test::installRealLook());
     }
 
     void estimatesHeight_data()

@@ -1,4 +1,4 @@
-#include "support/app_look.h"
+#include "support/real_look.h"
 #include "design/overlays/app_drop_down_widget.h"
 #include "design/overlays/overlay_harness.h"
 
@@ -65,7 +65,7 @@ class TestAppDropDown : public QObject
 private Q_SLOTS:
     void initTestCase()
     {
-        test::installAppLook();
+        QVERIFY(test::installRealLook());
     }
 
     void scrollPosition_data()

@@ -1,5 +1,5 @@
 #include "design/theme/drag_scroll_behavior.h"
-#include "support/app_look.h"
+#include "support/real_look.h"
 
 #include <QApplication>
 #include <QPlainTextEdit>
@@ -37,7 +37,7 @@ class TestDragScrollBehavior : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
-    void initTestCase() { test::installAppLook(); }
+    void initTestCase() { QVERIFY(test::installRealLook()); }
 
     // The look installs drag scrolling for the whole application: a plain scroll view
     // with buttons moves by the distance dragged, and the button pressed does not click.

@@ -1,4 +1,4 @@
-#include "support/app_look.h"
+#include "support/real_look.h"
 #include "app/shared/date_filter/app_date_picker.h"
 #include "app/shared/date_filter/range_calendar.h"
 #include "design/atoms/app_buttons.h"
@@ -63,7 +63,7 @@ class TestAppDatePicker : public QObject
 private Q_SLOTS:
     void initTestCase()
     {
-        test::installAppLook();
+        QVERIFY(test::installRealLook());
     }
 
     void currentMonth_data()

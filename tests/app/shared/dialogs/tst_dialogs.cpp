@@ -13,7 +13,7 @@
 #include "design/molecules/tavro_toast.h"
 #include "design/molecules/themed_text.h"
 #include "design/theme/tavro_theme.h"
-#include "support/app_look.h"
+#include "support/real_look.h"
 #include "support/async_wait.h"
 #include "support/navigator_window.h"
 
@@ -109,7 +109,7 @@ private:
     }
 
 private Q_SLOTS:
-    void initTestCase() { test::installAppLook(); }
+    void initTestCase() { QVERIFY(test::installRealLook()); }
 
     void init()
     {

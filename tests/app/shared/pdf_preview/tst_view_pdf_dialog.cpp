@@ -1,4 +1,4 @@
-#include "support/app_look.h"
+#include "support/real_look.h"
 #include "app/core/access/text_failure.h"
 #include "app/core/keyboard/keyboard.h"
 #include "app/core/navigation/global_navigator_key.h"
@@ -175,7 +175,7 @@ private:
 
 void TestViewPdfDialog::initTestCase()
 {
-    test::installAppLook();
+    QVERIFY(test::installRealLook());
 }
 
 void TestViewPdfDialog::init()

@@ -4,7 +4,7 @@
 #include "design/atoms/app_buttons.h"
 #include "design/atoms/badges.h"
 #include "design/molecules/loading_view.h"
-#include "support/app_look.h"
+#include "support/real_look.h"
 #include "support/async_wait.h"
 
 #include <QCoroTimer>
@@ -49,7 +49,7 @@ class TestWidgets : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    void initTestCase() { test::installAppLook(); }
+    void initTestCase() { QVERIFY(test::installRealLook()); }
 
     void cleanup()
     {

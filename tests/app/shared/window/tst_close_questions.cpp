@@ -6,7 +6,7 @@
 #include "app/shared/window/close_question_dialog.h"
 #include "app/shared/window/my_window_listener.h"
 #include "design/theme/tavro_theme.h"
-#include "support/app_look.h"
+#include "support/real_look.h"
 #include "support/async_wait.h"
 
 #include <QLabel>
@@ -49,7 +49,7 @@ private:
     }
 
 private Q_SLOTS:
-    void initTestCase() { test::installAppLook(); }
+    void initTestCase() { QVERIFY(test::installRealLook()); }
 
     void init()
     {
