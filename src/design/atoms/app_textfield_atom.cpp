@@ -1,4 +1,5 @@
 #include "design/atoms/app_textfield_atom.h"
+#include "design/theme/app_palette.h"
 
 #include <QApplication>
 #include <QFocusEvent>
@@ -23,7 +24,6 @@ constexpr qreal kIconSize = 18;
 constexpr qreal kIconSlot = 12 + kIconSize + 12;
 constexpr qreal kErrorGap = 4;
 constexpr qreal kLabelSize = 12;
-const QColor kErrorColor = QColor::fromRgba(0xFFDC2626);
 } // namespace
 
 namespace detail {
@@ -558,7 +558,7 @@ std::pair<qreal, QColor> AppTextfieldAtom::border() const
     const TavroThemeContext t = theme();
     const bool focused = m_editor->hasFocus();
     if (m_error)
-        return {focused ? 2.0 : 1.0, kErrorColor};
+        return {focused ? 2.0 : 1.0, AppPalette::danger()};
     if (!m_bordered)
         return {1.0, QColor(Qt::transparent)};
     if (!isEnabled())
@@ -585,7 +585,7 @@ void AppTextfieldAtom::paintEvent(QPaintEvent *)
     if (floated) {
         labelStyle = labelStyle.withSize(kLabelSize).withWeight(600).withColor(t.colors().primary);
         if (m_error)
-            labelStyle.color = kErrorColor;
+            labelStyle.color = AppPalette::danger();
         const qreal w = paint::textWidth(labelStyle, m_label);
         labelGap = QRectF(box.left() + kPadding - 4, box.top() - kLabelSize / 2 - 1, w + 8, kLabelSize + 2);
     }
@@ -630,7 +630,7 @@ void AppTextfieldAtom::paintEvent(QPaintEvent *)
     }
 
     if (m_error) {
-        TextStyle errorStyle = t.textStyles().bodySmall.withColor(kErrorColor);
+        TextStyle errorStyle = t.textStyles().bodySmall.withColor(AppPalette::danger());
         paint::textLine(painter, QRectF(kPadding, box.bottom() + kErrorGap, width() - 2 * kPadding,
                                         errorStyle.lineHeight()),
                         errorStyle, *m_error);

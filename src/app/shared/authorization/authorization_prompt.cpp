@@ -1,4 +1,5 @@
 #include "app/shared/authorization/authorization_prompt.h"
+#include "design/theme/app_palette.h"
 
 #include "app/core/navigation/navigator_state.h"
 #include "app/core/navigation/route.h"
@@ -30,7 +31,7 @@ QLabel *errorLabel(const QString &name, QWidget *parent)
 {
     auto *label = new QLabel(parent);
     label->setObjectName(name);
-    label->setStyleSheet(QStringLiteral("color: #DC2626;"));
+    label->setStyleSheet(QStringLiteral("color: %1;").arg(AppPalette::danger().name()));
     label->hide();
     return label;
 }

@@ -2,6 +2,7 @@
 
 #include "app/shared/date_filter/date_range.h"
 #include "app/shared/date_filter/period_picker.h"
+#include "design/theme/app_palette.h"
 
 #include <QColor>
 #include <QCoroTask>
@@ -28,13 +29,12 @@ public:
     using DialogOpener = std::function<QCoro::Task<std::optional<DateRange>>(PeriodDialogRequest)>;
     using Clock = std::function<QDateTime()>;
 
-    static constexpr QRgb kDefaultAccent = 0xFF4F46E5;
 
     AppDatePicker(TodayCallback onToday, PeriodCallback onPeriod, std::optional<QColor> accentColor = std::nullopt,
                   QWidget *parent = nullptr);
 
     // The accent in use.
-    QColor accent() const { return m_accentColor.value_or(QColor::fromRgba(kDefaultAccent)); }
+    QColor accent() const { return m_accentColor.value_or(AppPalette::primaryLight()); }
     bool isToday() const { return m_today; }
     QDateTime start() const { return m_start; }
     QDateTime end() const { return m_end; }

@@ -1,4 +1,5 @@
 #include "app/shared/date_filter/period_picker.h"
+#include "design/theme/app_palette.h"
 
 #include "app/core/navigation/navigator_state.h"
 #include "app/core/navigation/route.h"
@@ -72,9 +73,10 @@ PeriodPickerContent::PeriodPickerContent(const PeriodDialogRequest &request, std
     m_lastDays->setObjectName(QStringLiteral("presetLastDays"));
     m_currentMonth = new AppTintedButton(kMonthIcon, QStringLiteral("Mês atual"), this);
     m_currentMonth->setObjectName(QStringLiteral("presetCurrentMonth"));
-    const std::pair<AppTintedButton *, quint32> looks[] = {{m_lastDays, 0xFFD97706}, {m_currentMonth, 0xFF2563EB}};
+    const std::pair<AppTintedButton *, QColor> looks[] = {{m_lastDays, AppPalette::warning()},
+                                                         {m_currentMonth, AppPalette::info()}};
     for (const auto &[button, color] : looks) {
-        button->setColor(argb(color));
+        button->setColor(color);
         button->setTinted(false);
         button->setButtonHeight(52);
         button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);

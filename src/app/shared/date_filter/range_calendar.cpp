@@ -1,4 +1,5 @@
 #include "app/shared/date_filter/range_calendar.h"
+#include "design/theme/app_palette.h"
 
 #include "design/atoms/app_control.h"
 #include "design/theme/tavro_theme_context.h"
@@ -29,7 +30,7 @@ RangeCalendar::RangeCalendar(QWidget *parent) : QWidget(parent)
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     m_today = QDate::currentDate();
     m_month = QDate(m_today.year(), m_today.month(), 1);
-    m_accent = argb(0xFF4F46E5);
+    m_accent = AppPalette::primaryLight();
     followThemeChanges(this);
 }
 

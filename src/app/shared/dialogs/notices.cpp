@@ -48,16 +48,15 @@ NoticeLook noticeLook(NoticeKind kind)
 
 AppIcon iconForColor(const QColor &color)
 {
-    switch (color.rgba()) {
-    case 0xFF16A34A:
+    // Exact hues only: the same hue at another opacity is not it.
+    const QRgb rgba = color.rgba();
+    if (rgba == AppPalette::success().rgba())
         return AppIcon{QStringLiteral("check_circle")};
-    case 0xFFD97706:
+    if (rgba == AppPalette::warning().rgba())
         return AppIcon{QStringLiteral("warning_amber")};
-    case 0xFF2563EB:
+    if (rgba == AppPalette::info().rgba())
         return AppIcon{QStringLiteral("info")};
-    default:
-        return AppIcon{QStringLiteral("error")};
-    }
+    return AppIcon{QStringLiteral("error")};
 }
 
 NoticeHost::NoticeHost(NavigatorState *navigator)

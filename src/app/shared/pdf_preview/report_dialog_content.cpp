@@ -1,4 +1,5 @@
 #include "app/shared/pdf_preview/report_dialog_content.h"
+#include "design/theme/app_palette.h"
 
 #include "app/core/keyboard/keyboard.h"
 #include "app/core/navigation/global_navigator_key.h"
@@ -18,9 +19,6 @@ namespace vorda {
 
 namespace {
 
-constexpr QRgb kBlue = 0xFF2563EB;
-constexpr QRgb kGreen = 0xFF16A34A;
-constexpr QRgb kAmber = 0xFFD97706;
 
 QLabel *styledLabel(const QString &text, const TextStyle &style, QWidget *parent)
 {
@@ -86,7 +84,7 @@ QWidget *nfceInfoPanel(const PdfCustomInfo &info, QWidget *parent)
 
     const QString status = info.value(QStringLiteral("status"));
     const bool authorised = status == QLatin1String("Autorizado");
-    const QColor color = QColor::fromRgba(authorised ? kGreen : kAmber);
+    const QColor color = authorised ? AppPalette::success() : AppPalette::warning();
     auto *callout = new AppCallout(
         color,
         AppIcon{authorised ? QStringLiteral("check_circle") : QStringLiteral("warning_amber")},
@@ -157,14 +155,14 @@ ReportDialogContent::ReportDialogContent(Options options, QWidget *parent)
         column->addSpacing(16);
     }
     if (!m_options.hidePreview) {
-        m_preview = actionButton(QStringLiteral("Visualizar em PDF"), QColor::fromRgba(kBlue), false,
+        m_preview = actionButton(QStringLiteral("Visualizar em PDF"), AppPalette::info(), false,
                                  QStringLiteral("picture_as_pdf"),
                                  keyboardKeyLabel(Keyboard::pdfViewer), m_options.onPreview, this);
         m_preview->setObjectName(QStringLiteral("previewButton"));
         column->addWidget(m_preview);
         column->addSpacing(12);
     }
-    m_print = actionButton(QStringLiteral("Imprimir"), QColor::fromRgba(kGreen), false,
+    m_print = actionButton(QStringLiteral("Imprimir"), AppPalette::success(), false,
                            QStringLiteral("print"), keyboardKeyLabel(Keyboard::print),
                            m_options.onPrint, this);
     m_print->setObjectName(QStringLiteral("printButton"));

@@ -1,4 +1,5 @@
 #include "app/shared/pdf_preview/view_pdf_dialog.h"
+#include "design/theme/app_palette.h"
 
 #include "app/core/navigation/global_navigator_key.h"
 #include "app/core/platform/print_service.h"
@@ -25,8 +26,6 @@ namespace vorda {
 namespace {
 
 const QString kTag = QStringLiteral("viewPdfDialog");
-constexpr QRgb kBlue = 0xFF2563EB;
-constexpr QRgb kRed = 0xFFDC2626;
 
 // A file name holds at most this many bytes (NAME_MAX on Linux and most systems).
 constexpr qsizetype kMaxFileNameBytes = 255;
@@ -190,7 +189,7 @@ QCoro::Task<bool> PdfDialogActions::generate()
         };
         QCoro::Task<void> closed = pdf_detail::showDialog(QStringLiteral("Erro ao gerar PDF"),
                                                           AppIcon{QStringLiteral("picture_as_pdf")},
-                                                          QColor::fromRgba(kRed), std::nullopt, 1.0 / 3,
+                                                          AppPalette::danger(), std::nullopt, 1.0 / 3,
                                                           std::move(body));
         co_await std::move(closed);
         co_return false;
@@ -306,7 +305,7 @@ QCoro::Task<void> runDialog(std::shared_ptr<const DialogRequest> request)
                                       request->options.customInfo};
     std::function<QWidget *()> build = [body] { return new ReportDialogContent(body); };
     QCoro::Task<void> closed = pdf_detail::showDialog(pdfDialogTitle(request->name), AppIcon{QStringLiteral("print")},
-                                                      QColor::fromRgba(kBlue), request->heightRatio,
+                                                      AppPalette::info(), request->heightRatio,
                                                       request->widthRatio, std::move(build));
     co_await std::move(closed);
 }

@@ -1,4 +1,5 @@
 #include "app/shared/theme_switch/theme_toggle_button.h"
+#include "design/theme/app_palette.h"
 
 #include "app/core/store/memory1.h"
 #include "app/core/utils/launch_task.h"
@@ -32,7 +33,7 @@ void ThemeToggleButton::follow()
     m_icon->setDark(dark);
     setToolTip(dark ? QStringLiteral("Usar tema claro") : QStringLiteral("Usar tema escuro"));
     if (m_coloured)
-        setColor(QColor::fromRgba(dark ? 0xFFD97706 : 0xFF7C3AED));
+        setColor(dark ? AppPalette::warning() : AppPalette::violet());
     else
         setColor(std::nullopt);
     update();

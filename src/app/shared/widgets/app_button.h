@@ -2,6 +2,7 @@
 
 #include "app/core/keyboard/keyboard.h"
 #include "design/atoms/app_control.h"
+#include "design/theme/app_palette.h"
 
 #include <QPointer>
 
@@ -17,7 +18,6 @@ class AppButton : public AppControl
     Q_OBJECT
 
 public:
-    static constexpr QRgb kDefaultColor = 0xFF4F46E5;
 
     explicit AppButton(Action onPressed = {}, std::optional<Keyboard> hotKey = std::nullopt,
                        const std::optional<QString> &label = std::nullopt, QWidget *child = nullptr,
@@ -26,7 +26,7 @@ public:
     // The text shown: the hot-key prefix and the label, or "Botão"; empty when a child is
     // shown instead.
     QString text() const;
-    QColor color() const { return m_color.value_or(QColor::fromRgba(kDefaultColor)); }
+    QColor color() const { return m_color.value_or(AppPalette::primaryLight()); }
     QWidget *child() const { return m_child; }
     // Drawn the same with or without an action; without one a press does nothing.
     bool isActive() const override { return isEnabled(); }
