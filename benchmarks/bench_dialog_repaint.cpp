@@ -11,7 +11,7 @@
 //   BM_FieldRepaint/1   the same frame with a QGraphicsDropShadowEffect (the old way)
 
 #include "design/atoms/app_textfield_atom.h"
-#include "design/atoms/text_controller.h"
+#include "app/core/values/text_controller.h"
 #include "design/molecules/app_dialog_shell.h"
 #include "design/theme/app_look.h"
 

@@ -6,7 +6,7 @@
 #include "design/atoms/app_text_atom.h"
 #include "design/atoms/app_textfield_atom.h"
 #include "design/atoms/badges.h"
-#include "design/atoms/text_controller.h"
+#include "app/core/values/text_controller.h"
 #include "design/molecules/app_dialog_buttons.h"
 #include "design/molecules/app_dialog_shell.h"
 #include "design/molecules/delayed_loading_overlay.h"
