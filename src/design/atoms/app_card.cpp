@@ -156,12 +156,12 @@ std::pair<qreal, QColor> AppCard::border() const
 {
     if (m_selected)
         return {1.5, accent()};
-    return m_side.value_or(std::pair<qreal, QColor>{1.0, theme().hairline()});
+    return m_side.value_or(std::pair<qreal, QColor>{1.0, theme().components().card.side});
 }
 
 QColor AppCard::background() const
 {
-    return m_background.value_or(theme().colors().surface);
+    return m_background.value_or(theme().components().card.color);
 }
 
 BoxShadows AppCard::shadows() const

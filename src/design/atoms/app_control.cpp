@@ -311,6 +311,22 @@ void box(QPainter &painter, const QRectF &rect, qreal radius, const QColor &fill
     painter.restore();
 }
 
+void switchControl(QPainter &painter, const QRectF &rect, bool selected, const TavroThemeContext &theme)
+{
+    const ComponentThemes &c = theme.components();
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(c.switchTrack(selected));
+    const qreal r = rect.height() / 2;
+    painter.drawRoundedRect(rect, r, r);
+    const qreal d = rect.height() - 6;
+    const qreal x = selected ? rect.right() - 3 - d : rect.left() + 3;
+    painter.setBrush(c.switchTheme.thumb);
+    painter.drawEllipse(QRectF(x, rect.top() + 3, d, d));
+    painter.restore();
+}
+
 } // namespace paint
 
 } // namespace vorda

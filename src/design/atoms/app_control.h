@@ -115,6 +115,9 @@ void textLine(QPainter &painter, const QRectF &rect, const TextStyle &style, con
               Qt::Alignment alignment = Qt::AlignLeft);
 void box(QPainter &painter, const QRectF &rect, qreal radius, const QColor &fill,
          const QColor &border = QColor(), qreal borderWidth = 1);
+// A switch in the theme's switch look: the track by the selected state alone (hover, focus,
+// press and disabled change nothing), the thumb at the right end when selected.
+void switchControl(QPainter &painter, const QRectF &rect, bool selected, const TavroThemeContext &theme);
 
 } // namespace paint
 

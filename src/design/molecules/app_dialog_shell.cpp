@@ -375,7 +375,7 @@ void AppDialogShell::paintEvent(QPaintEvent *)
     const qreal r = m_options.borderRadius;
     QPainterPath shape;
     shape.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), r, r);
-    p.fillPath(shape, t.colors().surface);
+    p.fillPath(shape, t.components().dialog.background);
     p.setPen(QPen(t.hairline(), 1));
     p.drawPath(shape);
 }

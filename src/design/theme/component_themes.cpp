@@ -162,7 +162,7 @@ QString ComponentThemes::styleSheet() const
              .arg(scrollbar.thickness);
     r << QStringLiteral("QScrollBar::handle:vertical, QScrollBar::handle:horizontal { background: %1;"
                         " border-radius: %2px; min-height: 24px; min-width: 24px; }")
-             .arg(css(scrollbar.thumb)).arg(scrollbar.thickness / 2);
+             .arg(css(scrollbar.thumb)).arg(scrollbar.radius);
     r << QStringLiteral("QScrollBar::add-line, QScrollBar::sub-line { width: 0; height: 0; }"
                         " QScrollBar::add-page, QScrollBar::sub-page { background: transparent; }");
 

@@ -21,6 +21,9 @@ public:
     const TavroThemeData &theme() const { return *m_theme; }
     const ColorScheme &colors() const { return m_theme->colorScheme; }
     const TextTheme &textStyles() const { return m_theme->textTheme; }
+    // The looks of the standard components (switch, card, dialog, scroll bar...): the one
+    // source a control of that kind reads its colours and shape from.
+    const ComponentThemes &components() const { return m_theme->components; }
     bool isDarkTheme() const { return m_theme->colorScheme.dark; }
     QColor hairline() const { return m_theme->colorScheme.outline; }
     const std::optional<AppSurfaceColors> &surfaceColors() const { return m_theme->surfaceColors; }

@@ -141,24 +141,8 @@ void ConfigSwitchRow::paintEvent(QPaintEvent *)
         paintWrapped(painter, QRectF(left, top + titleHeight + 2, textWidth, subMetrics.height() * 2),
                      subtitleStyle, m_subtitle, 2);
 
-    // The switch: a track with its thumb at the right when on.
-    const bool enabled = isEnabled();
-    const QColor primary = t.colors().primary;
-    QColor track = m_value ? primary : t.panelColorStrong();
-    QColor thumb = m_value ? t.colors().onPrimary : t.colors().surface;
-    QColor border = m_value ? primary : t.strongLine();
-    if (!enabled) {
-        track = withOpacity(track, 0.38);
-        border = withOpacity(border, 0.38);
-    }
-    painter.setPen(QPen(border, 1));
-    painter.setBrush(track);
-    painter.drawRoundedRect(sw.adjusted(0.5, 0.5, -0.5, -0.5), kSwitchHeight / 2, kSwitchHeight / 2);
-    const qreal d = kSwitchHeight - 6;
-    const qreal x = m_value ? sw.right() - 3 - d : sw.left() + 3;
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(thumb);
-    painter.drawEllipse(QRectF(x, sw.top() + 3, d, d));
+    // The switch, in the theme's switch look.
+    paint::switchControl(painter, sw, m_value, t);
 
     if (hasFocus())
         paintFocusRing(painter, 6);

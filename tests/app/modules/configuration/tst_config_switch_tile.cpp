@@ -1,4 +1,6 @@
 #include "app/modules/configuration/config_switch_tile.h"
+#include "design/theme/tavro_theme.h"
+#include "support/real_look.h"
 
 #include <QtTest>
 
@@ -7,12 +9,53 @@ using namespace vorda;
 class TestConfigSwitchTile : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    void initTestCase() { QVERIFY(test::installRealLook()); }
+    void switchTakesTheThemesLook_data();
+    void switchTakesTheThemesLook();
     void tapCallsWithOpposite_data();
     void tapCallsWithOpposite();
     void nestedRowsToggleOnlyTheirTile();
     void heights();
     void keyboardToggles();
 };
+
+// The switch is drawn in the theme's switch look: white thumb, primary track when on,
+// the strong line when off, whatever else the row's state is.
+void TestConfigSwitchTile::switchTakesTheThemesLook_data()
+{
+    QTest::addColumn<bool>("dark");
+    QTest::addColumn<bool>("value");
+    QTest::addColumn<bool>("enabled");
+    QTest::addColumn<QRgb>("track");
+    QTest::newRow("light, off") << false << false << true << QRgb(0xFFD0D5DD);
+    QTest::newRow("light, on") << false << true << true << QRgb(0xFF4F46E5);
+    QTest::newRow("light, on, disabled") << false << true << false << QRgb(0xFF4F46E5);
+    QTest::newRow("dark, off") << true << false << true << QRgb(0xFF3A4150);
+    QTest::newRow("dark, on") << true << true << true << QRgb(0xFF6366F1);
+}
+
+void TestConfigSwitchTile::switchTakesTheThemesLook()
+{
+    QFETCH(bool, dark);
+    QFETCH(bool, value);
+    QFETCH(bool, enabled);
+    QFETCH(QRgb, track);
+    TavroTheme::instance().setDarkMode(dark);
+    ConfigSwitchTile tile("Conexão segura (HTTPS)", "", value, [](bool) {});
+    tile.setEnabled(enabled);
+    tile.resize(420, tile.sizeHint().height());
+    tile.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&tile));
+    ConfigSwitchRow *row = tile.row();
+    const QImage image = row->grab().toImage();
+    const QRectF sw = row->switchRect();
+    // The track where the thumb is not, and the thumb's middle.
+    const QPointF trackAt(value ? sw.left() + 5 : sw.right() - 5, sw.center().y());
+    const QPointF thumbAt(value ? sw.right() - sw.height() / 2 : sw.left() + sw.height() / 2, sw.center().y());
+    QCOMPARE(image.pixelColor(trackAt.toPoint()).rgba(), track);
+    QCOMPARE(image.pixelColor(thumbAt.toPoint()).rgba(), 0xFFFFFFFFu);
+    TavroTheme::instance().setDarkMode(false);
+}
 
 void TestConfigSwitchTile::tapCallsWithOpposite_data()
 {
