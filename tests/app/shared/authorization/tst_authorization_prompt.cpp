@@ -4,6 +4,7 @@
 #include "design/molecules/app_dialog_buttons.h"
 #include "design/molecules/app_dialog_shell.h"
 #include "design/theme/tavro_theme.h"
+#include "support/real_look.h"
 #include "support/navigator_window.h"
 
 #include <QApplication>
@@ -101,6 +102,14 @@ private Q_SLOTS:
         QCOMPARE(identification->text(), QStringLiteral("4321"));
         QCOMPARE(fields()->reasonEdit()->maxLength(), PermissionFields::kReasonMaxLength);
         QTRY_VERIFY(identification->hasFocus());
+        // Pictures in both themes, as an operator sees the prompt.
+        for (const bool dark : {false, true}) {
+            TavroTheme::instance().setDarkMode(dark);
+            QCoreApplication::processEvents();
+            QVERIFY(test::saveGrab(m_window.get(), dark ? QStringLiteral("authorization_prompt_dark.png")
+                                                        : QStringLiteral("authorization_prompt_light.png")));
+        }
+        TavroTheme::instance().setDarkMode(false);
         QTest::keyClick(identification, Qt::Key_Escape);
         QTRY_VERIFY(answer->done);
         QVERIFY(!answer->value);

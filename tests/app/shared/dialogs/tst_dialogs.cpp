@@ -493,6 +493,13 @@ private Q_SLOTS:
         };
         auto confirmed = start(kShowAppAsyncConfirmation<int>(QStringLiteral("Remover o item?"), job));
         QCOMPARE(topDialog()->header()->titleText()->text(), QStringLiteral("Remover item"));
+        for (const bool dark : {false, true}) {
+            TavroTheme::instance().setDarkMode(dark);
+            QCoreApplication::processEvents();
+            QVERIFY(test::saveGrab(m_window.get(), dark ? QStringLiteral("remove_item_dark.png")
+                                                        : QStringLiteral("remove_item_light.png")));
+        }
+        TavroTheme::instance().setDarkMode(false);
         press(Qt::Key_Return);
         QVERIFY(qobject_cast<LoadingOverlayRoute *>(m_nav->topRoute()));
         QTRY_VERIFY(confirmed->done);

@@ -1,3 +1,4 @@
+#include "design/theme/tavro_theme.h"
 #include "support/real_look.h"
 #include "app/core/access/text_failure.h"
 #include "app/core/keyboard/keyboard.h"
@@ -855,9 +856,14 @@ void TestViewPdfDialog::grabDialog()
     auto running = open();
     QVERIFY(content());
     QTest::qWait(50);
-    const QString dir = QStringLiteral(VORDA_TEST_BUILD_DIR);
-    QVERIFY(m_window->grab().save(dir + QStringLiteral("/view_pdf_dialog.png")));
-
+    // In both themes, as an operator sees them.
+    for (const bool dark : {false, true}) {
+        TavroTheme::instance().setDarkMode(dark);
+        QCoreApplication::processEvents();
+        QVERIFY(test::saveGrab(m_window.get(), dark ? QStringLiteral("view_pdf_dialog_dark.png")
+                                                    : QStringLiteral("view_pdf_dialog_light.png")));
+    }
+    TavroTheme::instance().setDarkMode(false);
 }
 
 QTEST_MAIN(TestViewPdfDialog)
