@@ -27,8 +27,6 @@ namespace {
 const QString kDefaultTitle = QStringLiteral("Erro detectado");
 const QString kDefaultMessage = QStringLiteral("Por favor envie essa messagem para o suporte.");
 const QString kCopiedNotice = QStringLiteral("Erro copiado para a área de transferência");
-constexpr QRgb kCloseColor = 0xFFDC2626;
-constexpr QRgb kCopyColor = 0xFFD97706;
 constexpr int kMaxWidth = 720;
 
 // "VOLTAR AO INICIO": back to server setup when no address is saved, else to sign-in.
@@ -71,7 +69,7 @@ QWidget *buildDialog(const QString &failure, const QString &trace, const ErrorDi
         actions << start;
     }
     auto *closeButton = new AppButton(close, Keyboard::exit, QStringLiteral("FECHAR"), nullptr,
-                                      QColor::fromRgba(kCloseColor));
+                                      AppPalette::danger());
     closeButton->setObjectName(QStringLiteral("errorDialogClose"));
     actions << closeButton;
     if (options.displayStack) {
@@ -87,7 +85,7 @@ QWidget *buildDialog(const QString &failure, const QString &trace, const ErrorDi
                                                  .icon = std::nullopt}),
                            QStringLiteral("showErrorDialog"));
             },
-            std::nullopt, QStringLiteral("COPIAR ERRO"), nullptr, QColor::fromRgba(kCopyColor));
+            std::nullopt, QStringLiteral("COPIAR ERRO"), nullptr, AppPalette::warning());
         copy->setObjectName(QStringLiteral("errorDialogCopy"));
         actions << copy;
     }

@@ -1,5 +1,7 @@
 #include "app/shared/startup/second_instance_message_app.h"
 
+#include "design/theme/app_palette.h"
+
 #include <QLabel>
 #include <QPainter>
 #include <QVBoxLayout>
@@ -7,8 +9,6 @@
 namespace vorda {
 
 namespace {
-constexpr QRgb kAmber = 0xFFD97706;
-constexpr QRgb kIndigo = 0xFF4F46E5;
 
 // The information icon: an amber ring with an "i", 64 wide.
 class InfoIcon : public QWidget {
@@ -20,7 +20,7 @@ protected:
     {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        const QColor amber = QColor::fromRgba(kAmber);
+        const QColor amber = AppPalette::warning();
         painter.setPen(QPen(amber, 5));
         painter.setBrush(Qt::NoBrush);
         painter.drawEllipse(QRectF(5.5, 5.5, 53, 53));
@@ -61,7 +61,7 @@ SecondInstanceMessageApp::SecondInstanceMessageApp(QWidget *parent)
     m_message->setStyleSheet(QStringLiteral("color: white;"));
 
     m_ok = new AppButton([this] { Q_EMIT finished(); }, std::nullopt, QStringLiteral("OK"), nullptr,
-                         QColor::fromRgba(kIndigo), this);
+                         AppPalette::primaryLight(), this);
 
     layout->addWidget(icon, 0, Qt::AlignHCenter);
     layout->addWidget(m_message, 0, Qt::AlignHCenter);

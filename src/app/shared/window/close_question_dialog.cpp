@@ -2,6 +2,7 @@
 
 #include "app/core/navigation/k_navigator.h"
 #include "app/core/navigation/navigator_state.h"
+#include "design/theme/app_palette.h"
 #include "design/theme/tavro_theme_context.h"
 
 #include <QHBoxLayout>
@@ -13,8 +14,6 @@
 namespace vorda {
 
 namespace {
-constexpr QRgb kAmber = 0xFFD97706;
-constexpr QRgb kRed = 0xFFDC2626;
 
 struct QuestionTexts {
     QString title;
@@ -63,9 +62,9 @@ CloseQuestionDialog::CloseQuestionDialog(CloseQuestion question, QWidget *parent
     buttons->setSpacing(12);
     buttons->addStretch();
     m_cancel = new AppButton([this] { Q_EMIT answered(false); }, std::nullopt, texts.cancel,
-                             nullptr, QColor::fromRgba(kAmber), this);
+                             nullptr, AppPalette::warning(), this);
     m_confirm = new AppButton([this] { Q_EMIT answered(true); }, std::nullopt, texts.confirm,
-                              nullptr, QColor::fromRgba(kRed), this);
+                              nullptr, AppPalette::danger(), this);
     buttons->addWidget(m_cancel);
     buttons->addWidget(m_confirm);
 
