@@ -462,24 +462,34 @@ private Q_SLOTS:
     void signOut_data()
     {
         QTest::addColumn<int>("declinedAt");
-        QTest::newRow("leaving declined") << 1;
-        QTest::newRow("discard declined") << 2;
-        QTest::newRow("both confirmed") << 0;
+        QTest::addColumn<bool>("brokenBox");
+        QTest::newRow("leaving declined") << 1 << false;
+        QTest::newRow("discard declined") << 2 << false;
+        QTest::newRow("both confirmed") << 0 << false;
+        // The session is gone by the time the box is emptied: a box that cannot be opened
+        // must not keep the station on a home screen nobody is signed in to.
+        QTest::newRow("product groups box cannot be opened") << 0 << true;
     }
 
     void signOut()
     {
         QFETCH(int, declinedAt);
+        QFETCH(bool, brokenBox);
         m_h->saveServer(m_h->office->baseUrl(), QStringLiteral("demo"));
         test::waitFor(VordaSession::signIn(QStringLiteral("9876")));
         QVERIFY(VordaSession::token());
         test::waitFor(Memory1::write(Keys::currentFastCashId, records::Json(55)));
         test::waitFor(Memory1::write(Keys::companyId, records::Json(1)));
         test::waitFor(Memory1::write(Keys::employeeId, records::Json(9)));
-        ProdutoGrupo group;
-        group.id = 3;
-        group.descricao = QStringLiteral("Bebidas");
-        test::waitFor(SyncRepository::boxByType<ProdutoGrupo>().add(group));
+        if (brokenBox) {
+            // A folder where the box's file should be.
+            QVERIFY(QDir(m_h->appData->appDataPath()).mkpath(QStringLiteral("produtogrupo-offline.sqlite")));
+        } else {
+            ProdutoGrupo group;
+            group.id = 3;
+            group.descricao = QStringLiteral("Bebidas");
+            test::waitFor(SyncRepository::boxByType<ProdutoGrupo>().add(group));
+        }
 
         HomePage *home = openHome(kAllModules, 5);
         tap(home, 2);
@@ -516,7 +526,8 @@ private Q_SLOTS:
         QVERIFY(test::waitFor(Memory1::read(Keys::currentFastCashId)).is_null());
         QVERIFY(test::waitFor(Memory1::read(Keys::companyId)).is_null());
         QVERIFY(test::waitFor(Memory1::read(Keys::employeeId)).is_null());
-        QVERIFY(test::waitFor(SyncRepository::boxByType<ProdutoGrupo>().values()).empty());
+        if (!brokenBox)
+            QVERIFY(test::waitFor(SyncRepository::boxByType<ProdutoGrupo>().values()).empty());
         QCOMPARE(globalNotifier().lastHomeBody(), std::optional<int>());
 
         // A new sign-in opens the start screen, not the body chosen before.
