@@ -203,6 +203,7 @@ private Q_SLOTS:
         if (home->topBar())
             QCOMPARE(home->topBar()->title(), title);
         if (body == 0) {
+            QVERIFY(home->topBar()->countdown());
             QVERIFY(!home->bodyWidget());
             QVERIFY(home->sidebar()->menuItems().isEmpty());
             QVERIFY(home->sidebar()->footer()->settingsItem()->isVisible());
