@@ -265,6 +265,8 @@ void FakeBackOffice::handle(FakeRequest request, QTcpSocket *socket)
         });
         return;
     }
+    if (script && script->mode == FakeScript::Mode::applyThenReply)
+        route(request);
     const FakeReply reply = script ? script->reply : route(request);
     const std::chrono::milliseconds delay = script ? script->delay : std::chrono::milliseconds(0);
     if (delay.count() <= 0) {

@@ -54,6 +54,7 @@ struct FakeScript {
         reply,          // answer with `reply` after `delay`
         neverReply,     // read the request and keep the connection silent
         dropAfterRead,  // read the request, then close the connection without a reply
+        applyThenReply, // let the route apply its change, then answer `reply` instead of it
     };
     Mode mode = Mode::reply;
     FakeReply reply{};

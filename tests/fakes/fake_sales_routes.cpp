@@ -1,5 +1,7 @@
 #include "fakes/fake_back_office.h"
 
+#include <QFile>
+
 #include <algorithm>
 #include <utility>
 #include <optional>
@@ -63,7 +65,8 @@ bool matches(const Json &sale, const FakeRequest &request)
             return false;
     }
     static constexpr std::pair<const char *, const char *> kWholeNumberFilters[] = {
-        {"TipoPedido", "tipoPedido"}, {"EmpresaId", "empresaId"}, {"VendedorId", "vendedorId"}, {"Id", "id"}};
+        {"TipoPedido", "tipoPedido"}, {"EmpresaId", "empresaId"}, {"VendedorId", "vendedorId"}, {"Id", "id"},
+        {"id", "id"}};
     for (const auto &[key, field] : kWholeNumberFilters) {
         const QStringList wanted = request.queryValues(QString::fromLatin1(key));
         if (!wanted.isEmpty() && !equalsNumber(sale.value(field, Json()), wanted.first()))
@@ -158,6 +161,330 @@ FakeBackOffice::Handler lockRoute(FakeBackOffice &office, int lockState)
     };
 }
 
+Json &listOf(FakeBackOffice &office, const char *name)
+{
+    Json &list = office.state()[name];
+    if (!list.is_array())
+        list = Json::array();
+    return list;
+}
+
+Json *saleById(FakeBackOffice &office, const QString &text)
+{
+    const std::optional<qint64> id = wholeNumber(text);
+    if (!id)
+        return nullptr;
+    for (Json &sale : listOf(office, "vendas")) {
+        if (idOf(sale) == *id)
+            return &sale;
+    }
+    return nullptr;
+}
+
+qint64 nextId(const Json &list, qint64 floor)
+{
+    qint64 next = floor;
+    for (const Json &entry : list)
+        next = std::max(next, idOf(entry) + 1);
+    return next;
+}
+
+FakeReply saleNotFound()
+{
+    return FakeReply::json(404, Json{{"message", "Venda não encontrada"}});
+}
+
+double numberOf(const Json &value)
+{
+    return value.is_number() ? value.get<double>() : 0.0;
+}
+
+// The catalogue price of an additional: the first product additional with that id.
+double additionalPrice(FakeBackOffice &office, const Json &additionalId)
+{
+    const Json &byProduct = office.state()["produtoAdicionais"];
+    if (!byProduct.is_object())
+        return 0;
+    for (const auto &[product, list] : byProduct.items()) {
+        for (const Json &additional : list) {
+            if (additional.value("id", Json()) == additionalId)
+                return numberOf(additional.value("valorUnitario", Json()));
+        }
+    }
+    return 0;
+}
+
+const Json *additionalOf(FakeBackOffice &office, const Json &additionalId)
+{
+    const Json &byProduct = office.state()["produtoAdicionais"];
+    if (!byProduct.is_object())
+        return nullptr;
+    for (const auto &[product, list] : byProduct.items()) {
+        for (const Json &additional : list) {
+            if (additional.value("id", Json()) == additionalId)
+                return &additional;
+        }
+    }
+    return nullptr;
+}
+
+// Wraps a route of a sale: the bearer is checked and the sale of the path's "<id>" found.
+template <typename Change>
+FakeBackOffice::Handler onSale(FakeBackOffice &office, Change change)
+{
+    return [&office, change](const FakeRequest &request) {
+        if (!hasBearer(request))
+            return unauthorized();
+        Json *sale = saleById(office, request.params.value(QStringLiteral("id")));
+        if (!sale)
+            return saleNotFound();
+        return change(*sale, request);
+    };
+}
+
+// The items, their additionals, cash movements, product additionals and fiscal notes of the
+// sales, and the changes order taking sends. Stores: "vendaItens" (each with its
+// "orcamentoId"), "vendaItemAdicionais" (each with its "orcamentoItemId"), "movimentos",
+// "produtoAdicionais" (product id -> additionals), "notasFiscais" (each with "orcamentoId");
+// each change noted on the sale where a test may want to see it.
+void registerSaleChangeRoutes(FakeBackOffice &office)
+{
+    // Opens a sale: the body as sent, with a new id and no total yet.
+    office.addRoute("POST", QStringLiteral("/vendas/venda"), [&office](const FakeRequest &request) {
+        if (!hasBearer(request))
+            return unauthorized();
+        const Json body = request.json();
+        if (!body.is_object() || !body.value("empresaId", Json()).is_number_integer())
+            return badRequest("Venda inválida");
+        Json &sales = listOf(office, "vendas");
+        Json sale = body;
+        sale["id"] = nextId(sales, 900);
+        sale["cancelado"] = false;
+        sales.push_back(sale);
+        return FakeReply::data(Json::array({sale}));
+    });
+
+    office.addRoute("GET", QStringLiteral("/financeiro/movimento/movimentoAberto"), [&office](const FakeRequest &request) {
+        if (!hasBearer(request))
+            return unauthorized();
+        Json found = Json::array();
+        for (const Json &movement : listOf(office, "movimentos")) {
+            if (movement.value("situacao", Json()) == 1
+                && equalsNumber(movement.value("empresaId", Json()), request.queryValues(QStringLiteral("EmpresaId")).value(0))
+                && equalsNumber(movement.value("funcionarioAberturaId", Json()),
+                                request.queryValues(QStringLiteral("FuncionarioId")).value(0))
+                && equalsNumber(movement.value("contaCorrenteId", Json()),
+                                request.queryValues(QStringLiteral("ContaCorrenteId")).value(0)))
+                found.push_back(movement);
+        }
+        return FakeReply::data(found);
+    });
+
+    office.addRoute("GET", QStringLiteral("/vendas/venda/<id>"), [&office](const FakeRequest &request) {
+        if (!hasBearer(request))
+            return unauthorized();
+        const Json *sale = saleById(office, request.params.value(QStringLiteral("id")));
+        return FakeReply::data(sale ? Json::array({*sale}) : Json::array());
+    });
+
+    // A sale replaced whole by the station's copy; the id stays the path's.
+    office.addRoute("PUT", QStringLiteral("/vendas/venda/<id>"), onSale(office, [](Json &sale, const FakeRequest &request) {
+        const Json body = request.json();
+        if (!body.is_object())
+            return badRequest("Venda inválida");
+        const Json id = sale["id"];
+        sale = body;
+        sale["id"] = id;
+        return FakeReply::data(Json::array({sale}));
+    }));
+
+    office.addRoute("GET", QStringLiteral("/vendas/venda/<id>/item"), onSale(office, [&office](Json &sale, const FakeRequest &) {
+        Json items = Json::array();
+        for (const Json &item : listOf(office, "vendaItens")) {
+            if (item.value("orcamentoId", Json()) == sale["id"])
+                items.push_back(item);
+        }
+        return FakeReply::data(items);
+    }));
+
+    office.addRoute("GET", QStringLiteral("/vendas/venda/<id>/item/<item>/adicional"), [&office](const FakeRequest &request) {
+        if (!hasBearer(request))
+            return unauthorized();
+        const std::optional<qint64> item = wholeNumber(request.queryValues(QStringLiteral("OrcamentoItemId")).value(0));
+        if (!item || wholeNumber(request.params.value(QStringLiteral("item"))) != item)
+            return badRequest("OrcamentoItemId inválido");
+        Json found = Json::array();
+        for (const Json &additional : listOf(office, "vendaItemAdicionais")) {
+            if (additional.value("orcamentoItemId", Json()) == *item)
+                found.push_back(additional);
+        }
+        return FakeReply::data(found);
+    });
+
+    office.addRoute("GET", QStringLiteral("/estoque/produto/<id>/produtoadicional/getAdicionaisProduto"),
+                    [&office](const FakeRequest &request) {
+                        if (!hasBearer(request))
+                            return unauthorized();
+                        const Json &byProduct = office.state()["produtoAdicionais"];
+                        const std::string key = request.params.value(QStringLiteral("id")).toStdString();
+                        return FakeReply::data(byProduct.is_object() ? byProduct.value(key, Json::array()) : Json::array());
+                    });
+
+    office.addRoute("GET", QStringLiteral("/fiscal/notafiscal"), [&office](const FakeRequest &request) {
+        if (!hasBearer(request))
+            return unauthorized();
+        const QString sale = request.queryValues(QStringLiteral("OrcamentoId")).value(0);
+        Json found = Json::array();
+        for (const Json &note : listOf(office, "notasFiscais")) {
+            if (equalsNumber(note.value("orcamentoId", Json()), sale))
+                found.push_back(note);
+        }
+        return FakeReply::data(found);
+    });
+
+    // An item joins an open sale, whose net value grows by quantity x unit price and by its
+    // additionals at the catalogue's prices.
+    office.addRoute("POST", QStringLiteral("/vendas/venda/<id>/item"), onSale(office, [&office](Json &sale, const FakeRequest &request) {
+        const Json body = request.json();
+        if (!body.is_object() || !body.value("produtoId", Json()).is_number_integer())
+            return badRequest("Item inválido");
+        if (sale.value("situacao", Json()) != 1)
+            return badRequest("Venda não está aberta");
+        Json &items = listOf(office, "vendaItens");
+        const qint64 itemId = nextId(items, 5000);
+        double additionals = 0;
+        Json &itemAdditionals = listOf(office, "vendaItemAdicionais");
+        for (const Json &entry : body.value("listaAdicionais", Json::array())) {
+            const double quantity = numberOf(entry.value("quantidade", Json()));
+            const double total = quantity * additionalPrice(office, entry.value("adicionalId", Json()));
+            additionals += total;
+            const Json *catalogue = additionalOf(office, entry.value("adicionalId", Json()));
+            itemAdditionals.push_back(Json{{"adicional", catalogue ? *catalogue : Json::object()},
+                                           {"orcamentoItemId", itemId},
+                                           {"adicionalId", entry.value("adicionalId", Json())},
+                                           {"quantidade", quantity},
+                                           {"valorTotal", total},
+                                           {"id", nextId(itemAdditionals, 7000)}});
+        }
+        const double value = numberOf(body.value("quantidade", Json())) * numberOf(body.value("valorUnitario", Json()));
+        Json item = body;
+        item["id"] = itemId;
+        item["orcamentoId"] = sale["id"];
+        item["valorAdicionais"] = additionals;
+        item["valorLiquido"] = value + additionals;
+        item["cancelado"] = false;
+        items.push_back(item);
+        sale["valorLiquido"] = numberOf(sale.value("valorLiquido", Json())) + value + additionals;
+        return FakeReply::data(Json::array({item}));
+    }));
+
+    office.addRoute("DELETE", QStringLiteral("/vendas/venda/<id>/item/<item>"), onSale(office, [&office](Json &sale, const FakeRequest &request) {
+        const std::optional<qint64> itemId = wholeNumber(request.params.value(QStringLiteral("item")));
+        for (Json &item : listOf(office, "vendaItens")) {
+            if (itemId && idOf(item) == *itemId && item.value("orcamentoId", Json()) == sale["id"]) {
+                if (item.value("cancelado", Json()) == true)
+                    return badRequest("Item já cancelado");
+                item["cancelado"] = true;
+                sale["valorLiquido"] = numberOf(sale.value("valorLiquido", Json())) - numberOf(item.value("valorLiquido", Json()));
+                return FakeReply::data(Json::object());
+            }
+        }
+        return FakeReply::json(404, Json{{"message", "Item não encontrado"}});
+    }));
+
+    office.addRoute("POST", QStringLiteral("/vendas/venda/<id>/confirmarProducao"), onSale(office, [&office](Json &sale, const FakeRequest &) {
+        for (Json &item : listOf(office, "vendaItens")) {
+            if (item.value("orcamentoId", Json()) == sale["id"])
+                item["impresso"] = true;
+        }
+        sale["producaoConfirmada"] = sale.value("producaoConfirmada", 0) + 1;
+        return FakeReply::data(Json::object());
+    }));
+
+    office.addRoute("POST", QStringLiteral("/vendas/venda/<id>/reimprimirProducao"), onSale(office, [](Json &sale, const FakeRequest &) {
+        sale["reimpressoes"] = sale.value("reimpressoes", 0) + 1;
+        return FakeReply::data(Json::object());
+    }));
+
+    office.addRoute("POST", QStringLiteral("/vendas/venda/<id>/reabrir"), onSale(office, [](Json &sale, const FakeRequest &) {
+        sale["situacao"] = 1;
+        sale["situacaoBloqueio"] = 1;
+        return FakeReply::data(Json::array({sale}));
+    }));
+
+    office.addRoute("POST", QStringLiteral("/vendas/venda/<id>/alterarCliente"), onSale(office, [&office](Json &sale, const FakeRequest &request) {
+        const Json body = request.json();
+        if (!body.is_object() || !body.value("clienteId", Json()).is_number_integer())
+            return badRequest("Cliente inválido");
+        sale["clienteId"] = body["clienteId"];
+        for (const Json &person : office.state()["pessoas"]) {
+            if (person.value("id", Json()) == body["clienteId"])
+                sale["clienteNome"] = person.value("razaoSocial", Json());
+        }
+        return FakeReply::data(Json::object());
+    }));
+
+    // Moves the given quantities to the open sale of the destination number (same type and
+    // company); the moved part becomes a new item there.
+    office.addRoute("POST", QStringLiteral("/vendas/venda/<id>/transferirItensMesa"), onSale(office, [&office](Json &sale, const FakeRequest &request) {
+        const Json body = request.json();
+        if (!body.is_object() || !body.value("listaItens", Json()).is_array())
+            return badRequest("Transferência inválida");
+        Json *destination = openSaleOf(office, QString::fromStdString(body.value("numeroMesaDestino", std::string())),
+                                       Json{{"tipoPedido", sale.value("tipoPedido", Json())},
+                                            {"empresaId", sale.value("empresaId", Json())}});
+        if (!destination)
+            return FakeReply::json(404, Json{{"message", "Mesa de destino sem venda aberta"}});
+        const Json destinationId = (*destination)["id"];
+        Json &items = listOf(office, "vendaItens");
+        Json added = Json::array();
+        for (const Json &moved : body["listaItens"]) {
+            for (Json &item : items) {
+                if (item.value("id", Json()) != moved.value("id", Json()) || item.value("orcamentoId", Json()) != sale["id"])
+                    continue;
+                const double quantity = numberOf(moved.value("qtdeTransferir", Json()));
+                item["quantidade"] = numberOf(item.value("quantidade", Json())) - quantity;
+                Json copy = item;
+                copy["quantidade"] = quantity;
+                copy["orcamentoId"] = destinationId;
+                copy["observacao"] = moved.value("observacao", Json());
+                added.push_back(copy);
+            }
+        }
+        for (Json &copy : added) {
+            copy["id"] = nextId(items, 5000);
+            items.push_back(copy);
+        }
+        return FakeReply::data(Json::object());
+    }));
+
+    // The note's printable document: Base64 of the PDF fixture under "conteudo".
+    office.addRoute("POST", QStringLiteral("/fiscal/notafiscal/<id>/imprimirNFeNFCe"), [&office](const FakeRequest &request) {
+        if (!hasBearer(request))
+            return unauthorized();
+        QFile file(QStringLiteral(":/fakes/data/nfce.pdf"));
+        if (!file.open(QIODevice::ReadOnly))
+            return FakeReply::json(500, Json{{"message", "PDF ausente"}});
+        const std::string content = file.readAll().toBase64().toStdString();
+        (void)office;
+        return FakeReply::data(Json::array({Json{{"conteudo", content}}}));
+    });
+
+    // Authorisation of a note: the note as authorised (situacao 2); tests script the others.
+    office.addRoute("POST", QStringLiteral("/fiscal/notafiscal/<id>/autorizar"), [&office](const FakeRequest &request) {
+        if (!hasBearer(request))
+            return unauthorized();
+        const std::optional<qint64> id = wholeNumber(request.params.value(QStringLiteral("id")));
+        for (Json &note : listOf(office, "notasFiscais")) {
+            if (id && idOf(note) == *id) {
+                note["situacao"] = 2;
+                return FakeReply::data(Json::array({Json{{"success", true}, {"notaFiscal", note}}}));
+            }
+        }
+        return FakeReply::json(404, Json{{"message", "Nota fiscal não encontrada"}});
+    });
+}
+
 } // namespace
 
 // Sales: the open and billed sales of tables, cards and the counter, and the requests of
@@ -168,6 +495,8 @@ void registerSalesRoutes(FakeBackOffice &office)
                     [&office](const FakeRequest &request) { return listSales(office, request); });
     office.addRoute("GET", QStringLiteral("/vendas/venda"),
                     [&office](const FakeRequest &request) { return listSales(office, request); });
+
+    registerSaleChangeRoutes(office);
 
     office.addRoute("POST", QStringLiteral("/mobile/<numero>/solicitarFechamento"), lockRoute(office, 2));
     office.addRoute("POST", QStringLiteral("/mobile/<numero>/solicitarReabertura"), lockRoute(office, 1));

@@ -8,4 +8,8 @@ namespace vorda {
 // tokens, sign-in or permission bodies) in the text.
 void debugLog(const QString &tag, const QString &text);
 
+// A debug line of a fixed form of its own (the fiscal trail's "[NFCE_DEBUG] ..."), under the
+// same rule: no secrets.
+void debugLine(const QString &line);
+
 } // namespace vorda

@@ -1,27 +1,136 @@
 #pragma once
 
+#include "app/core/session/run_context.h"
+#include "app/data/products/local_product_list_notifier.h"
+#include "app/data/tables/table_model.h"
 #include "records/adicional.h"
+#include "records/json_record.h"
+#include "records/movimento.h"
+#include "records/nota_fiscal.h"
+#include "records/orcamento.h"
+#include "records/orcamento_item.h"
+#include "records/pessoa.h"
 
+#include <QByteArray>
+#include <QCoroTask>
 #include <QDateTime>
+#include <QString>
 
+#include <functional>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace vorda {
 
-// The sale repository. For now it keeps the cache of product additionals, which the end
-// of a session empties.
+// One additional of a sent sale item, as the back office lists it.
+struct OrcamentoItemAdicionalExternal {
+    Adicional adicional;
+    qint64 orcamentoItemId = 0;
+    qint64 adicionalId = 0;
+    double quantidade = 0;
+    double valorTotal = 0;
+    qint64 id = 0;
+
+    // Every key is required: the ids must be whole numbers, the amounts numbers (a whole
+    // number reads as its decimal); anything else fails with a RecordTypeError naming it.
+    static OrcamentoItemAdicionalExternal fromMap(const records::Json &json);
+    records::Json toMap() const;
+    QString toJson() const;
+};
+
+// A sent item with its additionals (absent when it has none worth asking for).
+struct InvoiceItemRecord {
+    OrcamentoItem item;
+    std::optional<std::vector<OrcamentoItemAdicionalExternal>> additionals;
+};
+
+// Chosen quantities of sent items to print again for production, in the order chosen.
+using ReprintChoice = std::vector<std::pair<InvoiceItemRecord, double>>;
+
+// The customer data of updateCustomerName: "name", "phone", "numero", "bairro",
+// "cidadeId", "cidade" (a Cidade object), "logradouro", "uf".
+using CustomerData = records::Json;
+
+// The station's requests about sales: finding, opening and reading them, their items and
+// additionals, and every change order taking sends. Stateless but for the cache of
+// product additionals.
+//
+// A member that writes takes the run context of the authorised run it is part of (absent
+// outside one) and hands it to its request, so only writes inside a run carry the
+// supervisor's tokens.
 class InvoiceRepository {
 public:
+    using Clock = std::function<QDateTime()>;
+    // The local time of bodies and of the additionals cache (tests move it); an empty
+    // function puts the system clock back.
+    static void setClock(Clock clock);
+    static QDateTime now();
+
+    // The additionals cache keeps entries this long.
+    static constexpr qint64 kAdditionalsCacheSeconds = 180;
+
+    // The sale of a table, card, ticket or counter. A table, card or ticket is found by
+    // number among the open sales (any situation with displayClosed); the counter by its
+    // sale's id or the stored counter id. A place numbered 0 that is no counter is found
+    // only by the id of the sale it carries: without one nothing is asked and nothing
+    // opened, since the lookup by type alone would answer some other place's sale.
+    static QCoro::Task<std::optional<Orcamento>> getInvoiceByTable(TableModel table, bool createOnNull = false,
+                                                                   bool displayClosed = false);
+    // Opens a sale for the place with what is cached for the next sale; the cached
+    // customer and flag are consumed only when the POST succeeds.
+    static QCoro::Task<std::optional<Orcamento>> createInvoice(TableModel table);
+    // The operator's open cash movement.
+    static QCoro::Task<std::optional<Movimento>> getUserMoviment();
+    static QCoro::Task<std::optional<Orcamento>> getInvoiceById(qint64 saleId);
+    // The operator's counter sales of a period (days as YYYY-MM-DD).
+    static QCoro::Task<std::vector<Orcamento>> getOpenInvoices(bool includeBilled, QString firstDay,
+                                                               QString lastDay,
+                                                               std::optional<QString> idFilter = std::nullopt);
+    static QCoro::Task<std::vector<InvoiceItemRecord>> getInvoiceItens(TableModel table);
+    static QCoro::Task<std::vector<OrcamentoItemAdicionalExternal>> getInvoiceItemAddtionals(OrcamentoItem item);
+    // A product's additionals, from the cache while younger than 180 s.
+    static QCoro::Task<std::vector<Adicional>> getItemAddtionals(qint64 productId);
+    static void clearAdditionalsCache();
+    // The cache itself, for the session's own tests.
     struct CachedAdditionals {
         QDateTime at;
         std::vector<Adicional> items;
     };
-
-    static void cacheAdditionals(qint64 productId, std::vector<Adicional> items,
-                                 QDateTime at = QDateTime::currentDateTime());
+    static void cacheAdditionals(qint64 productId, std::vector<Adicional> items, QDateTime at = now());
     static std::optional<CachedAdditionals> cachedAdditionals(qint64 productId);
-    static void clearAdditionalsCache();
+    static QCoro::Task<std::optional<NotaFiscal>> getNoteByInvoice(qint64 saleId, bool includeCancelled = false);
+
+    // Sends the pending items one by one, calling itemSent after each accepted send; the
+    // first failure ends it. Gives the sale the items went to, which is a newly opened one
+    // when the place's sale was no longer open.
+    static QCoro::Task<Orcamento> addItemList(std::function<void()> itemSent, std::vector<LocalProductItem> items,
+                                              TableModel table);
+    // Runs the change under a supervisor's authorisation of `code`; a refusal fails with
+    // "ignore-Operação cancelada".
+    static QCoro::Task<void> _authorizeMutation(QString code, std::function<QCoro::Task<void>(RunContext)> change);
+    static QCoro::Task<void> deleteItem(OrcamentoItem item);
+    static QCoro::Task<void> confirmProduction(Orcamento sale, std::optional<RunContext> context = std::nullopt);
+    static QCoro::Task<void> rePrintProduction(TableModel table, ReprintChoice choice,
+                                               std::optional<RunContext> context = std::nullopt);
+    static QCoro::Task<void> reOpenInvoice(TableModel table, std::optional<RunContext> context = std::nullopt);
+    static QCoro::Task<void> transferItem(TableModel origin, int destinationNumber, std::vector<OrcamentoItem> items,
+                                          std::optional<RunContext> context = std::nullopt);
+    static QCoro::Task<void> updateCustomer(Pessoa person, qint64 saleId,
+                                            std::optional<RunContext> context = std::nullopt);
+    // The three PUTs below read the sale again first and change that fresh copy, so they
+    // never write back totals or states the screen's copy has missed.
+    static QCoro::Task<void> updateInvoiceObservation(std::optional<Orcamento> sale, QString text,
+                                                      std::optional<RunContext> context = std::nullopt);
+    static QCoro::Task<void> toggleCustomerMode(std::optional<Orcamento> sale,
+                                                std::optional<RunContext> context = std::nullopt);
+    static QCoro::Task<void> updateCustomerName(CustomerData data, std::optional<Orcamento> sale,
+                                                std::optional<RunContext> context = std::nullopt);
+    // The note's printable PDF and the note.
+    static QCoro::Task<std::pair<std::optional<QByteArray>, NotaFiscal>> printNfce(
+        NotaFiscal note, std::optional<RunContext> context = std::nullopt);
+    static QCoro::Task<std::optional<NotaFiscal>> authorizeNfce(NotaFiscal note,
+                                                                std::optional<RunContext> context = std::nullopt);
 };
 
 } // namespace vorda
