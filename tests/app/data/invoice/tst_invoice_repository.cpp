@@ -715,6 +715,31 @@ private Q_SLOTS:
                                     bodyOf("POST", QStringLiteral("/vendas/venda/55/transferirItensMesa"))));
     }
 
+    // In a run, the request carries the supervisor's tokens; the debug line of the body,
+    // written before the request leaves, never does.
+    void transferItemInARunLogsNoTokens()
+    {
+        setSales(Json::array({sale(55, 5, "012", 1), sale(60, 5, "003", 1)}));
+        static QStringList lines;
+        lines.clear();
+        const QtMessageHandler previous = qInstallMessageHandler(
+            [](QtMsgType, const QMessageLogContext &, const QString &text) { lines << text; });
+        RunContext run;
+        run.permissionTokens = QStringList{QStringLiteral("lib-CANCITEMVENDA-9")};
+        OrcamentoItem item;
+        item.id = 5001;
+        item.quantidadeSecundaria = 1;
+        test::waitFor(InvoiceRepository::transferItem(place(12, 5, 55), 3, {item}, run));
+        qInstallMessageHandler(previous);
+        const QList<FakeRequest> sent = office().requestsTo("POST", QStringLiteral("/vendas/venda/55/transferirItensMesa"));
+        QCOMPARE(sent.size(), 1);
+        QVERIFY(sent[0].json().contains("tokens"));
+        const QStringList logged = lines.filter(QStringLiteral("[transferItem]>> "));
+        QCOMPARE(logged.size(), 1);
+        QVERIFY(logged[0].contains(QLatin1String("\"mesaOrigemId\":55")));
+        QVERIFY(!logged[0].contains(QLatin1String("tokens")) && !logged[0].contains(QLatin1String("lib-")));
+    }
+
     // The PUTs change the sale as the back office has it, not the screen's stale copy.
     void salePuts_data()
     {
