@@ -296,7 +296,7 @@ private Q_SLOTS:
         QTest::addColumn<FakeReply>("reply");
         QTest::addColumn<QString>("failure");
         QTest::newRow("500") << FakeReply::json(500, Json{{"message", "falhou"}}) << "falhou";
-        QTest::newRow("sale whose id is text") << FakeReply::data(Json::array({Json{{"id", "x"}}})) << "id";
+        QTest::newRow("sale whose id is text") << FakeReply::data(Json::array({Json{{"id", "x"}}})) << "Orcamento.id";
     }
 
     void createInvoiceFailureKeepsTheCache()
@@ -535,14 +535,19 @@ private Q_SLOTS:
     {
         QTest::addColumn<int>("mode");
         QTest::addColumn<QString>("failure");
-        QTest::newRow("500") << int(FakeScript::Mode::reply) << R"("message":"Estoque insuficiente","status":500)";
-        QTest::newRow("connection dropped") << int(FakeScript::Mode::dropAfterRead) << R"("uncertain":true)";
+        QTest::addColumn<int>("storedItems");
+        QTest::newRow("500") << int(FakeScript::Mode::reply) << R"("message":"Estoque insuficiente","status":500)" << 2;
+        QTest::newRow("connection dropped") << int(FakeScript::Mode::dropAfterRead) << R"("uncertain":true)" << 2;
+        // The back office kept the item and still answered an error: nothing is sent again.
+        QTest::newRow("applied, then 500") << int(FakeScript::Mode::applyThenReply)
+                                           << R"("message":"Estoque insuficiente","status":500)" << 3;
     }
 
     void addItemListStopsAtTheFirstFailure()
     {
         QFETCH(int, mode);
         QFETCH(QString, failure);
+        QFETCH(int, storedItems);
         setSales(Json::array({sale(55, 5, "007", 1)}));
         const QString path = QStringLiteral("/vendas/venda/55/item");
         int calls = 0;
@@ -560,6 +565,7 @@ private Q_SLOTS:
         QCOMPARE(calls, 2);
         QCOMPARE(office().requestsTo("POST", path).size(), 3);
         QCOMPARE_JSON(office().requestsTo("POST", path)[2].json()["produtoId"], Json(103));
+        QCOMPARE(int(office().state()["vendaItens"].size()), storedItems);
     }
 
     void addItemListManualPrice()
