@@ -21,21 +21,56 @@ bool textHas(const Json &product, const char *key, const QString &part)
         && QString::fromStdString(value.get<std::string>()).contains(part, Qt::CaseInsensitive);
 }
 
+// The last value of a query key read as a form sends it: a "+" is a blank (the request
+// log keeps the raw query, where a test sees the "+" itself).
+std::optional<QString> formValue(const FakeRequest &request, const QString &key)
+{
+    std::optional<QString> found;
+    for (const QByteArray &part : request.rawQuery.split('&')) {
+        const qsizetype equals = part.indexOf('=');
+        const QByteArray name = equals < 0 ? part : part.left(equals);
+        if (QString::fromUtf8(QByteArray::fromPercentEncoding(QByteArray(name).replace('+', ' '))) != key)
+            continue;
+        QByteArray value = equals < 0 ? QByteArray() : part.mid(equals + 1);
+        found = QString::fromUtf8(QByteArray::fromPercentEncoding(value.replace('+', ' ')));
+    }
+    return found;
+}
+
+// What the barcode lookup finds for a text: a product whose barcode, product code
+// ("codigoReferencia") or id is the text, active or not (the station tells an inactive one
+// apart by the product's own flags).
+std::optional<Json> productForCode(const FakeBackOffice &office, const QString &code)
+{
+    if (code.isEmpty())
+        return std::nullopt;
+    for (const Json &product : office.state().value("produtos", Json::array())) {
+        if (numberIs(product, "codigoBarra", code) || numberIs(product, "codigoReferencia", code)
+            || numberIs(product, "id", code))
+            return product;
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
-// The product list of the stock: the "produtos" fixture, filtered by the query the station
-// sends ("inativo", "Id", "GrupoId", "CodigoBarra", "BalancaCodigoProduto", "Filtro" on
-// the description, "Top"), in the {"data": [...]} envelope. "EmpresaId" is taken and not
+// The stock's products and groups:
+// - GET /v2/estoque/produto: the "produtos" fixture filtered by the query the station sends
+//   ("inativo", "Id", "GrupoId", "CodigoBarra", "BalancaCodigoProduto", "Filtro" on the
+//   description, "Top"), values read as a form sends them;
+// - GET /v2/estoque/produto/localizarProdutoV2: the barcode lookup ("Filtro" a barcode, or
+//   a product code or id typed as digits), a list of one hit holding the product, or an
+//   empty list;
+// - GET /estoque/grupoproduto: the "grupos" fixture, hidden groups included (the station
+//   drops them).
+// All in the {"data": ...} envelope, behind the bearer token. "EmpresaId" is taken and not
 // looked at: every company of the fake sells the same products.
 void registerProductRoutes(FakeBackOffice &office)
 {
     office.addRoute("GET", QStringLiteral("/v2/estoque/produto"), [&office](const FakeRequest &request) {
         if (!hasBearer(request))
             return unauthorized();
-        const auto single = [&request](const char *key) {
-            const QStringList values = request.queryValues(QString::fromLatin1(key));
-            return values.isEmpty() ? std::optional<QString>() : std::optional<QString>(values.last());
-        };
+        const auto single = [&request](const char *key) { return formValue(request, QString::fromLatin1(key)); };
         const std::optional<QString> inativo = single("inativo");
         const std::optional<QString> id = single("Id");
         const std::optional<QString> group = single("GrupoId");
@@ -58,6 +93,28 @@ void registerProductRoutes(FakeBackOffice &office)
             products.push_back(product);
         }
         return FakeReply::data(products);
+    });
+
+    office.addRoute("GET", QStringLiteral("/v2/estoque/produto/localizarProdutoV2"), [&office](const FakeRequest &request) {
+        if (!hasBearer(request))
+            return unauthorized();
+        const std::optional<Json> product = productForCode(office, formValue(request, QStringLiteral("Filtro")).value_or(QString()));
+        if (!product)
+            return FakeReply::data(Json::array());
+        const double quantity = formValue(request, QStringLiteral("Quantidade")).value_or(QStringLiteral("1")).toDouble();
+        Json hit{{"produto", *product},
+                 {"inativo", false},
+                 {"naoExibirAplicativosExternos", false},
+                 {"quantidadeReferencia", quantity},
+                 {"valorUnitarioReferencia", product->value("valorVenda", Json())},
+                 {"dadosBalanca", nullptr}};
+        return FakeReply::data(Json::array({hit}));
+    });
+
+    office.addRoute("GET", QStringLiteral("/estoque/grupoproduto"), [&office](const FakeRequest &request) {
+        if (!hasBearer(request))
+            return unauthorized();
+        return FakeReply::data(office.state().value("grupos", Json::array()));
     });
 }
 

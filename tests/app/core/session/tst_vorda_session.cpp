@@ -228,7 +228,6 @@ private Q_SLOTS:
         test::waitFor(ClientMemory::write(ClientKeys::usuario, QStringLiteral("mariana")));
         test::waitFor(ClientMemory::write(ClientKeys::senha, QStringLiteral("segredo")));
 
-        ProductRepository::cacheProducts(QStringLiteral("all"), {Produto{}});
         InvoiceRepository::cacheAdditionals(5, {Adicional{}});
         ImageRepository::setResolvedSource(QStringLiteral("http://imagens"));
         const Empresa company = ProductPricing::companyFromJson(Json{{"id", 1}, {"tipoPrecoPadrao", 1}});
@@ -246,6 +245,10 @@ private Q_SLOTS:
         generalInvoiceNotifier().updateCachedNoRegistredCustomer(true);
         generalInvoiceNotifier().updateTable(TableModel{});
         globalNotifier().selectCompany(company);
+        // A product list read in this session, kept for the grid.
+        test::bindAccessLayer(m_office->baseUrl());
+        QVERIFY(!test::waitFor(ProductRepository::getProductList(-1)).empty());
+        QVERIFY(ProductRepository::cachedProductList(-1));
         globalNotifier().setKeyboardKeys({{Keyboard::exit, QStringLiteral("escape")}});
         globalNotifier().setLastHomeBody(2);
         globalNotifier().setIsSyncing(true);
@@ -258,7 +261,7 @@ private Q_SLOTS:
         QCOMPARE(VordaSession::epoch(), before + 1);
         QVERIFY(!VordaSession::token());
         QVERIFY(!VordaSession::person());
-        QVERIFY(!ProductRepository::cachedProducts(QStringLiteral("all")));
+        QVERIFY(!ProductRepository::cachedProductList(-1));
         QVERIFY(!InvoiceRepository::cachedAdditionals(5));
         QVERIFY(!ImageRepository::resolvedSource());
         QVERIFY(!ProductPricing::wholesaleDisabled());
