@@ -649,12 +649,13 @@ void TestPriceConverterDialog::lateAnswersChangeNothing()
     QCOMPARE(status(), kTypedByHand);
     QCOMPARE(body->quantityController().text(), QStringLiteral("2"));
 
-    // A capture whose dialog closed: its answers reach nothing.
+    // A capture whose dialog closed, here by a click outside: it is cancelled, and its
+    // answers reach nothing.
     press(body->captureButton());
     QCOMPARE(scale()->captureCount(), 2);
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    QTest::mouseClick(m_nav->topRoute()->content()->parentWidget(), Qt::LeftButton, {}, QPoint(5, 5));
     QTRY_VERIFY(!dialog());
-    QVERIFY(scale()->cancellationOf(1)->isCancelled());
+    QTRY_VERIFY(scale()->cancellationOf(1)->isCancelled());
 
     // A new dialog with its own capture: the closed one's answers do not touch it.
     PriceConverterDialog *next = openDialog(cheese());
