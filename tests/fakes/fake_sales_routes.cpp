@@ -242,6 +242,46 @@ FakeBackOffice::Handler onSale(FakeBackOffice &office, Change change)
     };
 }
 
+// The open card of a number for a company, if any.
+const Json *openCardOf(FakeBackOffice &office, qint64 number, const Json &companyId)
+{
+    for (const Json &sale : listOf(office, "vendas")) {
+        if (sale.value("situacao", Json()) == 1 && sale.value("tipoPedido", Json()) == 4
+            && sale.value("empresaId", Json()) == companyId && wholeNumber(sale.value("numeroMesa", Json())) == number)
+            return &sale;
+    }
+    return nullptr;
+}
+
+// Opens a sale from the body as sent, with a new id and no total yet. A card whose number
+// already has an open card of the company is refused, as the back office refuses it.
+FakeReply openSale(FakeBackOffice &office, const Json &body)
+{
+    if (!body.is_object() || !body.value("empresaId", Json()).is_number_integer())
+        return badRequest("Venda inválida");
+    if (body.value("tipoPedido", Json()) == 4) {
+        const std::optional<qint64> number = wholeNumber(body.value("numeroMesa", Json()));
+        if (!number)
+            return badRequest("Número da comanda inválido");
+        if (openCardOf(office, *number, body["empresaId"]))
+            return badRequest("Já existe uma comanda aberta com o número " + std::to_string(*number));
+    }
+    Json &sales = listOf(office, "vendas");
+    Json sale = body;
+    sale["id"] = nextId(sales, 900);
+    sale["cancelado"] = false;
+    sales.push_back(sale);
+    return FakeReply::data(Json::array({sale}));
+}
+
+// A new card under a number the back office generated: a card body without an id whose
+// numeroMesa is the path's number.
+bool isNewGeneratedCard(const Json &body, const QString &pathNumber)
+{
+    return body.is_object() && !body.contains("id") && body.value("tipoPedido", Json()) == 4
+        && wholeNumber(pathNumber) && wholeNumber(pathNumber) == wholeNumber(body.value("numeroMesa", Json()));
+}
+
 // The items, their additionals, cash movements, product additionals and fiscal notes of the
 // sales, and the changes order taking sends. Stores: "vendaItens" (each with its
 // "orcamentoId"), "vendaItemAdicionais" (each with its "orcamentoItemId"), "movimentos",
@@ -249,19 +289,11 @@ FakeBackOffice::Handler onSale(FakeBackOffice &office, Change change)
 // each change noted on the sale where a test may want to see it.
 void registerSaleChangeRoutes(FakeBackOffice &office)
 {
-    // Opens a sale: the body as sent, with a new id and no total yet.
+    // Opens a sale, a card among them under a number the station chose.
     office.addRoute("POST", QStringLiteral("/vendas/venda"), [&office](const FakeRequest &request) {
         if (!hasBearer(request))
             return unauthorized();
-        const Json body = request.json();
-        if (!body.is_object() || !body.value("empresaId", Json()).is_number_integer())
-            return badRequest("Venda inválida");
-        Json &sales = listOf(office, "vendas");
-        Json sale = body;
-        sale["id"] = nextId(sales, 900);
-        sale["cancelado"] = false;
-        sales.push_back(sale);
-        return FakeReply::data(Json::array({sale}));
+        return openSale(office, request.json());
     });
 
     office.addRoute("GET", QStringLiteral("/financeiro/movimento/movimentoAberto"), [&office](const FakeRequest &request) {
@@ -287,8 +319,9 @@ void registerSaleChangeRoutes(FakeBackOffice &office)
         return FakeReply::data(sale ? Json::array({*sale}) : Json::array());
     });
 
-    // A sale replaced whole by the station's copy; the id stays the path's.
-    office.addRoute("PUT", QStringLiteral("/vendas/venda/<id>"), onSale(office, [](Json &sale, const FakeRequest &request) {
+    // A sale replaced whole by the station's copy; the id stays the path's. A new card
+    // under a generated number goes to the same path with that number in place of an id.
+    const FakeBackOffice::Handler replaceSale = onSale(office, [](Json &sale, const FakeRequest &request) {
         const Json body = request.json();
         if (!body.is_object())
             return badRequest("Venda inválida");
@@ -296,7 +329,15 @@ void registerSaleChangeRoutes(FakeBackOffice &office)
         sale = body;
         sale["id"] = id;
         return FakeReply::data(Json::array({sale}));
-    }));
+    });
+    office.addRoute("PUT", QStringLiteral("/vendas/venda/<id>"), [&office, replaceSale](const FakeRequest &request) {
+        if (!hasBearer(request))
+            return unauthorized();
+        const Json body = request.json();
+        if (isNewGeneratedCard(body, request.params.value(QStringLiteral("id"))))
+            return openSale(office, body);
+        return replaceSale(request);
+    });
 
     office.addRoute("GET", QStringLiteral("/vendas/venda/<id>/item"), onSale(office, [&office](Json &sale, const FakeRequest &) {
         Json items = Json::array();
@@ -497,6 +538,25 @@ void registerSalesRoutes(FakeBackOffice &office)
                     [&office](const FakeRequest &request) { return listSales(office, request); });
 
     registerSaleChangeRoutes(office);
+
+    // The number of a new card: one past the highest open card of the company (the store's
+    // "proximaComanda" when a test sets it).
+    office.addRoute("POST", QStringLiteral("/mobile/gerarNumeroNovaComanda"), [&office](const FakeRequest &request) {
+        if (!hasBearer(request))
+            return unauthorized();
+        const Json body = request.json();
+        if (!body.is_object() || !body.value("empresaId", Json()).is_number_integer())
+            return badRequest("Empresa inválida");
+        if (office.state().contains("proximaComanda"))
+            return FakeReply::data(Json{{"numeroComanda", office.state()["proximaComanda"]}});
+        qint64 highest = 0;
+        for (const Json &sale : listOf(office, "vendas")) {
+            if (sale.value("situacao", Json()) == 1 && sale.value("tipoPedido", Json()) == 4
+                && sale.value("empresaId", Json()) == body["empresaId"])
+                highest = std::max(highest, wholeNumber(sale.value("numeroMesa", Json())).value_or(0));
+        }
+        return FakeReply::data(Json::array({Json{{"numeroComanda", std::to_string(highest + 1)}}}));
+    });
 
     office.addRoute("POST", QStringLiteral("/mobile/<numero>/solicitarFechamento"), lockRoute(office, 2));
     office.addRoute("POST", QStringLiteral("/mobile/<numero>/solicitarReabertura"), lockRoute(office, 1));
