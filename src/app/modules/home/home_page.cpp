@@ -12,6 +12,7 @@
 #include "app/modules/configuration/configurations_drawer.h"
 #include "app/modules/delivery/delivery_navigation.h"
 #include "app/modules/delivery/delivery_screens.h"
+#include "app/modules/home/home_badge_service.h"
 #include "app/modules/home/home_scaffold_key.h"
 #include "app/modules/home/tavro_sidebar.h"
 #include "app/modules/shared/route_title_page.h"
@@ -52,6 +53,33 @@ std::function<QWidget *()> plainBody(const QString &objectName, const QString &l
 {
     return [objectName, label] { return new RouteTitlePage(objectName, label); };
 }
+
+// The count a sidebar entry shows, following one badge service. The entry's notifier
+// holds a whole number, so "no count yet" reads as 0; the entry shows no badge for
+// either.
+class BadgeAdapter : public SidebarBadge
+{
+public:
+    BadgeAdapter(HomeBadgeService *service, QObject *parent)
+        : SidebarBadge(service ? service->count().value_or(0) : 0, parent)
+        , m_service(service)
+    {
+        if (m_service)
+            m_subscription = QObject::connect(m_service, &HomeBadgeService::changed, this,
+                                              [this] { setValue(m_service->count().value_or(0)); });
+    }
+
+    void dispose()
+    {
+        QObject::disconnect(m_subscription);
+        m_service = nullptr;
+        QObject::disconnect(this, &ValueNotifierBase::changed, nullptr, nullptr);
+    }
+
+private:
+    HomeBadgeService *m_service;
+    QMetaObject::Connection m_subscription;
+};
 
 QCoro::Task<void> dropRoute(QCoro::Task<std::optional<std::any>> route)
 {
@@ -118,6 +146,19 @@ HomePage::HomePage(Options options, QWidget *parent)
     m_bodies.emplace_back(kDeliveryBody, [] { return new DeliveryPage; });
     m_bodies.emplace_back(kNotificationsBody, [] { return new NotificationsPage; });
 
+    // The counts of the table and card entries, for the modules enabled now.
+    const HomeBadgeService::Options badgeOptions{m_options.stream, m_options.badgePeriod};
+    if (hasTables()) {
+        m_tablesBadgeService = createTablesBadgeService(this, badgeOptions);
+        m_tablesBadge = new BadgeAdapter(m_tablesBadgeService, this);
+        m_tablesBadge->setObjectName(QStringLiteral("tablesBadge"));
+    }
+    if (hasCards()) {
+        m_cardsBadgeService = createCardsBadgeService(this, badgeOptions);
+        m_cardsBadge = new BadgeAdapter(m_cardsBadgeService, this);
+        m_cardsBadge->setObjectName(QStringLiteral("cardsBadge"));
+    }
+
     chooseStartBody();
     launchTask(loadPreferences(), QStringLiteral("HomePage"));
     connect(&deliveryEventsService(), &DeliveryEventsService::changed, this, &HomePage::updateDeliveryBadges);
@@ -129,6 +170,15 @@ HomePage::~HomePage()
 {
     disconnect(&deliveryEventsService(), nullptr, this, nullptr);
     homeScaffoldKey().detach(this);
+    // The adapters let go of their services before the services stop.
+    for (SidebarBadge *badge : {m_tablesBadge, m_cardsBadge}) {
+        if (badge)
+            static_cast<BadgeAdapter *>(badge)->dispose();
+    }
+    for (HomeBadgeService *service : {m_tablesBadgeService, m_cardsBadgeService}) {
+        if (service)
+            service->dispose();
+    }
 }
 
 bool HomePage::hasTables()
@@ -171,10 +221,10 @@ std::vector<SidebarItem> HomePage::menuItems() const
     std::vector<SidebarItem> items;
     if (hasTables())
         items.push_back(SidebarItem{kTablesBody, AppIcon{QStringLiteral("table_restaurant")}, QStringLiteral("Mesas"),
-                                    argb(0xFF4F46E5)});
+                                    argb(0xFF4F46E5), m_tablesBadge});
     if (hasCards())
         items.push_back(SidebarItem{kCardsBody, AppIcon{QStringLiteral("receipt_long")}, QStringLiteral("Comandas"),
-                                    argb(0xFF0891B2)});
+                                    argb(0xFF0891B2), m_cardsBadge});
     if (hasFastCash())
         items.push_back(SidebarItem{kFastCashBody, AppIcon{QStringLiteral("storefront")}, QStringLiteral("Balcão"),
                                     argb(0xFFD97706)});

@@ -17,6 +17,7 @@ class QVBoxLayout;
 
 namespace vorda {
 
+class HomeBadgeService;
 class TavroSidebar;
 
 // The home shell, page of the route "/home/": the sidebar with one entry per module, and
@@ -42,6 +43,8 @@ public:
         UpdateStream *stream = nullptr;
         WallClock clock{};
         std::chrono::milliseconds switchDelay{150};
+        // The period of the "Mesas" and "Comandas" counts besides the refresh tick.
+        std::chrono::milliseconds badgePeriod{std::chrono::seconds(90)};
     };
 
     explicit HomePage(QWidget *parent = nullptr);
@@ -71,6 +74,12 @@ public:
 
     SidebarBadge &deliveryBadge() { return *m_deliveryBadge; }
     SidebarBadge &notificationsBadge() { return *m_notificationsBadge; }
+    // The counts of open tables and cards, made at start for the modules then enabled;
+    // null for a module that was not.
+    SidebarBadge *tablesBadge() const { return m_tablesBadge; }
+    SidebarBadge *cardsBadge() const { return m_cardsBadge; }
+    HomeBadgeService *tablesBadgeService() const { return m_tablesBadgeService; }
+    HomeBadgeService *cardsBadgeService() const { return m_cardsBadgeService; }
 
     TavroSidebar *sidebar() const { return m_sidebar; }
     // Null on the counter body, which has a header of its own.
@@ -107,6 +116,10 @@ private:
     std::optional<QString> m_userName;
     SidebarBadge *m_deliveryBadge;
     SidebarBadge *m_notificationsBadge;
+    HomeBadgeService *m_tablesBadgeService = nullptr;
+    HomeBadgeService *m_cardsBadgeService = nullptr;
+    SidebarBadge *m_tablesBadge = nullptr;
+    SidebarBadge *m_cardsBadge = nullptr;
     KDebouncer m_switchDebouncer;
     // Built once at start from the modules then enabled.
     std::vector<std::pair<int, BodyBuilder>> m_bodies;

@@ -6,8 +6,8 @@
 #include "app/data/access/sign_in_fixture.h"
 #include "app/data/cards/card_controller.h"
 #include "app/data/cards/card_repository.h"
+#include "support/golden_file.h"
 
-#include <QFile>
 #include <QTest>
 
 using namespace vorda;
@@ -89,22 +89,6 @@ QString failureOf(QCoro::Task<T> task)
 }
 
 const QString kCompanyMissing = QStringLiteral("show-Selecione uma empresa autorizada para operar.");
-
-// Compares a body byte for byte with a golden file; a mismatch writes <name>.actual
-// beside it so the difference can be read with diff.
-void compareGolden(const QByteArray &actual, const QString &name)
-{
-    const QString path = QStringLiteral(VORDA_TEST_DATA_DIR "/cards/") + name;
-    QFile file(path);
-    QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(path));
-    const QByteArray expected = file.readAll().trimmed();
-    if (actual != expected) {
-        QFile out(path + QStringLiteral(".actual"));
-        if (out.open(QIODevice::WriteOnly))
-            out.write(actual + '\n');
-    }
-    QCOMPARE(QString::fromUtf8(actual), QString::fromUtf8(expected));
-}
 
 } // namespace
 
@@ -330,7 +314,8 @@ private Q_SLOTS:
         const std::optional<Orcamento> sale =
             test::waitFor(CardRepository::createCard(QStringLiteral("5"), false, QStringLiteral("ANA"), QStringLiteral("11987654321")));
         QCOMPARE(requests(), QStringList{QStringLiteral("POST /vendas/venda")});
-        compareGolden(office().requests().front().body, QStringLiteral("new_card_typed_5.json"));
+        const QString golden = QStringLiteral(VORDA_TEST_DATA_DIR "/cards/new_card_typed_5.json");
+        QVERIFY2(test::matchesGolden(golden, office().requests().front().body), qPrintable(golden + QStringLiteral(".actual")));
         QVERIFY(sale);
         QCOMPARE(sale->numeroMesa, QStringLiteral("005"));
         QVERIFY(sale->id.has_value());
