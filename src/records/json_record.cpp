@@ -16,6 +16,21 @@ RecordTypeError::RecordTypeError(std::string record, std::string key, std::strin
     : std::runtime_error(describe(record, key, expected, found))
     , m_record(std::move(record))
     , m_key(std::move(key))
+    , m_expected(std::move(expected))
+    , m_found(std::move(found))
+{
+}
+
+RecordTypeError RecordTypeError::within(std::string record, const std::string &step) const
+{
+    return RecordTypeError(std::move(record), m_key.empty() ? step : step + "." + m_key, m_expected,
+                           m_found);
+}
+
+RecordValueError::RecordValueError(std::string record, std::string key, const std::string &problem)
+    : std::runtime_error("cannot write " + (key.empty() ? record : record + "." + key) + ": " + problem)
+    , m_record(std::move(record))
+    , m_key(std::move(key))
 {
 }
 
@@ -34,6 +49,19 @@ namespace detail {
 void typeError(const char *record, const char *key, const char *expected, const Json &found)
 {
     throw RecordTypeError(record, key, expected, found.type_name());
+}
+
+void rangeError(const char *record, const char *key, const Json &found)
+{
+    throw RecordTypeError(record, key, "integer within the 64-bit range",
+                          "out-of-range number " + found.dump());
+}
+
+void nonFiniteError(const char *record, const std::string &key, double value)
+{
+    throw RecordValueError(record, key,
+                           std::string("a decimal that is not finite (") + (std::isnan(value) ? "NaN" : value > 0 ? "+infinity" : "-infinity")
+                               + ") has no JSON form");
 }
 
 } // namespace detail

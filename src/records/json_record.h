@@ -26,8 +26,12 @@
 //   std::vector<T>         an array of one of the plain kinds above, no nulls
 //   R (a record)           an object, read with R::fromJson
 // An absent key or null gives an absent field; keys that are no field are ignored;
-// anything else fails the whole read with a RecordTypeError naming the key.
-// The writer emits every key in list order, absent fields as null.
+// anything else fails the whole read with a RecordTypeError naming the key by its path
+// from the outer record ("itens[3].valorUnitario"), so support can find the bad item.
+// A whole number outside the 64-bit range is such an error too, never a clamped value.
+// The writer emits every key in list order, absent fields as null; a decimal that is not
+// finite fails the write with a RecordValueError (JSON has no such number, and null
+// would read as "absent").
 
 #include <nlohmann/json.hpp>
 
@@ -48,10 +52,31 @@ namespace vorda::records {
 
 using Json = nlohmann::ordered_json;
 
-// A JSON value of the wrong type under a record's key.
+// A JSON value of the wrong type under a record's key. `key` is the path from `record`
+// down to the value: "id", "principal.numero", "itens[3].valorUnitario".
 class RecordTypeError : public std::runtime_error {
 public:
     RecordTypeError(std::string record, std::string key, std::string expected, std::string found);
+
+    const std::string &record() const { return m_record; }
+    const std::string &key() const { return m_key; }
+    const std::string &expected() const { return m_expected; }
+    const std::string &found() const { return m_found; }
+
+    // The same error seen from `record`, whose member `step` ("itens[3]") held the value.
+    RecordTypeError within(std::string record, const std::string &step) const;
+
+private:
+    std::string m_record;
+    std::string m_key;
+    std::string m_expected;
+    std::string m_found;
+};
+
+// A field value that has no JSON form, met while writing a record.
+class RecordValueError : public std::runtime_error {
+public:
+    RecordValueError(std::string record, std::string key, const std::string &problem);
 
     const std::string &record() const { return m_record; }
     const std::string &key() const { return m_key; }
@@ -74,6 +99,22 @@ concept JsonRecord = requires(const Json &j, const T &r) {
 
 [[noreturn]] void typeError(const char *record, const char *key, const char *expected,
                             const Json &found);
+// A whole number that does not fit in 64 bits.
+[[noreturn]] void rangeError(const char *record, const char *key, const Json &found);
+// Reads a nested record, naming the member `step` of `record` in a type error under it.
+template <typename R>
+R readNested(const Json &v, const char *record, const std::string &step)
+{
+    try {
+        return R::fromJson(v);
+    } catch (const RecordTypeError &error) {
+        throw error.within(record, step);
+    }
+}
+inline std::string indexed(const char *key, std::size_t index)
+{
+    return std::string(key) + "[" + std::to_string(index) + "]";
+}
 
 inline void readValue(const Json &v, std::optional<qint64> &out, const char *rec, const char *key)
 {
@@ -85,7 +126,7 @@ inline void readValue(const Json &v, std::optional<qint64> &out, const char *rec
             out = static_cast<qint64>(u);
             return;
         }
-        typeError(rec, key, "integer", v);
+        rangeError(rec, key, v);
     }
     if (v.is_number_integer()) {
         out = static_cast<qint64>(v.get<std::int64_t>());
@@ -93,11 +134,14 @@ inline void readValue(const Json &v, std::optional<qint64> &out, const char *rec
     }
     if (v.is_number_float()) {
         const double d = std::trunc(v.get<double>());
-        // -2^63 is exact in a double; 2^63 is the first value past the range.
-        if (std::isfinite(d) && d >= -9223372036854775808.0 && d < 9223372036854775808.0) {
+        // A whole number below -2^63 arrives as a decimal (the parser gives up on it as an
+        // integer) that rounds to exactly -2^63, so that value is refused too; -2^63 itself
+        // arrives as an integer. 2^63 is the first value past the top of the range.
+        if (std::isfinite(d) && d > -9223372036854775808.0 && d < 9223372036854775808.0) {
             out = static_cast<qint64>(d);
             return;
         }
+        rangeError(rec, key, v);
     }
     typeError(rec, key, "integer", v);
 }
@@ -133,7 +177,7 @@ void readValue(const Json &v, std::optional<R> &out, const char *rec, const char
 {
     if (!v.is_object())
         typeError(rec, key, "object", v);
-    out = R::fromJson(v);
+    out = readNested<R>(v, rec, key);
 }
 
 template <typename T>
@@ -145,11 +189,12 @@ void readValue(const Json &v, std::optional<std::vector<T>> &out, const char *re
     std::vector<T> items;
     items.reserve(v.size());
     for (const Json &element : v) {
+        const std::string step = indexed(key, items.size());
         std::optional<T> item;
         if (!element.is_null())
-            readValue(element, item, rec, key);
+            readValue(element, item, rec, step.c_str());
         if (!item)
-            typeError(rec, key, "array without nulls", element);
+            typeError(rec, step.c_str(), "array without nulls", element);
         items.push_back(std::move(*item));
     }
     out = std::move(items);
@@ -163,38 +208,47 @@ void readValue(const Json &v, std::optional<std::vector<R>> &out, const char *re
     std::vector<R> items;
     items.reserve(v.size());
     for (const Json &element : v) {
+        const std::string step = indexed(key, items.size());
         if (!element.is_object())
-            typeError(rec, key, "array of objects", element);
-        items.push_back(R::fromJson(element));
+            typeError(rec, step.c_str(), "object", element);
+        items.push_back(readNested<R>(element, rec, step));
     }
     out = std::move(items);
 }
 
-inline Json writeValue(const qint64 &v) { return v; }
-inline Json writeValue(const double &v) { return v; }
-inline Json writeValue(const QString &v) { return toStdString(v); }
-inline Json writeValue(const bool &v) { return v; }
-inline Json writeValue(const Json &v) { return v; }
+// Writers take the record and key they write for, to name them in a RecordValueError.
+inline Json writeValue(const qint64 &v, const char *, const std::string &) { return v; }
+[[noreturn]] void nonFiniteError(const char *record, const std::string &key, double value);
+inline Json writeValue(const double &v, const char *rec, const std::string &key)
+{
+    if (!std::isfinite(v))
+        nonFiniteError(rec, key, v);
+    return v;
+}
+inline Json writeValue(const QString &v, const char *, const std::string &) { return toStdString(v); }
+inline Json writeValue(const bool &v, const char *, const std::string &) { return v; }
+inline Json writeValue(const Json &v, const char *, const std::string &) { return v; }
 
 template <JsonRecord R>
-Json writeValue(const R &v)
+Json writeValue(const R &v, const char *, const std::string &)
 {
     return v.toJson();
 }
 
 template <typename T>
-Json writeValue(const std::vector<T> &v)
+Json writeValue(const std::vector<T> &v, const char *rec, const std::string &key)
 {
     Json list = Json::array();
     for (const T &item : v)
-        list.push_back(writeValue(item));
+        list.push_back(writeValue(item, rec, key + "[" + std::to_string(list.size()) + "]"));
     return list;
 }
 
+// Outside a record's writer the value is named as a plain value.
 template <typename T>
-Json writeOptional(const std::optional<T> &v)
+Json writeOptional(const std::optional<T> &v, const char *rec = "value", const char *key = "")
 {
-    return v ? writeValue(*v) : Json(nullptr);
+    return v ? writeValue(*v, rec, key) : Json(nullptr);
 }
 
 template <typename R>
@@ -237,7 +291,7 @@ R readRecord(const Json &json, const char *name, const ReaderTable<R> &table)
          ::vorda::records::detail::readValue(v, r.name, recordName, key);                       \
      }},
 #define VORDA_RECORD_WRITER_ENTRY(name, type, key)                                              \
-    json.emplace(key, ::vorda::records::detail::writeOptional(name));
+    json.emplace(key, ::vorda::records::detail::writeOptional(name, recordName, key));
 #define VORDA_RECORD_KEY_ENTRY(name, type, key) key,
 
 // Defines fromJson, toJson and jsonKeys of a record from its field list.
@@ -252,6 +306,7 @@ R readRecord(const Json &json, const char *name, const ReaderTable<R> &table)
     }                                                                                           \
     ::vorda::records::Json Record::toJson() const                                               \
     {                                                                                           \
+        static constexpr const char *recordName = #Record;                                      \
         ::vorda::records::Json json = ::vorda::records::Json::object();                         \
         FIELDS(VORDA_RECORD_WRITER_ENTRY)                                                       \
         return json;                                                                            \

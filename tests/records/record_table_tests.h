@@ -312,7 +312,9 @@ private Q_SLOTS:
                         t.readThenWrite(input);
                         QFAIL((what + " was read").c_str());
                     } catch (const RecordTypeError &e) {
-                        QVERIFY2(e.key() == f.key, (what + " failed naming " + e.key()).c_str());
+                        // A bad element of a list is named by its place: "faturas[0]".
+                        const bool named = e.key() == f.key || e.key().starts_with(f.key + "[");
+                        QVERIFY2(named, (what + " failed naming " + e.key()).c_str());
                         QVERIFY2(e.record() == t.name, (what + " failed naming record " + e.record()).c_str());
                     } catch (const std::exception &e) {
                         QFAIL((what + " failed with " + e.what()).c_str());

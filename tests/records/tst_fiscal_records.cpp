@@ -124,19 +124,23 @@ private Q_SLOTS:
         QTest::addColumn<QString>("json");
         QTest::addColumn<QString>("record");
         QTest::addColumn<QString>("key");
+        // The note is named, with the path down to the bad value, so support finds the item.
         QTest::newRow("number among instalments")
-            << R"({"faturas": [{"id": 1}, 5]})" << "NotaFiscal" << "faturas";
+            << R"({"faturas": [{"id": 1}, 5]})" << "NotaFiscal" << "faturas[1]";
         QTest::newRow("items as an object") << R"({"itens": {"id": 1}})" << "NotaFiscal" << "itens";
         QTest::newRow("text quantity in the second item")
-            << R"({"itens": [{"quantidade": 2}, {"quantidade": "2"}]})" << "NotaFiscalItem"
-            << "quantidade";
+            << R"({"itens": [{"quantidade": 2}, {"quantidade": "2"}]})" << "NotaFiscal"
+            << "itens[1].quantidade";
+        QTest::newRow("text price in the fourth item")
+            << R"({"itens": [{}, {}, {}, {"valorUnitario": "9,90"}]})" << "NotaFiscal"
+            << "itens[3].valorUnitario";
         QTest::newRow("number as a referenced document's number")
-            << R"({"numero": 5, "documentosReferenciados": [{"numero": 5}]})" << "NotaFiscalDocRef"
-            << "numero";
+            << R"({"numero": 5, "documentosReferenciados": [{"numero": 5}]})" << "NotaFiscal"
+            << "documentosReferenciados[0].numero";
         QTest::newRow("text flag in a trailer")
-            << R"({"reboques": [{"placa": "ABC1D23", "id": true}]})" << "NotaFiscalReboque" << "id";
+            << R"({"reboques": [{"placa": "ABC1D23", "id": true}]})" << "NotaFiscal" << "reboques[0].id";
         QTest::newRow("null among referenced documents")
-            << R"({"documentosReferenciados": [null]})" << "NotaFiscal" << "documentosReferenciados";
+            << R"({"documentosReferenciados": [null]})" << "NotaFiscal" << "documentosReferenciados[0]";
     }
     void nestedFailuresFailTheWholeNote()
     {

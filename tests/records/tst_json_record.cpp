@@ -93,12 +93,13 @@ private Q_SLOTS:
         QTest::newRow("number in text") << R"({"nome": 1})" << "nome";
         QTest::newRow("number in flag") << R"({"ativo": 1})" << "ativo";
         QTest::newRow("object in list") << R"({"linhas": {}})" << "linhas";
-        QTest::newRow("nested wrong") << R"({"linhas": [{"numero": "x"}]})" << "numero";
-        QTest::newRow("null in text list") << R"({"codigos": ["a", null]})" << "codigos";
-        QTest::newRow("huge decimal in integer") << R"({"id": 1e300})" << "id";
-        QTest::newRow("2^63 in integer") << R"({"id": 9223372036854775808})" << "id";
-        QTest::newRow("2^64-1 in integer") << R"({"id": 18446744073709551615})" << "id";
-        QTest::newRow("2^63 as decimal in integer") << R"({"id": 9.223372036854775808e18})" << "id";
+        // Inside a list or a nested record the path leads to the value.
+        QTest::newRow("in a list of records") << R"({"linhas": [{"numero": 1}, {}, {"numero": "x"}]})"
+                                              << "linhas[2].numero";
+        QTest::newRow("list element not an object") << R"({"linhas": [{}, 4]})" << "linhas[1]";
+        QTest::newRow("in a nested record") << R"({"principal": {"numero": true}})" << "principal.numero";
+        QTest::newRow("null in text list") << R"({"codigos": ["a", null]})" << "codigos[1]";
+        QTest::newRow("number in text list") << R"({"codigos": ["a", "b", 3]})" << "codigos[2]";
     }
     void wrongTypesFailNamingTheKey()
     {
@@ -109,6 +110,60 @@ private Q_SLOTS:
             QFAIL("no failure");
         } catch (const RecordTypeError &e) {
             QCOMPARE(QString::fromStdString(e.key()), key);
+            QCOMPARE(QString::fromStdString(e.record()), QStringLiteral("Amostra"));
+            QVERIFY2(QString::fromUtf8(e.what()).contains(QStringLiteral("Amostra.") + key), e.what());
+        }
+    }
+
+    // Whole numbers past the 64-bit range, on either side, fail saying so; they are never
+    // clamped to the nearest end.
+    void integersOutOfRangeFail_data()
+    {
+        QTest::addColumn<QString>("json");
+        QTest::newRow("2^63") << R"({"id": 9223372036854775808})";
+        QTest::newRow("2^64-1") << R"({"id": 18446744073709551615})";
+        QTest::newRow("2^64") << R"({"id": 18446744073709551616})";
+        QTest::newRow("2^63 as decimal") << R"({"id": 9.223372036854775808e18})";
+        QTest::newRow("huge decimal") << R"({"id": 1e300})";
+        QTest::newRow("-2^63-1") << R"({"id": -9223372036854775809})";
+        QTest::newRow("-2^64") << R"({"id": -18446744073709551616})";
+        QTest::newRow("huge negative decimal") << R"({"id": -1e300})";
+        QTest::newRow("in a list") << R"({"linhas": [{"numero": -9223372036854775809}]})";
+    }
+    void integersOutOfRangeFail()
+    {
+        QFETCH(QString, json);
+        try {
+            const auto a = Amostra::fromJson(Json::parse(json.toStdString()));
+            QFAIL(qPrintable(QStringLiteral("read as %1").arg(a.id ? *a.id : *(*a.linhas)[0].numero)));
+        } catch (const RecordTypeError &e) {
+            QVERIFY2(QString::fromUtf8(e.what()).contains(QLatin1String("64-bit range")), e.what());
+        }
+    }
+
+    // A decimal with no JSON form fails the write naming the field: written as null it would
+    // reach the server as "absent".
+    void nonFiniteDecimalsAreNotWritten_data()
+    {
+        QTest::addColumn<double>("value");
+        QTest::addColumn<QString>("named");
+        QTest::newRow("NaN") << std::numeric_limits<double>::quiet_NaN() << "NaN";
+        QTest::newRow("+infinity") << std::numeric_limits<double>::infinity() << "+infinity";
+        QTest::newRow("-infinity") << -std::numeric_limits<double>::infinity() << "-infinity";
+    }
+    void nonFiniteDecimalsAreNotWritten()
+    {
+        QFETCH(double, value);
+        QFETCH(QString, named);
+        Amostra a;
+        a.valor = value;
+        try {
+            a.toJson();
+            QFAIL("written");
+        } catch (const vorda::records::RecordValueError &e) {
+            QCOMPARE(QString::fromStdString(e.key()), QStringLiteral("valor"));
+            QVERIFY2(QString::fromUtf8(e.what()).contains(QStringLiteral("Amostra.valor")), e.what());
+            QVERIFY2(QString::fromUtf8(e.what()).contains(named), e.what());
         }
     }
 };
