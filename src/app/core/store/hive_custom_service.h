@@ -22,11 +22,12 @@ public:
 
     const QString &boxName() const { return m_handle->boxName; }
 
-    // Removes every record of the box.
+    // Removes every record of the box, also those that can no longer be read (they are
+    // logged): emptying the box must never depend on reading it.
     QCoro::Task<void> clear() const
     {
         const auto handle = m_handle;
-        handle->open().clear();
+        Store::clearRecordBox(handle->boxName);
         co_return;
     }
 

@@ -2,6 +2,7 @@
 
 #include "app/core/store/box_names.h"
 #include "app/core/store/store_bytes.h"
+#include "app/core/utils/debug_log.h"
 #include "records/json_text.h"
 
 #include <QCoreApplication>
@@ -432,6 +433,31 @@ void RecordBox::load()
     m_entries = std::move(entries);
 }
 
+void RecordBox::logUnreadable() const
+{
+    QSqlQuery query = m_file->prepare(
+        QStringLiteral("SELECT key, type_id, data FROM records ORDER BY key"), QString());
+    m_file->exec(query, QString());
+    while (query.next()) {
+        const qint64 key = query.value(0).toLongLong();
+        const int typeId = query.value(1).toInt();
+        QString problem;
+        if (const auto adapter = Store::adapterForTypeId(typeId)) {
+            StoreByteReader reader(query.value(2).toByteArray());
+            try {
+                adapter->read(reader);
+            } catch (const std::exception &e) {
+                problem = QString::fromUtf8(e.what());
+            }
+        } else {
+            problem = QStringLiteral("no adapter is registered for type id %1").arg(typeId);
+        }
+        if (!problem.isEmpty())
+            debugLog(QStringLiteral("Store"), QStringLiteral("%1 key %2 cannot be read and is removed: %3")
+                                                  .arg(m_name, QString::number(key), problem));
+    }
+}
+
 qint64 RecordBox::add(const std::any &record)
 {
     const auto adapter = Store::adapterForType(std::type_index(record.type()));
@@ -528,6 +554,22 @@ std::shared_ptr<RecordBox> Store::openRecordBox(const QString &boxName)
     box->load();
     s.recordBoxes[id] = box;
     return box;
+}
+
+void Store::clearRecordBox(const QString &boxName)
+{
+    const QString id = boxId(boxName);
+    auto &s = state();
+    if (const auto open = s.recordBoxes.find(id); open != s.recordBoxes.end() && open->second->isOpen()) {
+        open->second->clear();
+        return;
+    }
+    if (const auto plain = s.boxes.find(id); plain != s.boxes.end() && plain->second->isOpen())
+        throw StoreError(boxName, QString(), QStringLiteral("the box is already open as an untyped box"));
+    std::shared_ptr<RecordBox> box(new RecordBox(boxName, openFile(boxName, kRecordsSchema)));
+    box->logUnreadable();
+    box->clear();
+    s.recordBoxes[id] = box;
 }
 
 void Store::closeBox(const QString &boxName)

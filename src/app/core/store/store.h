@@ -78,6 +78,8 @@ private:
     friend class Store;
     RecordBox(QString name, std::unique_ptr<store_detail::BoxFile> file);
     void load();
+    // Names in a debug line every stored record that cannot be read.
+    void logUnreadable() const;
     void close();
 
     QString m_name;
@@ -103,6 +105,10 @@ public:
 
     static std::shared_ptr<Box> openBox(const QString &boxName);
     static std::shared_ptr<RecordBox> openRecordBox(const QString &boxName);
+    // Removes every record of a typed box. A box that is not open yet is emptied without
+    // loading it first, so a record that cannot be read (damaged, or of a type without an
+    // adapter) never blocks it; each such record is named in a debug line.
+    static void clearRecordBox(const QString &boxName);
     // Closes the box if open; handles that hold it open it again on their next operation.
     static void closeBox(const QString &boxName);
     static void closeAll();

@@ -8,6 +8,7 @@
 #include "app/core/store/client_memory.h"
 #include "app/core/store/memory1.h"
 #include "app/core/store/store.h"
+#include "app/core/store/sync_repository.h"
 #include "app/core/window/fullscreen_service.h"
 #include "app/shared/shell/app_widget.h"
 #include "app/shared/startup/second_instance_message_app.h"
@@ -182,6 +183,12 @@ private Q_SLOTS:
         QVERIFY(raised.count() == 1 || raised.wait(5000));
         QVERIFY(waitForReady(first));
         QVERIFY(CrashReporter::isStarted());
+        // The product groups' typed box works: start-up registered its record adapter.
+        const auto groups = SyncRepository::boxByType<ProdutoGrupo>();
+        ProdutoGrupo group;
+        group.id = 3;
+        test::waitFor(groups.add(group));
+        QCOMPARE(test::waitFor(groups.values()).size(), std::size_t(1));
     }
 
     void laterStartDuringStartupIsAnswered()

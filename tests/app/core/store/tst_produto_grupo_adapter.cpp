@@ -6,6 +6,7 @@
 #include "support/async_wait.h"
 #include "support/scoped_app_data.h"
 
+#include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTest>
@@ -128,6 +129,39 @@ private Q_SLOTS:
             deep.append("\x05\x01\x00\x00\x00", 5);
         StoreByteReader nested(deep);
         QVERIFY_THROWS_EXCEPTION(StoreError, nested.readValue());
+    }
+
+    // One record that cannot be read must not keep the box full for ever (sign-out empties
+    // it): clearing removes every entry and names the unreadable one in a debug line.
+    void clearRemovesUnreadableRecords_data()
+    {
+        QTest::addColumn<int>("typeId");
+        QTest::addColumn<QByteArray>("data");
+        QTest::newRow("damaged record") << 130 << record(2, {{0, 5}});
+        QTest::newRow("type without an adapter") << 77 << record(1, {{0, 5}});
+    }
+    void clearRemovesUnreadableRecords()
+    {
+        QFETCH(int, typeId);
+        QFETCH(QByteArray, data);
+        const auto box = SyncRepository::boxByType<ProdutoGrupo>();
+        ProdutoGrupo group;
+        group.id = 1;
+        test::waitFor(box.add(group));
+        Store::closeAll();
+        insertRawRecord(box.boxName(), typeId, data);
+        QVERIFY_THROWS_EXCEPTION(StoreError, test::waitFor(box.values()));
+
+        QTest::ignoreMessage(QtDebugMsg,
+                             QRegularExpression(QStringLiteral("^\\[Store\\]>> produtoGrupo-offline key 2 cannot be read")));
+        test::waitFor(box.clear());
+        QVERIFY(test::waitFor(box.values()).empty());
+        Store::closeAll();
+        QVERIFY(test::waitFor(box.values()).empty());
+        // An open box is emptied as it is.
+        test::waitFor(box.add(group));
+        test::waitFor(box.clear());
+        QVERIFY(test::waitFor(box.values()).empty());
     }
 
     void writesTheStoredForm()
@@ -315,8 +349,8 @@ private Q_SLOTS:
             }
             QVERIFY(typeError);
         }
-        QVERIFY_THROWS_EXCEPTION(StoreError, test::waitFor(box.clear()));
-        // Both records are still in the file.
+        QVERIFY_THROWS_EXCEPTION(StoreError, test::waitFor(box.values()));
+        // Reading drops nothing: both records are still in the file.
         {
             QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("count"));
             db.setDatabaseName(Store::boxFilePath(name));
