@@ -26,11 +26,14 @@ public:
     static QColor warning() { return QColor::fromRgba(0xFFD97706); }
     static QColor info() { return QColor::fromRgba(0xFF2563EB); }
     static QColor violet() { return QColor::fromRgba(0xFF7C3AED); }
+    static QColor cyan() { return QColor::fromRgba(0xFF0891B2); }
     static QColor primaryLight() { return QColor::fromRgba(0xFF4F46E5); }
     static QColor primaryDark() { return QColor::fromRgba(0xFF6366F1); }
     static QColor primaryDeep() { return QColor::fromRgba(0xFF4338CA); }
     static QColor neutral() { return QColor::fromRgba(0xFF667085); }
     static QColor primary(bool dark) { return dark ? primaryDark() : primaryLight(); }
+    // The native window's own colour, shown before the first screen is drawn into it.
+    static QColor windowBackground(bool dark) { return QColor::fromRgba(dark ? 0xFF101010 : 0xFFF2F2F2); }
 
     // A readable text tone of color on its soft background; pass the theme's dark flag.
     static QColor softText(const QColor &color, bool dark);

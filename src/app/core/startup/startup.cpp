@@ -19,6 +19,7 @@
 #include "app/shared/startup/second_instance_message_app.h"
 #include "app/shared/window/my_window_listener.h"
 #include "design/theme/app_look.h"
+#include "design/theme/app_palette.h"
 #include "design/theme/tavro_theme.h"
 
 #include <QCoreApplication>
@@ -35,8 +36,6 @@ namespace vorda {
 
 namespace {
 const QString kTitle = QStringLiteral("Tavro Vorda");
-constexpr QRgb kDarkBackground = 0xFF101010;
-constexpr QRgb kLightBackground = 0xFFF2F2F2;
 const QSize kInitialSize(1280, 800);
 } // namespace
 
@@ -93,7 +92,7 @@ WindowOptions Startup::windowOptions(bool dark)
 {
     WindowOptions options;
     options.center = true;
-    options.backgroundColor = QColor::fromRgba(dark ? kDarkBackground : kLightBackground);
+    options.backgroundColor = AppPalette::windowBackground(dark);
     options.title = kTitle;
     return options;
 }

@@ -1,7 +1,7 @@
 #include "app/modules/delivery/delivery_navigation.h"
 
 #include "app/core/services/delivery_events_service.h"
-#include "design/theme/color_scheme.h"
+#include "design/theme/app_palette.h"
 
 namespace vorda {
 
@@ -11,11 +11,11 @@ std::vector<SidebarItem> DeliveryNavigation::items(const DeliveryEventsService &
     std::vector<SidebarItem> items;
     if (service.visible()) {
         items.push_back(SidebarItem{kDeliveryId, AppIcon{QStringLiteral("delivery_dining")},
-                                    QStringLiteral("Pedidos / Delivery"), argb(0xFF4F46E5), deliveryBadge});
+                                    QStringLiteral("Pedidos / Delivery"), AppPalette::primaryLight(), deliveryBadge});
     }
     if (service.notificationsVisible()) {
         items.push_back(SidebarItem{kNotificationsId, AppIcon{QStringLiteral("notifications")},
-                                    QStringLiteral("Notificações"), argb(0xFF4F46E5), notificationsBadge});
+                                    QStringLiteral("Notificações"), AppPalette::primaryLight(), notificationsBadge});
     }
     return items;
 }

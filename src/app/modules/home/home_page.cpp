@@ -17,6 +17,7 @@
 #include "app/modules/home/tavro_sidebar.h"
 #include "app/modules/shared/route_title_page.h"
 #include "app/shared/dialogs/confirmation_dialog.h"
+#include "design/theme/app_palette.h"
 #include "design/theme/tavro_theme.h"
 #include "design/theme/tavro_theme_context.h"
 
@@ -221,13 +222,13 @@ std::vector<SidebarItem> HomePage::menuItems() const
     std::vector<SidebarItem> items;
     if (hasTables())
         items.push_back(SidebarItem{kTablesBody, AppIcon{QStringLiteral("table_restaurant")}, QStringLiteral("Mesas"),
-                                    argb(0xFF4F46E5), m_tablesBadge});
+                                    AppPalette::primaryLight(), m_tablesBadge});
     if (hasCards())
         items.push_back(SidebarItem{kCardsBody, AppIcon{QStringLiteral("receipt_long")}, QStringLiteral("Comandas"),
-                                    argb(0xFF0891B2), m_cardsBadge});
+                                    AppPalette::cyan(), m_cardsBadge});
     if (hasFastCash())
         items.push_back(SidebarItem{kFastCashBody, AppIcon{QStringLiteral("storefront")}, QStringLiteral("Balcão"),
-                                    argb(0xFFD97706)});
+                                    AppPalette::warning()});
     for (SidebarItem &item : DeliveryNavigation::items(deliveryEventsService(), m_notificationsBadge, m_deliveryBadge))
         items.push_back(std::move(item));
     return items;
@@ -242,7 +243,7 @@ SidebarItem HomePage::currentItem() const
     }
     if (!items.empty())
         return items.front();
-    return SidebarItem{kNoBody, AppIcon{QStringLiteral("home")}, QStringLiteral("Início"), argb(0xFF4F46E5)};
+    return SidebarItem{kNoBody, AppIcon{QStringLiteral("home")}, QStringLiteral("Início"), AppPalette::primaryLight()};
 }
 
 std::optional<QString> HomePage::companyName()
@@ -331,7 +332,7 @@ QCoro::Task<bool> HomePage::confirmDiscardLocalProducts()
     if (pending == 0)
         co_return true;
     ConfirmationDialogOptions<bool> options{
-        .accentColor = argb(0xFFD97706),
+        .accentColor = AppPalette::warning(),
         .icon = AppIcon{QStringLiteral("delete_sweep")},
         .maxWidth = 520,
         .message = QStringLiteral("Existem %1 item(ns) não confirmados. Deseja descartá-los?").arg(pending),
@@ -357,8 +358,8 @@ QCoro::Task<void> HomePage::toggleSidebar()
 QCoro::Task<void> HomePage::logout()
 {
     ConfirmationDialogOptions<bool> options{
-        .accentColor = argb(0xFFDC2626),
-        .confirmColor = argb(0xFFDC2626),
+        .accentColor = AppPalette::danger(),
+        .confirmColor = AppPalette::danger(),
         .confirmText = QStringLiteral("Sair"),
         .icon = AppIcon{QStringLiteral("logout")},
         .maxWidth = 480,

@@ -6,6 +6,9 @@
 #include "design/atoms/app_buttons.h"
 #include "design/atoms/badges.h"
 #include "design/molecules/themed_text.h"
+#include "design/theme/app_metrics.h"
+#include "design/theme/app_palette.h"
+#include "design/theme/tavro_theme_context.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
@@ -28,7 +31,7 @@ ThemedText *lineText(const QString &text, ThemedText::StyleFunction style, QWidg
 
 QColor clockIconColor(const TavroThemeContext &t)
 {
-    return ColorScheme::orElse(t.colors().onSurfaceVariant, t.colors().onSurface);
+    return t.components().variant;
 }
 
 // The round-cornered strong-panel box behind the countdown's icon and text.
@@ -189,7 +192,7 @@ RefreshCountdown::RefreshCountdown(UpdateStream *stream, QWidget *parent)
     connect(&m_stream->countdown(), &ValueNotifierBase::changed, text, [this, text] { text->setText(chipText()); });
 
     m_button->setObjectName(QStringLiteral("refreshButton"));
-    m_button->setColor(argb(0xFF16A34A));
+    m_button->setColor(AppPalette::success());
     m_button->setToolTip(QStringLiteral("Atualizar agora"));
     m_button->setButtonHeight(52);
     m_button->setOnPressed([stream = m_stream] { stream->notify(); });
@@ -221,7 +224,7 @@ HomeTopBar::HomeTopBar(const AppIcon &icon, const QString &title, bool showRefre
     , m_title(lineText(title,
                        [](const TavroThemeContext &t) {
                            return t.textStyles().titleMedium.withWeight(700).withSize(18).withLetterSpacing(-0.2)
-                               .withColor(t.colors().onSurface);
+                               .withColor(t.components().appBar.foreground);
                        },
                        this))
     , m_trailing(trailing)
@@ -275,24 +278,10 @@ void HomeTopBar::paintEvent(QPaintEvent *)
     painter.setRenderHint(QPainter::Antialiasing);
     const TavroThemeContext t = TavroThemeContext::of(this);
     const QRectF bar(kMarginLeft, kMarginTop, width() - kMarginLeft - kMarginRight, kBarHeight);
-    // Soft shadows under the bar: one darker in the dark theme, two faint ones in the light.
-    struct Shadow { QRgb color; qreal dy; qreal blur; };
-    const std::vector<Shadow> shadows = t.isDarkTheme()
-        ? std::vector<Shadow>{{0x66000000, 1, 2}}
-        : std::vector<Shadow>{{0x0F101828, 1, 2}, {0x0A101828, 1, 3}};
-    painter.setPen(Qt::NoPen);
-    for (const Shadow &shadow : shadows) {
-        const QColor color = QColor::fromRgba(shadow.color);
-        for (int step = int(shadow.blur); step >= 1; --step) {
-            QColor layer = color;
-            layer.setAlphaF(color.alphaF() / shadow.blur);
-            painter.setBrush(layer);
-            painter.drawRoundedRect(bar.translated(0, shadow.dy).adjusted(-step / 2.0, -step / 2.0 + 1, step / 2.0,
-                                                                          step / 2.0),
-                                    12 + step / 2.0, 12 + step / 2.0);
-        }
-    }
-    paint::box(painter, bar, 12, t.colors().surface, t.hairline());
+    // The app bar's look: its background, and its border line all round the floating box.
+    const ComponentThemes::AppBar &look = t.components().appBar;
+    AppShadows::paint(painter, bar, 12, AppShadows::raised(t.isDarkTheme()));
+    paint::box(painter, bar, 12, look.background, look.bottomBorder);
 }
 
 } // namespace vorda

@@ -3,6 +3,7 @@
 #include "app/shared/theme_switch/tavro_vorda_logo.h"
 #include "design/molecules/themed_text.h"
 #include "design/theme/app_palette.h"
+#include "design/theme/tavro_theme_context.h"
 
 #include <QEnterEvent>
 #include <QHBoxLayout>
@@ -86,12 +87,13 @@ void SidebarCountBadge::paintEvent(QPaintEvent *)
     const QRectF all = QRectF(rect());
     if (!m_expanded) {
         painter.setPen(Qt::NoPen);
-        painter.setBrush(TavroThemeContext::of(this).colors().surface);
+        // A ring in the rail's own background sets the pill off the entry it overlaps.
+        painter.setBrush(TavroThemeContext::of(this).components().navigationRail.background);
         painter.drawRoundedRect(all, all.height() / 2, all.height() / 2);
     }
     const QRectF pill = m_expanded ? all : all.adjusted(2, 2, -2, -2);
     painter.setPen(Qt::NoPen);
-    painter.setBrush(argb(0xFFDC2626));
+    painter.setBrush(AppPalette::danger());
     painter.drawRoundedRect(pill, pill.height() / 2, pill.height() / 2);
     paint::textLine(painter, pill, badgeStyle().withColor(Qt::white), text(), Qt::AlignCenter);
 }
@@ -602,7 +604,8 @@ void SidebarFooter::setState(bool expanded, const std::optional<QString> &userNa
 void SidebarFooter::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    painter.fillRect(QRect(0, 0, width(), 1), TavroThemeContext::of(this).hairline());
+    const ComponentThemes::Divider &divider = TavroThemeContext::of(this).components().divider;
+    painter.fillRect(QRectF(0, 0, width(), divider.thickness), divider.color);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -745,10 +748,13 @@ void TavroSidebar::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     const TavroThemeContext t = TavroThemeContext::of(this);
-    painter.fillRect(rect(), t.colors().surface);
-    painter.fillRect(QRect(width() - 1, 0, 1, height()), t.hairline());
-    // The divider under the header.
-    painter.fillRect(QRect(0, m_header->geometry().bottom() + 1, width() - 1, 1), t.hairline());
+    // The sidebar is the station's navigation rail: the rail's background, a divider line
+    // on its right side and under the header.
+    const ComponentThemes &c = t.components();
+    painter.fillRect(rect(), c.navigationRail.background);
+    painter.fillRect(QRectF(width() - c.divider.thickness, 0, c.divider.thickness, height()), c.divider.color);
+    painter.fillRect(QRectF(0, m_header->geometry().bottom() + 1, width() - c.divider.thickness, c.divider.thickness),
+                     c.divider.color);
 }
 
 } // namespace vorda

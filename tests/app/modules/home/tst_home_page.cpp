@@ -14,6 +14,7 @@
 #include "app/modules/delivery/delivery_screens.h"
 #include "app/modules/home/home_page.h"
 #include "app/modules/home/home_scaffold_key.h"
+#include "app/modules/home/home_top_bar.h"
 #include "app/modules/home/tavro_sidebar.h"
 #include "app/modules/login/login_page.h"
 #include "design/atoms/app_text_atom.h"
@@ -21,6 +22,7 @@
 #include "design/molecules/app_dialog_shell.h"
 #include "design/molecules/themed_text.h"
 #include "design/theme/tavro_theme.h"
+#include "design/theme/tavro_theme_context.h"
 
 #include <QDir>
 #include <QSignalSpy>
@@ -458,6 +460,59 @@ private Q_SLOTS:
                         Qt::Key_Escape);
         QTRY_VERIFY(!homeScaffoldKey().isEndDrawerOpen());
         QCOMPARE(m_h->topName(), QStringLiteral("/home/"));
+    }
+
+    // After a live switch of theme, the sidebar is drawn in the navigation rail's look, the
+    // top bar in the app bar's and the settings panel in the drawer's: rounded on its free
+    // side, square against the window's right edge.
+    void frameTakesTheComponentLooks_data()
+    {
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("to dark") << true;
+        QTest::newRow("to light") << false;
+    }
+    void frameTakesTheComponentLooks()
+    {
+        QFETCH(bool, dark);
+        TavroTheme::instance().setDarkMode(!dark);
+        HomePage *home = openHome(kAllModules, 5);
+        QTRY_VERIFY(home->sidebar()->width() > 0);
+        TavroTheme::instance().setDarkMode(dark);
+        QApplication::processEvents();
+        const ComponentThemes &c = TavroThemeContext::of(home).components();
+        QWidget *window = m_h->window.get();
+        QImage image = window->grab().toImage();
+
+        TavroSidebar *sidebar = home->sidebar();
+        const QPoint sidebarTopRight = sidebar->mapTo(window, QPoint(sidebar->width() - 1, 0));
+        // Between the list's last entry and the footer: the rail's own background.
+        const QPoint inRail = sidebar->footer()->mapTo(window, QPoint(4, -4));
+        QCOMPARE(image.pixelColor(inRail), c.navigationRail.background);
+        QCOMPARE(image.pixelColor(sidebarTopRight.x(), inRail.y()), c.divider.color);
+
+        auto *bar = home->findChild<HomeTopBar *>();
+        QVERIFY(bar);
+        // The bar's box starts 16 in and 16 down: its border past the rounded corner, and its
+        // background in the inset before the icon tile.
+        QCOMPARE(image.pixelColor(bar->mapTo(window, QPoint(30, 16))).rgb(), c.appBar.bottomBorder.rgb());
+        QCOMPARE(image.pixelColor(bar->mapTo(window, QPoint(26, 16 + 36))), c.appBar.background);
+
+        QTest::mouseClick(sidebar->footer()->settingsItem(), Qt::LeftButton);
+        QTRY_VERIFY(homeScaffoldKey().isEndDrawerOpen());
+        auto *drawer = qobject_cast<ConfigurationsDrawer *>(m_h->navigator->topRoute()->content());
+        QVERIFY(drawer);
+        QTest::qWait(400);
+        image = window->grab().toImage();
+        const int w = drawer->width(), h = drawer->height();
+        const auto at = [&](int x, int y) { return image.pixelColor(drawer->mapTo(window, QPoint(x, y))); };
+        QCOMPARE(at(w / 2, h / 2), c.drawer.background);
+        QCOMPARE(at(0, h / 2), c.drawer.background);
+        QCOMPARE(at(w - 1, 0), c.drawer.background);
+        QCOMPARE(at(w - 1, h - 1), c.drawer.background);
+        // The free corners are rounded: their very corner shows the dimmed screen behind.
+        QVERIFY(at(0, 0) != c.drawer.background);
+        QVERIFY(at(0, h - 1) != c.drawer.background);
+        grab(home, dark ? QStringLiteral("drawer_dark") : QStringLiteral("drawer_light"));
     }
 
     void signOut_data()
