@@ -1,6 +1,8 @@
 # Shared by scripts/test and scripts/run: where things are and how to build them.
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build_dir="${VORDA_BUILD_DIR:-$root/build}"
+# The Debug build with AddressSanitizer and UBSan that scripts/test runs the suite in too.
+sanitize_build_dir="${VORDA_SANITIZE_BUILD_DIR:-$root/build-asan}"
 # VORDA_JOBS caps parallel compiles (several builds sharing one machine).
 jobs="${VORDA_JOBS:-$(nproc 2>/dev/null || echo 4)}"
 
@@ -9,12 +11,19 @@ mkdir -p -m700 "$XDG_RUNTIME_DIR"
 export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/ccache}"
 export CCACHE_BASEDIR="$root"
 
+# vorda_build_in DIR [configure options...]: configures DIR once, then builds it.
+vorda_build_in() {
+  local dir="$1"
+  shift
+  if [ ! -f "$dir/build.ninja" ]; then
+    cmake -S "$root" -B "$dir" -G Ninja "$@"
+  fi
+  cmake --build "$dir" -j "$jobs"
+}
+
 vorda_build() {
   "$root/scripts/install-deps"
-  if [ ! -f "$build_dir/build.ninja" ]; then
-    cmake -S "$root" -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
-  fi
-  cmake --build "$build_dir" -j "$jobs" "$@"
+  vorda_build_in "$build_dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo
 }
 
 # PIDs of the services this script started; only these are stopped on exit, after the

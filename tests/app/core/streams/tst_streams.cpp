@@ -16,19 +16,27 @@ using records::Json;
 
 namespace {
 
+// What a hanging read waits for. A signal of its own: QCoro 0.8 takes every argument of
+// an awaited signal, and Qt passes a private signal's tag (objectNameChanged) as null.
+class Gate : public QObject {
+    Q_OBJECT
+Q_SIGNALS:
+    void opened();
+};
+
 // A reader handing out the stored delay; it can be made to hang until released.
 struct FakeDelaySetting {
     Json value;
     bool hang = false;
     int reads = 0;
-    std::unique_ptr<QObject> gate = std::make_unique<QObject>();
+    std::unique_ptr<Gate> gate = std::make_unique<Gate>();
 
     UpdateStream::DelayReader reader()
     {
         return [this]() -> QCoro::Task<Json> {
             ++reads;
             if (hang)
-                co_await qCoro(gate.get(), &QObject::objectNameChanged);
+                co_await qCoro(gate.get(), &Gate::opened);
             co_return Json(value); // a copy: co_return would move the member out
         };
     }
@@ -158,7 +166,7 @@ void TestStreams::countdownNeverBelowZero()
     QTest::qWait(100);
     QCOMPARE(stream.countdown().value(), 0);
     setting.hang = false;
-    setting.gate->setObjectName(QStringLiteral("release"));
+    Q_EMIT setting.gate->opened();
     QTRY_COMPARE(stream.countdown().value(), 2);
 }
 
