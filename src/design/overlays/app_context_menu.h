@@ -215,7 +215,7 @@ qreal estimateContextMenuHeight(const std::vector<AppContextMenuEntry<T>> &entri
 {
     std::vector<context_menu::RowSpec> rows;
     for (const auto &entry : entries)
-        rows.push_back({std::holds_alternative<AppContextMenuDivider>(entry)});
+        rows.push_back({.divider = std::holds_alternative<AppContextMenuDivider>(entry)});
     return context_menu::estimateHeight(rows);
 }
 
@@ -232,10 +232,13 @@ QCoro::Task<std::optional<T>> showAppContextMenu(QRect anchorGlobal, QWidget *co
     std::vector<T> values;
     for (const auto &entry : entries) {
         if (const auto *item = std::get_if<AppContextMenuItem<T>>(&entry)) {
-            rows.push_back({false, item->label, item->icon, item->description, item->enabled});
+            rows.push_back({.label = item->label,
+                            .icon = item->icon,
+                            .description = item->description,
+                            .enabled = item->enabled});
             values.push_back(item->value);
         } else {
-            rows.push_back({true});
+            rows.push_back({.divider = true});
         }
     }
     const std::optional<int> index = co_await context_menu::showMenu(

@@ -52,7 +52,8 @@ public:
         window = std::move(opened.window);
         navigator = opened.navigator;
         QApplication::setActiveWindow(window.get());
-        QTest::qWaitForWindowActive(window.get());
+        if (!QTest::qWaitForWindowActive(window.get()))
+            QTest::qFail("the screen's window never became active", __FILE__, __LINE__);
     }
 
     ~ScreenHarness()

@@ -38,7 +38,8 @@ struct OverlayHarness
             page = new ThemeScope(dark);
             return page;
         }));
-        QTest::qWaitForWindowExposed(window.get());
+        if (!QTest::qWaitForWindowExposed(window.get()))
+            QTest::qFail("the overlay window was never shown", __FILE__, __LINE__);
         QCoreApplication::processEvents();
     }
     ~OverlayHarness() { kGlobalKeyNavigator().detach(nav); }

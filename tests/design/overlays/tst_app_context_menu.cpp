@@ -79,7 +79,7 @@ private Q_SLOTS:
         QFETCH(qreal, expected);
         std::vector<AppContextMenuEntry<int>> entries;
         for (int i = 0; i < items; ++i)
-            entries.push_back(AppContextMenuItem<int>{i, QStringLiteral("Item")});
+            entries.push_back(AppContextMenuItem<int>{.value = i, .label = QStringLiteral("Item")});
         for (int i = 0; i < dividers; ++i)
             entries.insert(entries.begin() + 1, AppContextMenuDivider{});
         QCOMPARE(estimateContextMenuHeight(entries), expected);

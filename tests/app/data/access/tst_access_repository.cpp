@@ -405,7 +405,7 @@ private Q_SLOTS:
     // A sign-in while the supervisor is asked ends the run.
     void sessionChangedWhileAsking()
     {
-        m_whileAsking = [this]() -> QCoro::Task<void> {
+        m_whileAsking = []() -> QCoro::Task<void> {
             co_await VordaSession::signIn(QStringLiteral("9876"));
         };
         QCOMPARE(failureOf(AccessRepository::runAuthorized<int>(

@@ -62,7 +62,9 @@ class TestServerSetup : public QObject {
         m_page = qobject_cast<InitialPage *>(m_h->push(QStringLiteral("/initial/")));
         ServerSetupForm *form = m_page->form();
         // The saved setup is read after the first frame; the address field then has the focus.
-        QTest::qWaitFor([form] { return form->window()->focusWidget() == form->addressField()->editor(); }, 5000);
+        if (!QTest::qWaitFor([form] { return form->window()->focusWidget() == form->addressField()->editor(); },
+                             5000))
+            QTest::qFail("the address field never got the focus", __FILE__, __LINE__);
         return form;
     }
 

@@ -29,7 +29,8 @@ class TestLoginPage : public QObject {
             RouteTable{{QStringLiteral("/login/"), [] { return new LoginPage; }}}, size);
         m_h->saveServer(baseUrl.value_or(m_h->office->baseUrl()), QStringLiteral("demo"));
         auto *page = qobject_cast<LoginPage *>(m_h->push(QStringLiteral("/login/")));
-        QTest::qWaitFor([page] { return page->isHostLoaded(); }, 2000);
+        if (!QTest::qWaitFor([page] { return page->isHostLoaded(); }, 2000))
+            QTest::qFail("the saved server was never read", __FILE__, __LINE__);
         QSignalSpy loaded(page->companySelect(), &CompanySelect::loadFinished);
         if (page->companySelect()->view() == CompanySelect::View::loading)
             loaded.wait(5000);
