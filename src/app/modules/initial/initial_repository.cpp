@@ -17,8 +17,8 @@ QCoro::Task<bool> InitialRepository::testConnection(std::chrono::milliseconds co
         const HttpClient client({.baseUrl = baseUrl->trimmed(),
                                  .connectTimeout = connectTimeout,
                                  .receiveTimeout = receiveTimeout});
-        const HttpReply reply = co_await client.send(
-            {.method = HttpMethod::get, .path = QStringLiteral("/autenticar/identificacao/status")});
+        HttpRequest request{.method = HttpMethod::get, .path = QStringLiteral("/autenticar/identificacao/status")};
+        const HttpReply reply = co_await client.send(std::move(request));
         const records::Json body = records::tryParseJson(reply.body).value_or(records::Json());
         if (!body.is_object())
             co_return false;
