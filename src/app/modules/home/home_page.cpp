@@ -9,6 +9,7 @@
 #include "app/core/utils/debug_log.h"
 #include "app/core/utils/launch_task.h"
 #include "app/data/products/local_product_list_notifier.h"
+#include "app/modules/cards/card_page.h"
 #include "app/modules/configuration/configurations_drawer.h"
 #include "app/modules/delivery/delivery_navigation.h"
 #include "app/modules/delivery/delivery_screens.h"
@@ -141,7 +142,11 @@ HomePage::HomePage(Options options, QWidget *parent)
     if (hasTables())
         m_bodies.emplace_back(kTablesBody, plainBody(QStringLiteral("TablesPage"), QStringLiteral("Mesas")));
     if (hasCards())
-        m_bodies.emplace_back(kCardsBody, plainBody(QStringLiteral("CardPage"), QStringLiteral("Comandas")));
+        m_bodies.emplace_back(kCardsBody, [stream = m_options.stream] {
+            CardPage::Options options;
+            options.stream = stream;
+            return new CardPage(options);
+        });
     if (hasFastCash())
         m_bodies.emplace_back(kFastCashBody, plainBody(QStringLiteral("InvoicePage"), QStringLiteral("Balcão")));
     m_bodies.emplace_back(kDeliveryBody, [] { return new DeliveryPage; });

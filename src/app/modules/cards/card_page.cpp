@@ -1,0 +1,740 @@
+#include "app/modules/cards/card_page.h"
+
+#include "app/core/access/error_dialog.h"
+#include "app/core/access/error_map.h"
+#include "app/core/access/loading_wrapper.h"
+#include "app/core/access/text_failure.h"
+#include "app/core/keyboard/keyboard.h"
+#include "app/core/navigation/route.h"
+#include "app/core/state/global_notifier.h"
+#include "app/core/store/memory1.h"
+#include "app/core/streams/update_stream.h"
+#include "app/core/utils/debug_log.h"
+#include "app/core/utils/launch_task.h"
+#include "app/core/values/formatters.h"
+#include "app/core/values/text_controller.h"
+#include "app/data/cards/card_controller.h"
+#include "app/data/cards/card_repository.h"
+#include "app/data/tables/tables_respository.h"
+#include "app/modules/home/home_scaffold_key.h"
+#include "records/json_record.h"
+#include "app/shared/dialogs/confirmation_dialog.h"
+#include "app/shared/dialogs/notices.h"
+#include "app/shared/widgets/app_async_builder.h"
+#include "design/atoms/app_buttons.h"
+#include "design/atoms/app_card.h"
+#include "design/atoms/app_textfield_atom.h"
+#include "design/atoms/badges.h"
+#include "design/molecules/app_keyboard.h"
+#include "design/molecules/app_search_field.h"
+#include "design/molecules/empty_state_view.h"
+#include "design/molecules/responsive_grid.h"
+#include "design/molecules/themed_text.h"
+#include "design/theme/color_scheme.h"
+#include "design/theme/tavro_theme_context.h"
+
+#include <QAbstractSpinBox>
+#include <QApplication>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTextEdit>
+#include <QVBoxLayout>
+
+namespace vorda {
+
+namespace {
+
+const QString kTag = QStringLiteral("CardPage");
+const QString kCreateTitle = QStringLiteral("Não foi possível criar a comanda");
+const QString kNoGeneratedNumber = QStringLiteral("Não foi possível gerar o número da comanda.");
+constexpr quint32 kCyan = 0xFF0891B2;
+
+CardPage::SaleOpener &saleOpener()
+{
+    static CardPage::SaleOpener opener;
+    return opener;
+}
+
+// A phone as typed: a landline of ten digits, a mobile of eleven.
+class PhoneMasks : public TextInputFormatter
+{
+public:
+    TextEditingValue formatEditUpdate(const TextEditingValue &oldValue,
+                                      const TextEditingValue &newValue) const override
+    {
+        int digits = 0;
+        for (const QChar c : newValue.text)
+            digits += c.isDigit() ? 1 : 0;
+        return (digits > 10 ? m_mobile : m_landline).formatEditUpdate(oldValue, newValue);
+    }
+
+private:
+    TextInputMask m_landline{QStringLiteral("(99) 9999-9999")};
+    TextInputMask m_mobile{QStringLiteral("(99) 9.9999-9999")};
+};
+
+std::shared_ptr<const TextInputMask> cardNumberMask()
+{
+    static const auto mask = std::make_shared<const TextInputMask>(QStringLiteral("9+"));
+    return mask;
+}
+
+QColor statusColor(TableStatus status)
+{
+    switch (status) {
+    case TableStatus::open:
+        return argb(0xFF16A34A);
+    case TableStatus::busy:
+        return argb(0xFFDC2626);
+    case TableStatus::closing:
+        return argb(0xFF7C3AED);
+    case TableStatus::closed:
+        break;
+    }
+    return argb(0xFF64748B);
+}
+
+QCoro::Task<std::vector<TableModel>> readyList(std::vector<TableModel> list)
+{
+    co_return list;
+}
+
+// The message a failed creation shows: an error map's message, any other failure's text;
+// "--" when there is none.
+QString creationMessage(const QString &failureText)
+{
+    const records::Json parsed = records::Json::parse(failureText.toStdString(), nullptr, false);
+    if (parsed.is_object() && parsed.contains("message")) {
+        const records::Json &message = parsed["message"];
+        const QString text = message.is_string() ? QString::fromStdString(message.get<std::string>())
+                                                 : (message.is_null() ? QString() : QString::fromStdString(message.dump()));
+        return text.trimmed().isEmpty() ? QStringLiteral("--") : text;
+    }
+    return failureText.trimmed().isEmpty() ? QStringLiteral("--") : failureText;
+}
+
+bool isExistingCardRefusal(const QString &failureText)
+{
+    const records::Json parsed = records::Json::parse(failureText.toStdString(), nullptr, false);
+    return parsed.is_object() && parsed.contains("message") && parsed["message"].is_string()
+        && QString::fromStdString(parsed["message"].get<std::string>()).startsWith(QStringLiteral("Já existe"));
+}
+
+// One open card of the grid: its number, state and total.
+QWidget *cardTile(const TableModel &card)
+{
+    auto *body = new QWidget;
+    auto *column = new QVBoxLayout(body);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(6);
+    auto *title = new ThemedText(QStringLiteral("Comanda ") + QString::number(card.number()),
+                                 [](const TavroThemeContext &t) {
+                                     return t.textStyles().titleMedium.withWeight(700).withColor(t.colors().onSurface);
+                                 });
+    title->setObjectName(QStringLiteral("cardTitle"));
+    title->setMaxLines(1);
+    column->addWidget(title);
+    auto *badge = new StatusBadge(tableStatusLabel(card.status()), statusColor(card.status()));
+    badge->setObjectName(QStringLiteral("cardStatus"));
+    column->addWidget(badge, 0, Qt::AlignLeft);
+    column->addStretch(1);
+    if (card.invoice()) {
+        auto *total = new ThemedText(DoubleFormater::toMoney(card.invoice()->valorLiquido.value_or(0)),
+                                     [](const TavroThemeContext &t) {
+                                         return t.textStyles().bodyLarge.withWeight(600).withColor(t.colors().onSurface);
+                                     });
+        total->setObjectName(QStringLiteral("cardTotal"));
+        total->setMaxLines(1);
+        column->addWidget(total);
+    }
+    auto *tile = new AppCard(body);
+    tile->setObjectName(QStringLiteral("card-") + QString::number(card.number()));
+    tile->setAccentColor(statusColor(card.status()));
+    tile->setInsets(QMarginsF(14, 12, 14, 12));
+    return tile;
+}
+
+} // namespace
+
+std::optional<QString> newCardRefusal(const QString &number, bool fixedMode, int maximum)
+{
+    if (number.isEmpty()) {
+        if (fixedMode)
+            return QStringLiteral("Informe o número da comanda");
+        return std::nullopt;
+    }
+    bool ok = false;
+    const qlonglong value = number.toLongLong(&ok);
+    // Digits only reach here; a number too long for a whole number is above any maximum.
+    if (ok && value < 1)
+        return QStringLiteral("Informe o número da comanda");
+    if (fixedMode && (!ok || value > maximum))
+        return QStringLiteral("O número máximo de comanda é ") + QString::number(maximum);
+    return std::nullopt;
+}
+
+QCoro::Task<NewCardSettings> readNewCardSettings()
+{
+    const records::Json storedFixed = co_await Memory1::read(Keys::isFixedCardAmount);
+    const records::Json storedTotal = co_await Memory1::read(Keys::totalCards);
+    NewCardSettings settings;
+    settings.fixedMode = storedFixed.is_boolean() && storedFixed.get<bool>();
+    QString text;
+    if (storedTotal.is_string())
+        text = QString::fromStdString(storedTotal.get<std::string>());
+    else if (storedTotal.is_number())
+        text = QString::fromStdString(storedTotal.dump());
+    bool ok = false;
+    const int maximum = text.toInt(&ok);
+    settings.maximum = ok ? maximum : CardController::kDefaultTotalCards;
+    co_return settings;
+}
+
+NewCardFields::NewCardFields()
+    : number(std::make_unique<TextController>())
+    , name(std::make_unique<TextController>())
+    , phone(std::make_unique<TextController>())
+{
+}
+
+NewCardFields::~NewCardFields() = default;
+
+NewCardForm::NewCardForm(std::shared_ptr<NewCardFields> fields, QWidget *parent)
+    : QWidget(parent)
+    , m_fields(std::move(fields))
+{
+    setObjectName(QStringLiteral("newCardForm"));
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(16);
+
+    auto *left = new QVBoxLayout;
+    left->setSpacing(12);
+    m_number = new AppTextfieldAtom(m_fields->number.get(), this);
+    m_number->setObjectName(QStringLiteral("newCardNumber"));
+    m_number->setLabel(QStringLiteral("Número da comanda"));
+    m_number->setHint(QStringLiteral("Ex: 15"));
+    m_number->setPrefixIcon(AppIcon{QStringLiteral("tag")});
+    m_number->setKeyboardType(AppTextfieldAtom::KeyboardType::Number);
+    m_number->setInputFormatters({cardNumberMask()});
+    m_number->setMaxLines(1);
+    m_name = new AppTextfieldAtom(m_fields->name.get(), this);
+    m_name->setObjectName(QStringLiteral("newCardName"));
+    m_name->setLabel(QStringLiteral("Cliente"));
+    m_name->setHint(QStringLiteral("Nome (opcional)"));
+    m_name->setPrefixIcon(AppIcon{QStringLiteral("person")});
+    m_name->setKeyboardType(AppTextfieldAtom::KeyboardType::Text);
+    m_name->setMaxLines(1);
+    m_phone = new AppTextfieldAtom(m_fields->phone.get(), this);
+    m_phone->setObjectName(QStringLiteral("newCardPhone"));
+    m_phone->setLabel(QStringLiteral("Telefone"));
+    m_phone->setHint(QStringLiteral("(00) 00000-0000"));
+    m_phone->setPrefixIcon(AppIcon{QStringLiteral("phone")});
+    m_phone->setKeyboardType(AppTextfieldAtom::KeyboardType::Phone);
+    m_phone->setInputFormatters({std::make_shared<const PhoneMasks>()});
+    m_phone->setMaxLines(1);
+    left->addWidget(m_number);
+    left->addWidget(m_name);
+    left->addWidget(m_phone);
+    left->addStretch(1);
+    auto *hint = new ThemedText(QStringLiteral("ENTER cria a comanda  •  ESC cancela"), [](const TavroThemeContext &t) {
+        return t.textStyles().bodySmall.withColor(t.textMuted());
+    }, this);
+    hint->setObjectName(QStringLiteral("newCardHint"));
+    left->addWidget(hint);
+    row->addLayout(left, 3);
+
+    auto *line = new QFrame(this);
+    line->setFrameShape(QFrame::VLine);
+    line->setFrameShadow(QFrame::Plain);
+    row->addWidget(line);
+
+    auto *right = new QVBoxLayout;
+    right->setSpacing(8);
+    auto *caption = new ThemedText(QStringLiteral("Teclado numérico"), [](const TavroThemeContext &t) {
+        return t.textStyles().labelLarge.withColor(t.textMuted());
+    }, this);
+    right->addWidget(caption);
+    auto *keypad = new AppKeyboard(m_fields->number.get(), this);
+    keypad->setObjectName(QStringLiteral("newCardKeypad"));
+    // The keypad types into the number field without taking its focus, so Enter still
+    // confirms and the caret stays where the operator left it.
+    keypad->setKeysTakeFocus(false);
+    keypad->setMask(cardNumberMask());
+    m_keypad = keypad;
+    right->addWidget(keypad, 1);
+    row->addLayout(right, 2);
+}
+
+void CardPage::setSaleOpener(SaleOpener opener)
+{
+    saleOpener() = std::move(opener);
+}
+
+TableModel CardPage::cardForSale(const Orcamento &sale)
+{
+    const int number = sale.numeroMesa ? tableNumberOf(*sale.numeroMesa).value_or(0) : 0;
+    std::optional<int> type;
+    if (sale.tipoPedido)
+        type = int(*sale.tipoPedido);
+    return TableModel(sale, TableStatus::busy, number, type);
+}
+
+CardPage::CardPage(QWidget *parent)
+    : CardPage(Options{}, parent)
+{
+}
+
+CardPage::CardPage(Options options, QWidget *parent)
+    : QWidget(parent)
+    , m_options(options)
+    , m_searchText(std::make_unique<TextController>())
+{
+    setObjectName(QStringLiteral("CardPage"));
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(12);
+
+    auto *head = new QWidget;
+    auto *headColumn = new QVBoxLayout(head);
+    headColumn->setContentsMargins(0, 0, 0, 0);
+    headColumn->setSpacing(12);
+    auto *row = new QHBoxLayout;
+    row->setSpacing(12);
+    QPointer<CardPage> self(this);
+    AppSearchField::Options searchOptions;
+    searchOptions.hint = QStringLiteral("Buscar ou criar comanda pelo número (Enter)");
+    searchOptions.onSubmitted = [self](const QString &text) {
+        if (self)
+            launchTask(self->onCreateCard(text), kTag);
+    };
+    searchOptions.inputFormatters = {std::make_shared<const DigitsOnlyFormatter>()};
+    searchOptions.numeric = true;
+    searchOptions.accentColor = argb(kCyan);
+    searchOptions.height = 52;
+    searchOptions.selectAllOnFocus = true;
+    m_search = new AppSearchField(m_searchText.get(), searchOptions, head);
+    m_search->setObjectName(QStringLiteral("cardSearch"));
+    row->addWidget(m_search, 1);
+
+    auto button = [&](AppActionButton *b, const QString &name, const QString &icon, quint32 color, Keyboard key,
+                      Action action) {
+        b->setObjectName(name);
+        b->setIcon(AppIcon{icon});
+        b->setColor(argb(color));
+        b->setShortcut(keyboardKeyLabel(key));
+        b->setButtonHeight(52);
+        b->setOnPressed(std::move(action));
+        row->addWidget(b);
+    };
+    button(new AppGradientButton(QStringLiteral("Criar / Localizar"), head), QStringLiteral("cardCreateButton"),
+           QStringLiteral("add"), kCyan, Keyboard::createNew,
+           [self] { if (self) launchTask(self->onCreateCard(), kTag); });
+    button(new AppActionButton(QStringLiteral("Junção"), head), QStringLiteral("cardJoinButton"),
+           QStringLiteral("merge"), 0xFF4F46E5, Keyboard::tableJoin, [self] { if (self) self->openJoin(); });
+    button(new AppActionButton(QStringLiteral("Histórico"), head), QStringLiteral("cardHistoryButton"),
+           QStringLiteral("history"), 0xFF2563EB, Keyboard::history, [self] { if (self) self->openHistory(); });
+    headColumn->addLayout(row);
+
+    auto *divider = new QFrame(head);
+    divider->setFrameShape(QFrame::HLine);
+    divider->setFrameShadow(QFrame::Plain);
+    headColumn->addWidget(divider);
+
+    m_chipsBox = new QWidget(head);
+    m_chipsLayout = new QHBoxLayout(m_chipsBox);
+    m_chipsLayout->setContentsMargins(0, 0, 0, 0);
+    m_chipsLayout->setSpacing(10);
+    headColumn->addWidget(m_chipsBox);
+
+    auto *island = new AppIslandCard(head, this);
+    column->addWidget(island);
+
+    m_content = new AppAsyncBuilder<std::vector<TableModel>>(
+        [self](const std::vector<TableModel> &cards) -> QWidget * {
+            return self ? self->buildGrid(cards) : nullptr;
+        },
+        this);
+    m_content->setObjectName(QStringLiteral("cardContent"));
+    m_content->setEmptyBuilder([self]() -> QWidget * {
+        EmptyStateView::Options empty;
+        empty.message = QStringLiteral("Crie uma comanda para começar o atendimento.");
+        auto *action = new AppActionButton(QStringLiteral("Criar comanda"));
+        action->setObjectName(QStringLiteral("cardEmptyCreate"));
+        action->setIcon(AppIcon{QStringLiteral("add")});
+        action->setColor(argb(kCyan));
+        action->setShortcut(keyboardKeyLabel(Keyboard::createNew));
+        action->setButtonHeight(52);
+        action->setOnPressed([self] { if (self) launchTask(self->onCreateCard(), kTag); });
+        empty.action = action;
+        auto *view = new EmptyStateView(AppIcon{QStringLiteral("receipt_long")}, QStringLiteral("Nenhuma comanda ativa"),
+                                        empty);
+        view->setObjectName(QStringLiteral("cardEmpty"));
+        return view;
+    });
+    column->addWidget(m_content, 1);
+
+    rebuildChips();
+    refresh();
+
+    connect(&stream(), &UpdateStream::tick, this, &CardPage::refresh);
+    m_focusTimer.setInterval(m_options.focusPeriod);
+    connect(&m_focusTimer, &QTimer::timeout, this, &CardPage::keepSearchFocused);
+    m_focusTimer.start();
+}
+
+CardPage::~CardPage()
+{
+    m_focusTimer.stop();
+    // The hot keys belong to this page, not to the route that outlives it.
+    if (m_boundRoute) {
+        for (const int key : m_boundKeys)
+            m_boundRoute->keys().unbind(QKeyCombination(Qt::Key(key)));
+    }
+}
+
+UpdateStream &CardPage::stream() const
+{
+    return m_options.stream ? *m_options.stream : updateStream();
+}
+
+void CardPage::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (!m_boundRoute)
+        bindKeys();
+}
+
+void CardPage::bindKeys()
+{
+    Route *route = Route::of(this);
+    if (!route)
+        return;
+    m_boundRoute = route;
+    QPointer<CardPage> self(this);
+    const std::pair<Keyboard, Action> actions[] = {
+        {Keyboard::history, [self] { if (self) self->openHistory(); }},
+        {Keyboard::createNew, [self] { if (self) launchTask(self->onCreateCard(), kTag); }},
+        {Keyboard::tableJoin, [self] { if (self) self->openJoin(); }},
+    };
+    for (const auto &[action, run] : actions) {
+        const int key = globalNotifier().getKeyboardKey(action);
+        route->keys().bind(QKeyCombination(Qt::Key(key)), run);
+        m_boundKeys << key;
+    }
+}
+
+void CardPage::openHistory()
+{
+    // The history of closed cards comes with the sales history dialog.
+    debugLog(kTag, QStringLiteral("history of closed cards not available yet"));
+}
+
+void CardPage::openJoin()
+{
+    // Joining cards comes with the join dialog.
+    debugLog(kTag, QStringLiteral("joining cards not available yet"));
+}
+
+void CardPage::refresh()
+{
+    QPointer<CardPage> self(this);
+    auto load = [](QPointer<CardPage> page) -> QCoro::Task<std::vector<TableModel>> {
+        std::vector<TableModel> cards = co_await CardController::fetchCards();
+        if (page) {
+            page->m_lastCards = cards;
+            page->m_hasList = true;
+            page->rebuildChips();
+        }
+        co_return cards;
+    };
+    m_content->setFuture(load(self));
+}
+
+void CardPage::redrawContent()
+{
+    if (m_hasList)
+        m_content->setFuture(readyList(m_lastCards));
+}
+
+std::vector<TableModel> CardPage::applyFilter(const std::vector<TableModel> &cards,
+                                              const std::optional<TableStatus> &filter)
+{
+    if (!filter)
+        return cards;
+    std::vector<TableModel> out;
+    for (const TableModel &card : cards) {
+        if (card.status() == *filter)
+            out.push_back(card);
+    }
+    return out;
+}
+
+void CardPage::setStatusFilter(std::optional<TableStatus> filter)
+{
+    m_filter = filter;
+    rebuildChips();
+    redrawContent();
+}
+
+QList<AppFilterChip *> CardPage::chips() const
+{
+    return m_chips;
+}
+
+QWidget *CardPage::contentView() const
+{
+    return m_content->shown();
+}
+
+void CardPage::rebuildChips()
+{
+    for (AppFilterChip *chip : std::as_const(m_chips))
+        delete chip;
+    m_chips.clear();
+    while (QLayoutItem *item = m_chipsLayout->takeAt(0))
+        delete item;
+
+    const bool counted = m_hasList && !m_lastCards.empty();
+    auto countOf = [this](TableStatus status) {
+        int n = 0;
+        for (const TableModel &card : m_lastCards)
+            n += card.status() == status ? 1 : 0;
+        return n;
+    };
+    QPointer<CardPage> self(this);
+    auto add = [&](const QString &label, quint32 color, std::optional<TableStatus> status, std::optional<int> count) {
+        auto *chip = new AppFilterChip(label, m_chipsBox);
+        chip->setObjectName(QStringLiteral("cardChip-") + label);
+        chip->setDotColor(argb(color));
+        chip->setSelected(m_filter == status);
+        chip->setCount(counted ? count : std::nullopt);
+        chip->setOnPressed([self, status] {
+            if (!self)
+                return;
+            if (!status || self->m_filter == status)
+                self->setStatusFilter(std::nullopt);
+            else
+                self->setStatusFilter(status);
+        });
+        m_chipsLayout->addWidget(chip);
+        m_chips << chip;
+    };
+    add(QStringLiteral("Todas"), kCyan, std::nullopt, int(m_lastCards.size()));
+    if (countOf(TableStatus::open) > 0)
+        add(QStringLiteral("Livres"), 0xFF16A34A, TableStatus::open, countOf(TableStatus::open));
+    add(QStringLiteral("Abertas"), 0xFFDC2626, TableStatus::busy, countOf(TableStatus::busy));
+    add(QStringLiteral("Em fechamento"), 0xFF7C3AED, TableStatus::closing, countOf(TableStatus::closing));
+    m_chipsLayout->addStretch(1);
+}
+
+QWidget *CardPage::buildGrid(const std::vector<TableModel> &all)
+{
+    const std::vector<TableModel> cards = applyFilter(all, m_filter);
+    if (cards.empty()) {
+        EmptyStateView::Options empty;
+        empty.message = QStringLiteral("Ajuste o filtro para ver as demais comandas.");
+        auto *view = new EmptyStateView(AppIcon{QStringLiteral("receipt_long")},
+                                        QStringLiteral("Nenhuma comanda neste filtro"), empty);
+        view->setObjectName(QStringLiteral("cardFilterEmpty"));
+        return view;
+    }
+    QPointer<CardPage> self(this);
+    ResponsiveGrid::Options grid;
+    grid.itemCount = int(cards.size());
+    grid.itemBuilder = [self, cards](int index) -> QWidget * {
+        auto *tile = cardTile(cards[size_t(index)]);
+        if (cards[size_t(index)].invoice()) {
+            const Orcamento sale = *cards[size_t(index)].invoice();
+            static_cast<AppCard *>(tile)->setOnTap([self, sale] {
+                if (self)
+                    self->openSale(sale);
+            });
+        }
+        return tile;
+    };
+    grid.minTileWidth = 196;
+    grid.childAspectRatio = 1.42;
+    grid.minColumns = 1;
+    grid.maxColumns = 8;
+    grid.crossAxisSpacing = 12;
+    grid.mainAxisSpacing = 12;
+    grid.insets = QMarginsF(0, 4, 0, 16);
+    auto *view = new ResponsiveGrid(grid);
+    view->setObjectName(QStringLiteral("cardGrid"));
+    return view;
+}
+
+void CardPage::keepSearchFocused()
+{
+    if (!isVisible() || m_search->editor()->hasFocus())
+        return;
+    if (isDialogVisible())
+        return;
+    QWidget *focused = QApplication::focusWidget();
+    if (qobject_cast<QLineEdit *>(focused) || qobject_cast<QPlainTextEdit *>(focused)
+        || qobject_cast<QTextEdit *>(focused) || qobject_cast<QAbstractSpinBox *>(focused))
+        return;
+    m_search->editor()->setFocus(Qt::OtherFocusReason);
+}
+
+bool CardPage::isDialogVisible() const
+{
+    if (homeScaffoldKey().isEndDrawerOpen())
+        return true;
+    Route *route = Route::of(this);
+    return !route || !route->isCurrent();
+}
+
+void CardPage::openSale(const Orcamento &sale)
+{
+    const TableModel card = cardForSale(sale);
+    if (saleOpener()) {
+        saleOpener()(card);
+        return;
+    }
+    debugLog(kTag, QStringLiteral("no sale screen to open card ") + QString::number(card.number()));
+}
+
+QCoro::Task<void> CardPage::onCreateCard(std::optional<QString> typed)
+{
+    QPointer<CardPage> self(this);
+    const QString number = typed.value_or(QString());
+    std::optional<Orcamento> found;
+    try {
+        if (number.isEmpty())
+            throw TextFailure(QStringLiteral("ignore-Comanda vazia"));
+        const std::vector<TableModel> cards = co_await CardRepository::findCard(number);
+        if (cards.empty() || !cards.front().invoice())
+            throw TextFailure(QStringLiteral("ignore-Comanda não encontrada"));
+        found = cards.front().invoice();
+    } catch (const std::exception &failure) {
+        // Not found, or the lookup failed: either way the operator may create the card.
+        debugLog(kTag, QString::fromUtf8(failure.what()));
+    }
+    if (!self)
+        co_return;
+    if (found) {
+        self->m_searchText->clear();
+        self->stream().notify();
+        self->openSale(*found);
+        co_return;
+    }
+    co_await self->askNewCard(number);
+}
+
+QCoro::Task<void> CardPage::askNewCard(QString number)
+{
+    QPointer<CardPage> self(this);
+    auto fields = std::make_shared<NewCardFields>();
+    fields->number->setText(number);
+    const NewCardSettings settings = co_await readNewCardSettings();
+    if (!self)
+        co_return;
+
+    const std::chrono::milliseconds focusDelay = m_options.numberFocusDelay;
+    ConfirmationDialogOptions<bool> options;
+    options.subtitle = settings.fixedMode
+        ? QStringLiteral("Informe o número (máximo ") + QString::number(settings.maximum) + QLatin1Char(')')
+        : QStringLiteral("Deixe o número em branco para gerar automaticamente");
+    options.icon = AppIcon{QStringLiteral("receipt_long")};
+    options.accentColor = argb(kCyan);
+    options.widthRatio = 0.5;
+    options.heightRatio = 0.25;
+    options.maxWidth = 820;
+    options.expandContentWidget = true;
+    options.contentWidget = [fields, focusDelay]() -> QWidget * {
+        auto *form = new NewCardForm(fields);
+        QPointer<AppTextfieldAtom> numberField(form->numberField());
+        QTimer::singleShot(focusDelay, form, [numberField] {
+            if (numberField)
+                numberField->editor()->setFocus(Qt::OtherFocusReason);
+        });
+        return form;
+    };
+    options.confirmText = QStringLiteral("Criar comanda");
+    options.confirmIcon = AppIcon{QStringLiteral("add")};
+    options.confirmColor = argb(kCyan);
+    options.onConfirm = [fields, settings, self]() -> ConfirmAnswer<bool> {
+        const std::optional<QString> refusal =
+            newCardRefusal(fields->number->text(), settings.fixedMode, settings.maximum);
+        if (refusal) {
+            if (self)
+                launchTask(kShowOverlaySnackBar(self, *refusal), kTag);
+            return kKeepDialogOpen;
+        }
+        return true;
+    };
+    const std::optional<bool> confirmed =
+        co_await kShowConfirmationDialogWithReturn<bool>(QStringLiteral("Nova comanda"), std::move(options));
+    if (!self || !confirmed || !*confirmed)
+        co_return;
+    // Not awaited by the page: the overlay blocks the screen meanwhile.
+    launchTask(self->create(fields), kTag);
+}
+
+QCoro::Task<void> CardPage::create(std::shared_ptr<NewCardFields> fields)
+{
+    QPointer<CardPage> self(this);
+    const QString typed = fields->number->text();
+    const QString trimmed = fields->name->text().trimmed();
+    const QString name = (trimmed.isEmpty() ? QStringLiteral("consumidor final") : trimmed).toUpper();
+    const QString phone = fields->phone->text();
+
+    auto job = [typed, name, phone]() -> QCoro::Task<std::optional<Orcamento>> {
+        QString number = typed;
+        bool generated = false;
+        if (number.isEmpty()) {
+            const std::optional<QString> answer = co_await CardRepository::generateCardNumber();
+            number = answer.value_or(QString());
+            generated = true;
+            // Without a number there is no card to open; the operator is told so plainly
+            // under the creation's own title.
+            if (number.isEmpty())
+                throw ErrorMap::local(kNoGeneratedNumber);
+        }
+        co_return co_await CardRepository::createCard(number, generated, name, phone);
+    };
+    LoadingWrapperOptions<std::optional<Orcamento>> options;
+    options.titleMessage = kCreateTitle;
+    options.onDone = [self](const std::optional<Orcamento> &sale) {
+        if (!self)
+            return;
+        self->m_searchText->clear();
+        self->stream().notify();
+        if (!sale)
+            return;
+        const Orcamento copy = *sale;
+        // The sale screen opens once the overlay has gone.
+        QTimer::singleShot(0, self, [self, copy] {
+            if (self)
+                self->openSale(copy);
+        });
+    };
+    options.customError = [self, typed](QString text, QString trace) -> QCoro::Task<void> {
+        if (isExistingCardRefusal(text)) {
+            if (typed.isEmpty())
+                co_return;
+            std::vector<TableModel> cards;
+            try {
+                cards = co_await CardRepository::findCard(typed);
+            } catch (const std::exception &failure) {
+                debugLog(kTag, QString::fromUtf8(failure.what()));
+            }
+            if (self && !cards.empty() && cards.front().invoice())
+                self->openSale(*cards.front().invoice());
+            co_return;
+        }
+        ErrorDialogOptions dialog;
+        dialog.title = kCreateTitle;
+        dialog.message = creationMessage(text);
+        dialog.displayStack = false;
+        dialog.canGoToStart = false;
+        co_await showErrorDialog(text, trace, std::move(dialog));
+    };
+    co_await loadingWrapper(std::move(job), std::move(options));
+}
+
+} // namespace vorda

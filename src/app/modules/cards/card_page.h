@@ -1,0 +1,155 @@
+#pragma once
+
+#include "app/core/values/table_status.h"
+#include "app/data/tables/table_model.h"
+
+#include <QCoroTask>
+#include <QPointer>
+#include <QString>
+#include <QTimer>
+#include <QWidget>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+class QVBoxLayout;
+class QHBoxLayout;
+
+namespace vorda {
+
+class AppFilterChip;
+class AppSearchField;
+class AppTextfieldAtom;
+class Route;
+class TextController;
+class UpdateStream;
+template <typename T>
+class AppAsyncBuilder;
+
+// What the confirm check of "Nova comanda" refuses, as the notice it shows; none lets the
+// dialog close. A typed number below 1 ("0", "000") is never a card in either mode: the
+// back office would open a sale without a usable card number.
+std::optional<QString> newCardRefusal(const QString &number, bool fixedMode, int maximum);
+
+// The new card's settings as the dialog reads them: the fixed-slots mode (missing: false)
+// and the highest number, read as text and then as a whole number (100 otherwise).
+struct NewCardSettings
+{
+    bool fixedMode = false;
+    int maximum = 100;
+};
+QCoro::Task<NewCardSettings> readNewCardSettings();
+
+// The three fields of the dialog "Nova comanda", kept apart from its widgets so the
+// creation still reads them after the dialog has gone.
+struct NewCardFields
+{
+    NewCardFields();
+    ~NewCardFields();
+    std::unique_ptr<TextController> number;
+    std::unique_ptr<TextController> name;
+    std::unique_ptr<TextController> phone;
+};
+
+// The body of "Nova comanda": the number with its on-screen keypad (which never takes the
+// focus), the customer's name and phone.
+class NewCardForm : public QWidget
+{
+    Q_OBJECT
+
+public:
+    NewCardForm(std::shared_ptr<NewCardFields> fields, QWidget *parent = nullptr);
+
+    AppTextfieldAtom *numberField() const { return m_number; }
+    AppTextfieldAtom *nameField() const { return m_name; }
+    AppTextfieldAtom *phoneField() const { return m_phone; }
+    QWidget *keypad() const { return m_keypad; }
+
+private:
+    std::shared_ptr<NewCardFields> m_fields;
+    AppTextfieldAtom *m_number;
+    AppTextfieldAtom *m_name;
+    AppTextfieldAtom *m_phone;
+    QWidget *m_keypad;
+};
+
+// The body "Comandas" of the home shell: the open order cards in a grid with filter chips,
+// a search field that opens or creates a card by its number, and the dialog "Nova comanda".
+// Reloads on every refresh tick and keeps giving the focus back to its search field.
+class CardPage : public QWidget
+{
+    Q_OBJECT
+
+public:
+    struct Options
+    {
+        // The app's refresh tick when absent.
+        UpdateStream *stream = nullptr;
+        std::chrono::milliseconds focusPeriod{500};
+        std::chrono::milliseconds numberFocusDelay{300};
+    };
+
+    // Opens the sale screen for a card. The sale screen is not part of the station yet:
+    // until it is, the default only writes a debug line; the composition root (and tests)
+    // set the real opener here.
+    using SaleOpener = std::function<void(const TableModel &card)>;
+    static void setSaleOpener(SaleOpener opener);
+    // The card the sale screen opens for a sale: busy, its numeroMesa as a whole number (0
+    // otherwise), its order type.
+    static TableModel cardForSale(const Orcamento &sale);
+
+    explicit CardPage(QWidget *parent = nullptr);
+    explicit CardPage(Options options, QWidget *parent = nullptr);
+    ~CardPage() override;
+
+    AppSearchField *searchField() const { return m_search; }
+    TextController *searchText() const { return m_searchText.get(); }
+    const std::optional<TableStatus> &statusFilter() const { return m_filter; }
+    const std::vector<TableModel> &lastCards() const { return m_lastCards; }
+    QList<AppFilterChip *> chips() const;
+    // The grid, empty view, loading or error view under the chips.
+    QWidget *contentView() const;
+
+    // Finds the typed card and opens it, or offers to create it.
+    QCoro::Task<void> onCreateCard(std::optional<QString> number = std::nullopt);
+    void refresh();
+    void setStatusFilter(std::optional<TableStatus> filter);
+    void keepSearchFocused();
+    bool isDialogVisible() const;
+    static std::vector<TableModel> applyFilter(const std::vector<TableModel> &cards,
+                                               const std::optional<TableStatus> &filter);
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void bindKeys();
+    void openHistory();
+    void openJoin();
+    void rebuildChips();
+    QWidget *buildGrid(const std::vector<TableModel> &cards);
+    void redrawContent();
+    QCoro::Task<void> askNewCard(QString number);
+    QCoro::Task<void> create(std::shared_ptr<NewCardFields> fields);
+    void openSale(const Orcamento &sale);
+    UpdateStream &stream() const;
+
+    Options m_options;
+    std::unique_ptr<TextController> m_searchText;
+    AppSearchField *m_search;
+    QWidget *m_chipsBox;
+    QHBoxLayout *m_chipsLayout;
+    QList<AppFilterChip *> m_chips;
+    AppAsyncBuilder<std::vector<TableModel>> *m_content;
+    std::optional<TableStatus> m_filter;
+    std::vector<TableModel> m_lastCards;
+    bool m_hasList = false;
+    QTimer m_focusTimer;
+    QPointer<Route> m_boundRoute;
+    QList<int> m_boundKeys;
+};
+
+} // namespace vorda
