@@ -99,7 +99,6 @@ QCoro::Task<records::Json> AppClientProvider::get(QString path, std::optional<Ru
     const HttpClient client = clientFor(path);
     std::exception_ptr failure;
     try {
-        // A named request: g++ 12 destroys a temporary argument inside co_await twice.
         HttpRequest request = makeRequest(HttpMethod::get, path, context);
         const HttpReply reply = co_await client.send(std::move(request));
         if (reply.status != 200) {

@@ -20,9 +20,6 @@ namespace vorda {
 //   KRequestOptions<Orcamento> options{.fromJson = &Orcamento::fromJson};
 //   std::vector<Orcamento> sales = co_await EndPoint("/vendas/venda").get(std::move(options));
 //
-// Name the options before the co_await: g++ 12 destroys a braced temporary inside a
-// co_await expression twice.
-//
 // They run on the AppClientProvider registered at the moment of the call. Failures are
 // an ErrorMap (HTTP failures, and local failures with status 500) or a TextFailure
 // ("invalid status <status>", "[_exportObjectData] >> cant export ...", or a text a lower

@@ -74,7 +74,6 @@ QCoro::Task<void> showErrorDialog(QString failure, QString stackTrace, ErrorDial
         co_return;
     }
     if (lower.startsWith(QLatin1String("snack"))) {
-        // Named arguments: g++ 12 destroys a temporary argument inside co_await twice.
         QString title = QStringLiteral("Erro");
         QString message = withoutFirst(failure, QStringLiteral("snack-"));
         co_await presenter->showFailureNotice(std::move(title), std::move(message), 2);

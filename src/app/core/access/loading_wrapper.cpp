@@ -36,8 +36,6 @@ QCoro::Task<void> display(std::exception_ptr failure, const Settings &settings)
                 co_await settings.customError(std::move(shown), trace);
             }
         } else if (text.startsWith(QLatin1String("show"))) {
-            // Arguments as named values: g++ 12 destroys a temporary argument inside co_await
-            // twice.
             ErrorDialogOptions options{.title = settings.titleMessage,
                                        .message = withoutEvery(text, QStringLiteral("show-")),
                                        .displayStack = false,

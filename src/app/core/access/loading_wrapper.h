@@ -85,7 +85,6 @@ auto loadingWrapper(Job job, LoadingWrapperOptions<T> options = {})
 {
     const loading_detail::Settings settings = loading_detail::settingsOf(options);
     if constexpr (std::is_void_v<T>) {
-        // Named, not a temporary inside the co_await: g++ 12 destroys such temporaries twice.
         std::function<QCoro::Task<void>()> body =
             [job = std::move(job), onDone = std::move(options.onDone)]() -> QCoro::Task<void> {
             co_await job();

@@ -259,7 +259,6 @@ QCoro::Task<HttpReply> HttpClient::send(HttpRequest request) const
 
     Outcome outcome = co_await transfer(self.m_shared, std::move(request));
     for (const auto &interceptor : interceptors) {
-        // Not a conditional expression: g++ 12 destroys a co_await operand of ?: twice.
         HttpOutcomeStep step;
         if (auto *reply = std::get_if<HttpReply>(&outcome.value))
             step = co_await interceptor->onResponse(*reply, self);

@@ -46,7 +46,6 @@ QCoro::Task<void> AccessRepository::permissionWrapper(
     std::function<QCoro::Task<void>(bool, RunContext)> action, std::optional<QString> description,
     QString code, RunContext outer)
 {
-    // Named before the wait: g++ 12 destroys a lambda converted inside a co_await twice.
     std::function<QCoro::Task<void>(RunContext)> guarded =
         [action = std::move(action)](RunContext run) -> QCoro::Task<void> {
         return action(false, std::move(run));

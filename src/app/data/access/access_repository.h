@@ -22,7 +22,7 @@ namespace vorda {
 //
 //   std::function<QCoro::Task<Orcamento>(RunContext)> bill = [sale](RunContext run) {
 //       return SaleRepository::bill(sale, run);
-//   };  // named first: g++ 12 destroys a lambda converted inside a co_await twice
+//   };
 //   std::optional<Orcamento> billed = co_await AccessRepository::runAuthorized<Orcamento>(
 //       std::move(bill), QStringLiteral("Faturar venda"), QStringLiteral("FATVENDA"));
 //   if (!billed)

@@ -326,7 +326,6 @@ QCoro::Task<Empresa> LoginController::Core::settleCompany(std::shared_ptr<Core> 
 QCoro::Task<void> LoginController::Core::saveUserInfos(Pessoa person,
                                                        std::optional<PessoaContaCorrentePar> account)
 {
-    // Values first: g++ 12 mishandles temporaries of a conditional inside a co_await.
     Json id;
     if (person.id)
         id = *person.id;

@@ -170,7 +170,6 @@ QCoro::Task<void> ErrorDialogPresenter::openErrorDialog(QString failure, QString
 
 QCoro::Task<void> ErrorDialogPresenter::showFailureNotice(QString title, QString message, double seconds)
 {
-    // Named arguments: g++ 12 destroys a temporary argument inside co_await twice.
     SnackBarOptions notice{.message = std::move(message), .seconds = seconds};
     co_await kDefaultSnackBar(NoticeKind::failure, std::move(title), std::move(notice));
 }

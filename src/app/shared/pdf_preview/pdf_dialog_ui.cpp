@@ -53,8 +53,7 @@ QCoro::Task<GenerationOutcome> runGeneration(PdfGenerator job)
         *failure = GenerationFailure{std::move(text), std::move(trace)};
         co_return;
     };
-    // The wrapper's engine with every argument named before the wait: g++ 12 destroys
-    // temporaries inside a co_await expression twice when the job ends without waiting.
+    // The wrapper's engine; the job's bytes come back through `produced`.
     std::function<QCoro::Task<void>()> body = [job, produced]() -> QCoro::Task<void> {
         *produced = co_await job();
     };

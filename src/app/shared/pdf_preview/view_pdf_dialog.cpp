@@ -114,8 +114,7 @@ QCoro::Task<void> holding(std::shared_ptr<PdfDialogActions> actions, QCoro::Task
     co_await std::move(task);
 }
 
-// The system print dialog over the current screen. Its arguments are built outside any
-// co_await expression: g++ 12 may destroy such temporaries twice.
+// The system print dialog over the current screen.
 QCoro::Task<bool> systemDialog(const QByteArray &pdf)
 {
     return printService().printWithDialog(pdf, QString(), kGlobalKeyNavigator().currentContext());

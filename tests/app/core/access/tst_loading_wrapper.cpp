@@ -353,7 +353,6 @@ private Q_SLOTS:
         bool done = false;
         bool ok = false;
         auto runner = [&]() -> QCoro::Task<void> {
-            // Named arguments: g++ 12 destroys a temporary argument inside co_await twice.
             auto work = []() -> QCoro::Task<void> { co_await QCoro::sleepFor(10ms); };
             LoadingWrapperOptions<void> options{.onDone = [&] { done = true; }};
             ok = co_await loadingWrapper(std::move(work), std::move(options));
@@ -373,7 +372,6 @@ private Q_SLOTS:
         bool ran = false;
         bool failed = true;
         auto runner = [&]() -> QCoro::Task<void> {
-            // Named job and options: g++ 12 destroys temporaries inside a co_await twice.
             auto work = []() -> QCoro::Task<QString> { co_return QStringLiteral("pronto para faturar a mesa 12"); };
             LoadingWrapperOptions<QString> options{.onDone = [&](const QString &value) { doneWith = value; }};
             got = co_await loadingWrapper(std::move(work), std::move(options));

@@ -470,7 +470,6 @@ private Q_SLOTS:
                                        -> QCoro::Task<std::optional<AuthorizationAnswer>> {
             subtitles << subtitle;
             // A write and a read made while the question is open carry no token.
-            // Named first: g++ 12 destroys temporaries inside a co_await twice.
             KRequestOptions<Json> outside{.body = Json{{"vendaId", 4}}};
             const EndPoint sales(QStringLiteral("/vendas/venda"));
             co_await sales.post<Json>(std::move(outside));

@@ -269,8 +269,6 @@ private Q_SLOTS:
         bool keepsOuterCode = false;
         const auto result = test::waitFor(AccessRepository::runAuthorized<int>(
             [&](RunContext outer) -> QCoro::Task<int> {
-                // Named before each wait: g++ 12 destroys a lambda converted inside a
-                // co_await twice.
                 std::function<QCoro::Task<int>(RunContext)> sameCode = [&](RunContext inner) -> QCoro::Task<int> {
                     innerTokens = inner.permissionTokens;
                     co_return 1;
