@@ -541,7 +541,8 @@ private Q_SLOTS:
         QVERIFY(dynamic_cast<CupsPrintService *>(real));
         {
             test::ScopedPrintService fake;
-            fake->queues = {{QStringLiteral("CAIXA 2"), true}, {QStringLiteral("COZINHA"), false}};
+            fake->queues = {{.name = QStringLiteral("CAIXA 2"), .isDefault = true},
+                            {.name = QStringLiteral("COZINHA"), .isDefault = false}};
             fake->refusals.insert(QStringLiteral("COZINHA"), QStringLiteral("sem papel"));
             QCOMPARE(&printService(), &fake.fake());
 
