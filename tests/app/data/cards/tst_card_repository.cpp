@@ -8,6 +8,8 @@
 #include "app/data/cards/card_repository.h"
 #include "support/golden_file.h"
 
+#include "support/open_sales.h"
+
 #include <QTest>
 
 using namespace vorda;
@@ -22,71 +24,19 @@ namespace {
 
 const Json kAbsent = Json(Json::value_t::discarded);
 
-// An open card sale of company 1, as the back office lists it; a discarded value leaves
-// its key out.
 Json cardSale(qint64 id, const Json &numeroMesa, Json extra = Json::object())
 {
-    Json sale{{"id", id},      {"empresaId", 1},        {"tipoPedido", 4},
-              {"situacao", 1}, {"situacaoBloqueio", 1}, {"valorLiquido", double(id) + 0.5}};
-    if (!numeroMesa.is_discarded())
-        sale["numeroMesa"] = numeroMesa;
-    for (auto it = extra.begin(); it != extra.end(); ++it) {
-        if (it.value().is_discarded())
-            sale.erase(it.key());
-        else
-            sale[it.key()] = it.value();
-    }
-    return sale;
+    return test::openSaleOfType(4, id, numeroMesa, std::move(extra));
 }
 
-template <typename... Sale>
-Json sales(Sale &&...sale)
-{
-    Json list = Json::array();
-    (list.push_back(std::forward<Sale>(sale)), ...);
-    return list;
-}
+using test::sales;
 
-// "N cards" and then "number:status#sale tType total" for each card that is not a plain
-// free slot (open, type 4, no sale, no total, numbered by its place).
 QString describe(const std::vector<TableModel> &cards)
 {
-    QStringList parts{QString::number(cards.size()) + QStringLiteral(" cards")};
-    for (std::size_t i = 0; i < cards.size(); ++i) {
-        const TableModel &card = cards[i];
-        const bool plainFree = card.status() == TableStatus::open && !card.invoice() && card.invoiceType() == 4
-            && !card.total() && card.number() == int(i) + 1;
-        if (plainFree)
-            continue;
-        QString text = QString::number(card.number()) + QLatin1Char(':')
-            + QString::fromLatin1(EnumNames<TableStatus>::members[int(card.status())].data());
-        if (card.invoice())
-            text += QLatin1Char('#') + QString::number(card.invoice()->id.value_or(-1));
-        text += QStringLiteral(" t") + (card.invoiceType() ? QString::number(*card.invoiceType()) : QStringLiteral("-"));
-        text += QLatin1Char(' ') + (card.total() ? QString::number(*card.total()) : QStringLiteral("-"));
-        parts << text;
-    }
-    return parts.join(QStringLiteral("; "));
+    return test::describeModels(cards, QStringLiteral("cards"), 4);
 }
 
-template <typename T>
-QString failureOf(QCoro::Task<T> task)
-{
-    try {
-        test::waitFor(std::move(task));
-    } catch (const TextFailure &failure) {
-        return failure.text();
-    } catch (const ErrorMap &map) {
-        return QStringLiteral("map:") + map.messageText();
-    } catch (const records::RecordTypeError &error) {
-        return QStringLiteral("type:") + QString::fromStdString(error.key());
-    } catch (const FormatError &error) {
-        return QStringLiteral("format:") + error.message();
-    } catch (const std::exception &other) {
-        return QStringLiteral("other:") + QString::fromUtf8(other.what());
-    }
-    return QStringLiteral("<no failure>");
-}
+using test::failureOf;
 
 const QString kCompanyMissing = QStringLiteral("show-Selecione uma empresa autorizada para operar.");
 

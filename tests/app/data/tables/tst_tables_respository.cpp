@@ -7,6 +7,8 @@
 #include "app/data/tables/tables_controller.h"
 #include "app/data/tables/tables_respository.h"
 
+#include "support/open_sales.h"
+
 #include <QTest>
 
 using namespace vorda;
@@ -18,72 +20,21 @@ Q_DECLARE_METATYPE(Json)
 
 namespace {
 
-// An open table sale of company 1, as the back office lists it.
 Json openSale(qint64 id, const Json &numeroMesa, Json extra = Json::object())
 {
-    Json sale{{"id", id},           {"empresaId", 1},   {"tipoPedido", 5},
-              {"situacao", 1},      {"situacaoBloqueio", 1}, {"valorLiquido", double(id) + 0.5}};
-    if (!numeroMesa.is_discarded())
-        sale["numeroMesa"] = numeroMesa;
-    for (auto it = extra.begin(); it != extra.end(); ++it) {
-        if (it.value().is_discarded())
-            sale.erase(it.key());
-        else
-            sale[it.key()] = it.value();
-    }
-    return sale;
+    return test::openSaleOfType(5, id, numeroMesa, std::move(extra));
 }
 
 const Json kAbsent = Json(Json::value_t::discarded);
 
-template <typename... Sale>
-Json sales(Sale &&...sale)
-{
-    Json list = Json::array();
-    (list.push_back(std::forward<Sale>(sale)), ...);
-    return list;
-}
+using test::sales;
 
-// "number:status#sale type total" for each model that is not a plain free table; a free
-// table that is anything but "open, type 5, no sale, no total" shows too.
 QString describe(const std::vector<TableModel> &tables)
 {
-    QStringList parts{QString::number(tables.size()) + QStringLiteral(" tables")};
-    for (std::size_t i = 0; i < tables.size(); ++i) {
-        const TableModel &table = tables[i];
-        const bool plainFree = table.status() == TableStatus::open && !table.invoice()
-            && table.invoiceType() == 5 && !table.total() && table.number() == int(i) + 1;
-        if (plainFree)
-            continue;
-        QString text = QString::number(table.number()) + QLatin1Char(':')
-            + QString::fromLatin1(EnumNames<TableStatus>::members[int(table.status())].data());
-        if (table.invoice())
-            text += QLatin1Char('#') + QString::number(table.invoice()->id.value_or(-1));
-        text += QStringLiteral(" t") + (table.invoiceType() ? QString::number(*table.invoiceType()) : QStringLiteral("-"));
-        text += QLatin1Char(' ') + (table.total() ? QString::number(*table.total()) : QStringLiteral("-"));
-        parts << text;
-    }
-    return parts.join(QStringLiteral("; "));
+    return test::describeModels(tables, QStringLiteral("tables"), 5);
 }
 
-template <typename T>
-QString failureOf(QCoro::Task<T> task)
-{
-    try {
-        test::waitFor(std::move(task));
-    } catch (const TextFailure &failure) {
-        return failure.text();
-    } catch (const ErrorMap &map) {
-        return QStringLiteral("map:") + map.messageText();
-    } catch (const records::RecordTypeError &error) {
-        return QStringLiteral("type:") + QString::fromStdString(error.key());
-    } catch (const FormatError &error) {
-        return QStringLiteral("format:") + error.message();
-    } catch (const std::exception &other) {
-        return QStringLiteral("other:") + QString::fromUtf8(other.what());
-    }
-    return QStringLiteral("<no failure>");
-}
+using test::failureOf;
 
 TableModel counterModel(std::optional<qint64> saleId)
 {
