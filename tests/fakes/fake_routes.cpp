@@ -175,6 +175,8 @@ void registerIdentificationRoutes(FakeBackOffice &office);
 void registerSalesRoutes(FakeBackOffice &office);
 // The stock's products (fake_product_routes.cpp).
 void registerProductRoutes(FakeBackOffice &office);
+// Report documents (fake_report_routes.cpp).
+void registerReportRoutes(FakeBackOffice &office);
 
 void registerDefaultRoutes(FakeBackOffice &office)
 {
@@ -185,6 +187,7 @@ void registerDefaultRoutes(FakeBackOffice &office)
     registerIdentificationRoutes(office);
     registerSalesRoutes(office);
     registerProductRoutes(office);
+    registerReportRoutes(office);
 }
 
 } // namespace vorda::fakes

@@ -3,18 +3,9 @@
 #include "app/core/store/memory1.h"
 #include "app/core/utils/debug_log.h"
 #include "app/core/utils/launch_task.h"
+#include "app/data/reports/report_repository.h"
 
 namespace vorda {
-
-namespace {
-
-ConfigurationController::ReportConfigFetcher &installedFetcher()
-{
-    static ConfigurationController::ReportConfigFetcher fetcher;
-    return fetcher;
-}
-
-} // namespace
 
 ConfigurationController::ConfigurationController(ReportConfigFetcher fetcher, QObject *parent)
     : QObject(parent)
@@ -22,45 +13,19 @@ ConfigurationController::ConfigurationController(ReportConfigFetcher fetcher, QO
 {
 }
 
-void ConfigurationController::setReportConfigFetcher(ReportConfigFetcher fetcher)
-{
-    installedFetcher() = std::move(fetcher);
-}
-
-std::vector<ConfiguracaoRelatorioItem>
-ConfigurationController::reportConfigsFromReply(const records::Json &data)
-{
-    std::vector<ConfiguracaoRelatorioItem> items;
-    if (!data.is_array() || data.empty() || !data.front().is_object())
-        return items;
-    const records::Json &first = data.front();
-    const auto found = first.find("relatorios");
-    if (found == first.end() || !found->is_array())
-        return items;
-    items.reserve(found->size());
-    for (const records::Json &element : *found)
-        items.push_back(ConfiguracaoRelatorioItem::fromJson(element));
-    return items;
-}
-
 QCoro::Task<std::vector<ConfiguracaoRelatorioItem>>
 ConfigurationController::fetchModule(const QString &module)
 {
-    const ReportConfigFetcher fetcher = m_fetcher ? m_fetcher : installedFetcher();
+    // The back office's reader never fails; a fetcher of another kind that does leaves the
+    // module without reports, as a failed read would.
+    if (!m_fetcher)
+        co_return co_await ReportRepository::getReportConfigs(module);
     std::vector<ConfiguracaoRelatorioItem> items;
-    bool failed = !fetcher;
-    if (fetcher) {
-        try {
-            items = co_await fetcher(module);
-        } catch (...) {
-            debugLog(QStringLiteral("getReportConfigs"),
-                     module + QStringLiteral(" failed: ")
-                         + describeException(std::current_exception()));
-            failed = true;
-        }
-    }
-    if (failed) {
-        debugLog(QStringLiteral("getReportConfigs"), module + QStringLiteral(" not have configurations"));
+    try {
+        items = co_await m_fetcher(module);
+    } catch (...) {
+        debugLog(QStringLiteral("getReportConfigs"),
+                 module + QStringLiteral(" failed: ") + describeException(std::current_exception()));
         items.clear();
     }
     co_return items;

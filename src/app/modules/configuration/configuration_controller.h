@@ -36,14 +36,8 @@ public:
 
     static constexpr int kSectionCount = 5;
 
-    // Reads nothing; without a fetcher, the one installed with setReportConfigFetcher.
+    // Reads nothing; without a fetcher, the back office's (ReportRepository::getReportConfigs).
     explicit ConfigurationController(ReportConfigFetcher fetcher = {}, QObject *parent = nullptr);
-
-    // The access layer installs the fetcher every controller uses by default.
-    static void setReportConfigFetcher(ReportConfigFetcher fetcher);
-    // The report configurations in a reply's data: the "relatorios" list of its first
-    // element; an empty list when there is none.
-    static std::vector<ConfiguracaoRelatorioItem> reportConfigsFromReply(const records::Json &data);
 
     const std::vector<ReportPrinter> &reportPrinters() const { return m_reportPrinters; }
     const std::optional<QString> &defaultPrinter() const { return m_defaultPrinter; }

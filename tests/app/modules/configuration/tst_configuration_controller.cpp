@@ -59,7 +59,6 @@ private Q_SLOTS:
     void loadReportConfigs();
     void failedModuleGivesEmptyList();
     void memoryPrinterNotAMapFails();
-    void reportConfigsFromReply();
 
 private:
     std::unique_ptr<test::ScopedAppData> m_appData;
@@ -146,13 +145,14 @@ void TestConfigurationController::failedModuleGivesEmptyList()
     reports.failing << "orcamento";
     ConfigurationController controller(reports.fetcher());
     QTest::ignoreMessage(QtDebugMsg, QRegularExpression("^\\[getReportConfigs\\]>> orcamento failed"));
-    QTest::ignoreMessage(QtDebugMsg, "[getReportConfigs]>> orcamento not have configurations");
     test::waitFor(controller.loadReportConfigs());
     QCOMPARE(reports.asked, (QStringList{"orcamento", "notafiscal"}));
     QCOMPARE(printersOf(controller), (Printers{{"DANFE", QStringLiteral("Padrao Ledrano")}}));
 
-    // No fetcher anywhere yet: both modules are empty.
+    // The back office's reader with no back office to ask: both modules are empty.
     ConfigurationController unwired;
+    QTest::ignoreMessage(QtDebugMsg, QRegularExpression("^\\[getReportConfigs\\]>> orcamento failed"));
+    QTest::ignoreMessage(QtDebugMsg, QRegularExpression("^\\[getReportConfigs\\]>> notafiscal failed"));
     QTest::ignoreMessage(QtDebugMsg, "[getReportConfigs]>> orcamento not have configurations");
     QTest::ignoreMessage(QtDebugMsg, "[getReportConfigs]>> notafiscal not have configurations");
     test::waitFor(unwired.loadReportConfigs());
@@ -168,25 +168,6 @@ void TestConfigurationController::memoryPrinterNotAMapFails()
     QVERIFY_THROWS_EXCEPTION(ConfigurationSettingError,
                              test::waitFor(controller.loadReportConfigs()));
     QVERIFY(controller.reportPrinters().empty());
-}
-
-void TestConfigurationController::reportConfigsFromReply()
-{
-    const Json reply = Json::parse(R"([
-        {"modulo": "orcamento", "relatorios": [
-            {"id": 1, "codigoRelatorio": "PEDIDO", "copias": 2},
-            {"id": 2, "codigoRelatorio": "CUPOM"}]},
-        {"modulo": "outro", "relatorios": [{"id": 3}]}])");
-    const auto items = ConfigurationController::reportConfigsFromReply(reply);
-    QCOMPARE(items.size(), std::size_t(2));
-    QCOMPARE(items[0].codigoRelatorio, std::optional<QString>("PEDIDO"));
-    QCOMPARE(items[0].copias, std::optional<qint64>(2));
-    QCOMPARE(items[1].id, std::optional<qint64>(2));
-    QVERIFY(ConfigurationController::reportConfigsFromReply(Json::array()).empty());
-    QVERIFY(ConfigurationController::reportConfigsFromReply(Json::parse(R"([{"relatorios":null}])")).empty());
-    QVERIFY_THROWS_EXCEPTION(records::RecordTypeError,
-                             ConfigurationController::reportConfigsFromReply(
-                                 Json::parse(R"([{"relatorios":[{"copias":"two"}]}])")));
 }
 
 QTEST_GUILESS_MAIN(TestConfigurationController)
