@@ -177,6 +177,8 @@ void registerSalesRoutes(FakeBackOffice &office);
 void registerProductRoutes(FakeBackOffice &office);
 // Report documents (fake_report_routes.cpp).
 void registerReportRoutes(FakeBackOffice &office);
+// Joining tables and cards (fake_join_routes.cpp).
+void registerJoinRoutes(FakeBackOffice &office);
 
 void registerDefaultRoutes(FakeBackOffice &office)
 {
@@ -188,6 +190,7 @@ void registerDefaultRoutes(FakeBackOffice &office)
     registerSalesRoutes(office);
     registerProductRoutes(office);
     registerReportRoutes(office);
+    registerJoinRoutes(office);
 }
 
 } // namespace vorda::fakes

@@ -308,7 +308,8 @@ void InvoiceRepository::clearAdditionalsCache()
 // ---- reads ----
 
 QCoro::Task<std::optional<Orcamento>> InvoiceRepository::getInvoiceByTable(TableModel table, bool createOnNull,
-                                                                           bool displayClosed)
+                                                                           bool displayClosed,
+                                                                           std::optional<RunContext> context)
 {
     const qint64 companyId = VordaSession::requireCompanyId();
     const bool counter = isCounter(table);
@@ -324,7 +325,7 @@ QCoro::Task<std::optional<Orcamento>> InvoiceRepository::getInvoiceByTable(Table
             counterId = wholeNumber(co_await Memory1::read(Keys::currentFastCashId));
         if (!counterId) {
             if (createOnNull)
-                co_return co_await createInvoice(table);
+                co_return co_await createInvoice(table, std::move(context));
             co_return std::nullopt;
         }
         path += QStringLiteral("&id=") + QString::number(*counterId);
@@ -348,11 +349,12 @@ QCoro::Task<std::optional<Orcamento>> InvoiceRepository::getInvoiceByTable(Table
         co_return sales.front();
     // The counter found by a stored id is not opened again; nor is a place numbered 0.
     if (createOnNull && !counter && table.number() != 0)
-        co_return co_await createInvoice(table);
+        co_return co_await createInvoice(table, std::move(context));
     co_return std::nullopt;
 }
 
-QCoro::Task<std::optional<Orcamento>> InvoiceRepository::createInvoice(TableModel table)
+QCoro::Task<std::optional<Orcamento>> InvoiceRepository::createInvoice(TableModel table,
+                                                                       std::optional<RunContext> context)
 {
     const std::optional<Movimento> movement = co_await getUserMoviment();
     if (!movement)
@@ -406,6 +408,7 @@ QCoro::Task<std::optional<Orcamento>> InvoiceRepository::createInvoice(TableMode
     options.body = std::move(body);
     options.ignoreResponse = false;
     options.fromJson = &InvoicePricing::fromJson;
+    options.context = std::move(context);
     const std::optional<std::vector<Orcamento>> reply =
         co_await EndPoint(QStringLiteral("/vendas/venda")).post<Orcamento>(std::move(options));
     std::optional<Orcamento> sale;

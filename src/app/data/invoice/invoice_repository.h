@@ -75,11 +75,14 @@ public:
     // sale's id or the stored counter id. A place numbered 0 that is no counter is found
     // only by the id of the sale it carries: without one nothing is asked and nothing
     // opened, since the lookup by type alone would answer some other place's sale.
+    // A sale opened here belongs to `context`'s run (its POST carries the run's tokens).
     static QCoro::Task<std::optional<Orcamento>> getInvoiceByTable(TableModel table, bool createOnNull = false,
-                                                                   bool displayClosed = false);
+                                                                   bool displayClosed = false,
+                                                                   std::optional<RunContext> context = std::nullopt);
     // Opens a sale for the place with what is cached for the next sale; the cached
     // customer and flag are consumed only when the POST succeeds.
-    static QCoro::Task<std::optional<Orcamento>> createInvoice(TableModel table);
+    static QCoro::Task<std::optional<Orcamento>> createInvoice(TableModel table,
+                                                               std::optional<RunContext> context = std::nullopt);
     // The operator's open cash movement.
     static QCoro::Task<std::optional<Movimento>> getUserMoviment();
     static QCoro::Task<std::optional<Orcamento>> getInvoiceById(qint64 saleId);

@@ -1,12 +1,15 @@
 #include "app/data/tables/tables_respository.h"
 
 #include "app/core/access/end_point.h"
+#include "app/core/access/text_failure.h"
 #include "app/core/session/vorda_session.h"
 #include "app/core/store/memory1.h"
 #include "app/core/utils/debug_log.h"
 #include "app/core/values/format_error.h"
 #include "app/core/values/formatters.h"
 #include "app/core/values/order_types.h"
+#include "app/data/access/access_repository.h"
+#include "app/data/invoice/invoice_repository.h"
 
 #include <QSet>
 #include <QUrl>
@@ -36,10 +39,11 @@ QCoro::Task<std::vector<Orcamento>> readSales(QString path)
     co_return co_await EndPoint(path).get<Orcamento>(std::move(options));
 }
 
-QCoro::Task<void> post(QString path, records::Json body)
+QCoro::Task<void> post(QString path, records::Json body, std::optional<RunContext> context = std::nullopt)
 {
     KRequestOptions<records::Json> options;
     options.body = std::move(body);
+    options.context = std::move(context);
     co_await EndPoint(path).post<records::Json>(std::move(options));
 }
 
@@ -242,6 +246,35 @@ QCoro::Task<std::vector<TableModel>> TablesRespository::getClosedTables(HistoryF
         tables.emplace_back(sale, TableStatus::closed, *number, kOrderTypeTable, sale.valorLiquido);
     }
     co_return tables;
+}
+
+QCoro::Task<void> TablesRespository::joinTables(TableModel destination, std::vector<TableModel> origins)
+{
+    const qint64 companyId = VordaSession::requireCompanyId();
+    records::Json body = records::Json::object();
+    body["tipoPedido"] = destination.invoiceType() ? records::Json(*destination.invoiceType()) : records::Json(nullptr);
+    body["mesaDestino"] = destination.number();
+    records::Json originNumbers = records::Json::array();
+    for (const TableModel &origin : origins)
+        originNumbers.push_back(origin.number());
+    body["mesasOrigem"] = std::move(originNumbers);
+    body["empresaId"] = companyId;
+    body["usuarioId"] = co_await Memory1::read(Keys::employeeId);
+
+    std::function<QCoro::Task<void>(RunContext)> join = [destination, body](RunContext run) -> QCoro::Task<void> {
+        // The dialog's list is not read again while it is open: another station may have
+        // opened the free destination meanwhile. Opening a second sale on that number
+        // would hide the first one's items, so an open sale is looked up first.
+        if (destination.status() == TableStatus::open)
+            co_await InvoiceRepository::getInvoiceByTable(destination, true, false, run);
+        co_await post(QStringLiteral("/vendas/venda/juncaoPedido"), body, run);
+    };
+    const bool ran = co_await AccessRepository::runAuthorized<void>(
+        std::move(join),
+        QStringLiteral("Juntar mesas e transferir os itens para a mesa ") + QString::number(destination.number()),
+        QStringLiteral("CANCITEMVENDA"));
+    if (!ran)
+        throw TextFailure(QStringLiteral("ignore-Operação cancelada"));
 }
 
 } // namespace vorda

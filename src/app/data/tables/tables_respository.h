@@ -50,6 +50,14 @@ public:
     // numeroMesa is no whole number fails the whole load.
     static QCoro::Task<std::vector<TableModel>> getClosedTables(HistoryFilter filter, HistoryPage paging);
 
+    // Moves everything of the origins (items, payments, history) onto the destination and
+    // frees the origins, under a supervisor's authorisation of "CANCITEMVENDA"; a refusal
+    // fails with "ignore-Operação cancelada" and sends nothing. A destination that was
+    // free when the list was read gets a sale first, unless one has been opened on it
+    // since: its open sale is looked up before one is opened. Both writes belong to the
+    // authorised run.
+    static QCoro::Task<void> joinTables(TableModel destination, std::vector<TableModel> origins);
+
     // A safety stop for the paging of getCurrentTables: a server that ignores Skip must
     // not keep the table map asking.
     static constexpr int kMaxCurrentTablePages = 20;
