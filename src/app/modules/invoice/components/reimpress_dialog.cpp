@@ -1,0 +1,200 @@
+#include "app/modules/invoice/components/reimpress_dialog.h"
+
+#include "app/core/access/loading_wrapper.h"
+#include "app/core/navigation/key_map.h"
+#include "app/core/navigation/navigator_state.h"
+#include "app/core/navigation/route.h"
+#include "app/core/utils/launch_task.h"
+#include "app/shared/dialogs/confirmation_dialog.h"
+#include "app/shared/dialogs/notices.h"
+#include "app/shared/widgets/app_async_builder.h"
+#include "design/atoms/app_buttons.h"
+#include "design/molecules/empty_state_view.h"
+
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+
+#include <any>
+#include <chrono>
+
+namespace vorda {
+
+namespace {
+
+const QString kTag = QStringLiteral("onReimpressDialog");
+constexpr QRgb kReprintViolet = 0xFF7C3AED;
+constexpr QRgb kNoticeAmber = 0xFFD97706;
+
+using ItemsBuilder = AppAsyncBuilder<std::vector<InvoiceItemRecord>>;
+
+} // namespace
+
+QCoro::Task<std::vector<InvoiceItemRecord>> reprintableItems(TableModel table)
+{
+    std::vector<InvoiceItemRecord> items = co_await InvoiceRepository::getInvoiceItens(std::move(table));
+    std::erase_if(items, [](const InvoiceItemRecord &record) { return record.item.cancelado.value_or(false); });
+    co_return items;
+}
+
+ReimpressDialogContent::ReimpressDialogContent(TableModel table, QWidget *parent)
+    : QWidget(parent)
+    , m_table(std::move(table))
+{
+    setObjectName(QStringLiteral("reimpressDialogContent"));
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+
+    auto *builder = new ItemsBuilder([this](const std::vector<InvoiceItemRecord> &items) { return buildItems(items); },
+                                     this);
+    builder->setEmptyBuilder([] {
+        return new EmptyStateView(AppIcon{QStringLiteral("print_disabled")}, QStringLiteral("Nenhum item para reimprimir"));
+    });
+    m_builder = builder;
+    column->addWidget(builder, 1);
+    // Read once per opening of the dialog.
+    builder->setFuture(reprintableItems(m_table));
+}
+
+ReimpressDialogContent::~ReimpressDialogContent() = default;
+
+AppAsyncBuilderBase *ReimpressDialogContent::itemsView() const
+{
+    return m_builder;
+}
+
+InvoiceItemQuantityList *ReimpressDialogContent::list() const
+{
+    return m_list;
+}
+
+AppActionButton *ReimpressDialogContent::cancelButton() const
+{
+    return m_cancel;
+}
+
+AppActionButton *ReimpressDialogContent::confirmButton() const
+{
+    return m_confirm;
+}
+
+QWidget *ReimpressDialogContent::buildItems(const std::vector<InvoiceItemRecord> &items)
+{
+    m_items = items;
+    m_quantities.clear();
+
+    auto *body = new QWidget;
+    auto *column = new QVBoxLayout(body);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(12);
+    m_list = new InvoiceItemQuantityList(
+        m_items,
+        [this](int index) {
+            const auto found = m_quantities.find(index);
+            return found == m_quantities.end() ? 0.0 : found->second;
+        },
+        [this](int index, double quantity) { m_quantities[index] = quantity; }, QColor::fromRgba(kReprintViolet),
+        body);
+    column->addWidget(m_list, 1);
+
+    auto *buttons = new QHBoxLayout;
+    buttons->setSpacing(12);
+    m_cancel = new AppActionButton(QStringLiteral("Cancelar"), body);
+    m_cancel->setObjectName(QStringLiteral("reimpressCancel"));
+    m_cancel->setIcon(AppIcon{QStringLiteral("close")});
+    m_cancel->setShortcut(QStringLiteral("ESC"));
+    m_cancel->setOutlined(true);
+    m_cancel->setButtonHeight(52);
+    m_cancel->setExpand(true);
+    m_cancel->setOnPressed([this] { cancel(); });
+    m_confirm = new AppActionButton(QStringLiteral("Reimprimir"), body);
+    m_confirm->setObjectName(QStringLiteral("reimpressConfirm"));
+    m_confirm->setIcon(AppIcon{QStringLiteral("print")});
+    m_confirm->setColor(QColor::fromRgba(kReprintViolet));
+    m_confirm->setButtonHeight(52);
+    m_confirm->setExpand(true);
+    m_confirm->setOnPressed([this] { confirm(); });
+    buttons->addWidget(m_cancel, 1);
+    buttons->addWidget(m_confirm, 2);
+    column->addLayout(buttons);
+    return body;
+}
+
+void ReimpressDialogContent::confirm()
+{
+    bool anyChosen = false;
+    for (const auto &entry : m_quantities)
+        anyChosen = anyChosen || entry.second > 0;
+    if (!anyChosen) {
+        launchTask(kShowOverlaySnackBar(this, QStringLiteral("Escolha pelo menos um item"),
+                                        {.color = QColor::fromRgba(kNoticeAmber), .duration = std::chrono::seconds(2)}),
+                   kTag);
+        return;
+    }
+    ReprintChoice choice;
+    choice.reserve(m_items.size());
+    for (int index = 0; index < int(m_items.size()); ++index) {
+        const auto found = m_quantities.find(index);
+        choice.emplace_back(m_items[std::size_t(index)], found == m_quantities.end() ? 0.0 : found->second);
+    }
+    Route *own = Route::of(this);
+    if (own && own->isCurrent())
+        own->navigator()->popRoute(own, std::any(std::move(choice)));
+}
+
+void ReimpressDialogContent::cancel()
+{
+    Route *own = Route::of(this);
+    if (own && own->isCurrent())
+        own->navigator()->popRoute(own, {});
+}
+
+void ReimpressDialogContent::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    bindKeys();
+}
+
+void ReimpressDialogContent::bindKeys()
+{
+    Route *own = Route::of(this);
+    if (!own || m_boundRoute == own)
+        return;
+    m_boundRoute = own;
+    // Esc leaves from anywhere in the body, the quantity fields included.
+    own->keys().bind(Qt::Key_Escape, [this] { cancel(); }, {.repeats = false, .yieldToFocusedInput = false});
+}
+
+QCoro::Task<std::optional<ReprintChoice>> showReimpressDialog(TableModel table)
+{
+    ConfirmationDialogOptions<ReprintChoice> options;
+    options.subtitle = QStringLiteral("Informe as quantidades a reimprimir");
+    options.icon = AppIcon{QStringLiteral("print")};
+    options.accentColor = QColor::fromRgba(kReprintViolet);
+    options.widthRatio = 0.2;
+    options.heightRatio = 1.0 / 6.0;
+    options.maxWidth = 980;
+    options.expandContentWidget = true;
+    options.hasConfirmAction = false;
+    options.hasCancelAction = false;
+    options.contentWidget = [table]() -> QWidget * { return new ReimpressDialogContent(table); };
+    co_return co_await kShowConfirmationDialogWithReturn<ReprintChoice>(QStringLiteral("Reimprimir produção"),
+                                                                        std::move(options));
+}
+
+QCoro::Task<void> onReimpressDialog(std::optional<TableModel> table)
+{
+    if (!table)
+        co_return;
+    std::optional<ReprintChoice> choice = co_await showReimpressDialog(*table);
+    if (!choice)
+        co_return;
+    const TableModel chosenTable = *table;
+    const ReprintChoice chosen = std::move(*choice);
+    const bool sent = co_await loadingWrapper(
+        [chosenTable, chosen]() { return InvoiceRepository::rePrintProduction(chosenTable, chosen); },
+        LoadingWrapperOptions<void>{.titleMessage = QStringLiteral("Não foi possível reimprimir")});
+    if (sent)
+        co_await kDefaultSnackBar(NoticeKind::success, QStringLiteral("Reimpressão enviada"), {.seconds = 2});
+}
+
+} // namespace vorda
