@@ -511,14 +511,15 @@ void registerSaleChangeRoutes(FakeBackOffice &office)
         return FakeReply::data(Json::array({Json{{"conteudo", content}}}));
     });
 
-    // Authorisation of a note: the note as authorised (situacao 2); tests script the others.
+    // Authorisation of a note: the note as authorised (situacao 3, "Autorizado"); tests
+    // script the other verdicts.
     office.addRoute("POST", QStringLiteral("/fiscal/notafiscal/<id>/autorizar"), [&office](const FakeRequest &request) {
         if (!hasBearer(request))
             return unauthorized();
         const std::optional<qint64> id = wholeNumber(request.params.value(QStringLiteral("id")));
         for (Json &note : listOf(office, "notasFiscais")) {
             if (id && idOf(note) == *id) {
-                note["situacao"] = 2;
+                note["situacao"] = 3;
                 return FakeReply::data(Json::array({Json{{"success", true}, {"notaFiscal", note}}}));
             }
         }
