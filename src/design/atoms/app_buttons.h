@@ -170,6 +170,7 @@ public:
     void setDotColor(std::optional<QColor> color);
     void setIcon(const AppIcon &icon);
     void setCount(std::optional<int> count);
+    std::optional<int> count() const { return m_count; }
 
     struct Look { QColor background, foreground, border, pillBackground, pillText; };
     // The look the state calls for.

@@ -17,6 +17,7 @@
 #include "app/modules/home/home_scaffold_key.h"
 #include "app/modules/home/tavro_sidebar.h"
 #include "app/modules/shared/route_title_page.h"
+#include "app/modules/tables/tables_page.h"
 #include "app/shared/dialogs/confirmation_dialog.h"
 #include "design/theme/app_palette.h"
 #include "design/theme/tavro_theme.h"
@@ -140,7 +141,11 @@ HomePage::HomePage(Options options, QWidget *parent)
     // The bodies of the modules enabled now; the delivery pages always, shown while the
     // delivery service says so.
     if (hasTables())
-        m_bodies.emplace_back(kTablesBody, plainBody(QStringLiteral("TablesPage"), QStringLiteral("Mesas")));
+        m_bodies.emplace_back(kTablesBody, [stream = m_options.stream] {
+            TablesPage::Options options;
+            options.stream = stream;
+            return new TablesPage(options);
+        });
     if (hasCards())
         m_bodies.emplace_back(kCardsBody, [stream = m_options.stream] {
             CardPage::Options options;

@@ -1,0 +1,430 @@
+#include "app/modules/tables/tables_page.h"
+
+#include "app/core/access/loading_wrapper.h"
+#include "app/core/keyboard/keyboard.h"
+#include "app/core/navigation/navigator_state.h"
+#include "app/core/navigation/route.h"
+#include "app/core/state/global_notifier.h"
+#include "app/core/streams/update_stream.h"
+#include "app/core/utils/debug_log.h"
+#include "app/core/utils/launch_task.h"
+#include "app/core/values/text_controller.h"
+#include "app/data/tables/tables_controller.h"
+#include "app/data/tables/tables_respository.h"
+#include "app/modules/home/home_scaffold_key.h"
+#include "app/modules/tables/components/table_card_widget.h"
+#include "app/shared/widgets/app_async_builder.h"
+#include "design/atoms/app_buttons.h"
+#include "design/atoms/app_card.h"
+#include "design/atoms/badges.h"
+#include "design/molecules/app_search_field.h"
+#include "design/molecules/empty_state_view.h"
+#include "design/molecules/responsive_grid.h"
+#include "design/theme/color_scheme.h"
+#include "design/theme/table_status_colors.h"
+
+#include <QAbstractSpinBox>
+#include <QApplication>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTextEdit>
+#include <QVBoxLayout>
+
+#include <any>
+
+namespace vorda {
+
+namespace {
+
+const QString kTag = QStringLiteral("TablesPage");
+constexpr quint32 kJoinColor = 0xFF4F46E5;
+constexpr quint32 kHistoryColor = 0xFF2563EB;
+
+QCoro::Task<std::vector<TableModel>> readyList(std::vector<TableModel> list)
+{
+    co_return list;
+}
+
+} // namespace
+
+TablesPage::TablesPage(QWidget *parent)
+    : TablesPage(Options{}, parent)
+{
+}
+
+TablesPage::TablesPage(Options options, QWidget *parent)
+    : QWidget(parent)
+    , m_options(std::move(options))
+    , m_searchText(std::make_unique<TextController>())
+{
+    setObjectName(QStringLiteral("TablesPage"));
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(12);
+
+    auto *head = new QWidget;
+    auto *headColumn = new QVBoxLayout(head);
+    headColumn->setContentsMargins(0, 0, 0, 0);
+    headColumn->setSpacing(12);
+    auto *row = new QHBoxLayout;
+    row->setSpacing(0);
+    QPointer<TablesPage> self(this);
+    AppSearchField::Options searchOptions;
+    searchOptions.hint = QStringLiteral("Buscar mesa pelo número (Enter abre)");
+    searchOptions.onSubmitted = [self](const QString &text) {
+        if (self)
+            launchTask(self->onSearchSubmitted(text), kTag);
+    };
+    searchOptions.inputFormatters = {std::make_shared<const DigitsOnlyFormatter>()};
+    searchOptions.numeric = true;
+    searchOptions.height = 52;
+    m_search = new AppSearchField(m_searchText.get(), searchOptions, head);
+    m_search->setObjectName(QStringLiteral("tableSearch"));
+    row->addWidget(m_search, 1);
+
+    if (!isSelectionMode()) {
+        auto button = [&](const QString &label, const QString &name, const QString &icon, quint32 color,
+                          Keyboard key, Action action) {
+            auto *b = new AppActionButton(label, head);
+            b->setObjectName(name);
+            b->setIcon(AppIcon{icon});
+            b->setColor(argb(color));
+            b->setShortcut(keyboardKeyLabel(key));
+            b->setButtonHeight(52);
+            b->setOnPressed(std::move(action));
+            return b;
+        };
+        row->addSpacing(12);
+        row->addWidget(button(QStringLiteral("Junção de mesas"), QStringLiteral("tableJoinButton"),
+                              QStringLiteral("merge"), kJoinColor, Keyboard::tableJoin,
+                              [self] { if (self) self->openJoin(); }));
+        row->addSpacing(8);
+        row->addWidget(button(QStringLiteral("Histórico"), QStringLiteral("tableHistoryButton"),
+                              QStringLiteral("history"), kHistoryColor, Keyboard::history,
+                              [self] { if (self) self->openHistory(); }));
+    }
+    headColumn->addLayout(row);
+
+    if (!isSelectionMode()) {
+        auto *divider = new QFrame(head);
+        divider->setFrameShape(QFrame::HLine);
+        divider->setFrameShadow(QFrame::Plain);
+        headColumn->addWidget(divider);
+        m_chipsBox = new QWidget(head);
+        m_chipsLayout = new QHBoxLayout(m_chipsBox);
+        m_chipsLayout->setContentsMargins(0, 0, 0, 0);
+        m_chipsLayout->setSpacing(10);
+        headColumn->addWidget(m_chipsBox);
+    }
+
+    auto *island = new AppIslandCard(head, this);
+    column->addWidget(island);
+
+    if (isSelectionMode()) {
+        auto *callout = new AppCallout(argb(0xFF2563EB), AppIcon{QStringLiteral("touch_app")},
+                                       QStringLiteral("Toque em uma mesa para selecioná-la como destino."), this);
+        callout->setObjectName(QStringLiteral("tableSelectCallout"));
+        column->addWidget(callout);
+    }
+
+    m_content = new AppAsyncBuilder<std::vector<TableModel>>(
+        [self](const std::vector<TableModel> &tables) -> QWidget * {
+            return self ? self->buildGrid(tables) : nullptr;
+        },
+        this);
+    m_content->setObjectName(QStringLiteral("tableContent"));
+    m_content->setEmptyBuilder([]() -> QWidget * {
+        EmptyStateView::Options empty;
+        empty.message = QStringLiteral("Configure a quantidade de mesas em Configurações.");
+        auto *view = new EmptyStateView(AppIcon{QStringLiteral("table_restaurant")},
+                                        QStringLiteral("Nenhuma mesa configurada"), empty);
+        view->setObjectName(QStringLiteral("tableEmpty"));
+        return view;
+    });
+    column->addWidget(m_content, 1);
+
+    rebuildChips();
+    refresh();
+
+    connect(&stream(), &UpdateStream::tick, this, &TablesPage::refresh);
+    m_focusTimer.setInterval(m_options.focusPeriod);
+    connect(&m_focusTimer, &QTimer::timeout, this, &TablesPage::keepSearchFocused);
+    m_focusTimer.start();
+}
+
+TablesPage::~TablesPage()
+{
+    m_focusTimer.stop();
+    // The hot keys belong to this page, not to the route that outlives it.
+    if (m_boundRoute) {
+        for (const int key : m_boundKeys)
+            m_boundRoute->keys().unbind(QKeyCombination(Qt::Key(key)));
+    }
+}
+
+UpdateStream &TablesPage::stream() const
+{
+    return m_options.stream ? *m_options.stream : updateStream();
+}
+
+void TablesPage::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (!m_boundRoute && !isSelectionMode())
+        bindKeys();
+}
+
+void TablesPage::bindKeys()
+{
+    Route *route = Route::of(this);
+    if (!route)
+        return;
+    m_boundRoute = route;
+    QPointer<TablesPage> self(this);
+    const std::pair<Keyboard, Action> actions[] = {
+        {Keyboard::tableJoin, [self] { if (self) self->openJoin(); }},
+        {Keyboard::history, [self] { if (self) self->openHistory(); }},
+    };
+    for (const auto &[action, run] : actions) {
+        const int key = globalNotifier().getKeyboardKey(action);
+        route->keys().bind(QKeyCombination(Qt::Key(key)), run);
+        m_boundKeys << key;
+    }
+}
+
+void TablesPage::openHistory()
+{
+    if (isSelectionMode())
+        return;
+    // The closed tables' history (TablesRespository::getClosedTables, noun "Mesas") opens
+    // with the sales history dialog.
+    debugLog(kTag, QStringLiteral("history of closed tables not available yet"));
+}
+
+void TablesPage::openJoin()
+{
+    if (isSelectionMode())
+        return;
+    // Joining tables (the whole unfiltered list, noun "Mesa", failure title "Não foi possível
+    // juntar as mesas") opens with the join dialog.
+    debugLog(kTag, QStringLiteral("joining tables not available yet"));
+}
+
+void TablesPage::refresh()
+{
+    const int generation = ++m_fetchGeneration;
+    QPointer<TablesPage> self(this);
+    auto fetch = m_options.fetch;
+    auto load = [](QPointer<TablesPage> page, int generation,
+                   std::function<QCoro::Task<std::vector<TableModel>>()> fetch)
+        -> QCoro::Task<std::vector<TableModel>> {
+        std::vector<TableModel> tables = fetch ? co_await fetch() : co_await TablesController::fetchTables();
+        // Only the newest fetch feeds the chips; the grid drops older ones by itself.
+        if (page && generation == page->m_fetchGeneration) {
+            page->m_lastTables = tables;
+            page->m_hasList = true;
+            page->rebuildChips();
+        }
+        co_return tables;
+    };
+    m_content->setFuture(load(self, generation, std::move(fetch)));
+}
+
+void TablesPage::redrawContent()
+{
+    if (m_hasList)
+        m_content->setFuture(readyList(m_lastTables));
+}
+
+std::vector<TableModel> TablesPage::applyFilter(const std::vector<TableModel> &tables,
+                                                const std::optional<TableStatus> &filter)
+{
+    if (!filter)
+        return tables;
+    std::vector<TableModel> out;
+    for (const TableModel &table : tables) {
+        if (table.status() == *filter)
+            out.push_back(table);
+    }
+    return out;
+}
+
+void TablesPage::setStatusFilter(std::optional<TableStatus> filter)
+{
+    m_filter = filter;
+    rebuildChips();
+    redrawContent();
+}
+
+QWidget *TablesPage::contentView() const
+{
+    return m_content->shown();
+}
+
+void TablesPage::rebuildChips()
+{
+    if (!m_chipsLayout)
+        return;
+    for (AppFilterChip *chip : std::as_const(m_chips))
+        delete chip;
+    m_chips.clear();
+    while (QLayoutItem *item = m_chipsLayout->takeAt(0))
+        delete item;
+
+    const bool counted = m_hasList && !m_lastTables.empty();
+    auto countOf = [this](TableStatus status) {
+        int n = 0;
+        for (const TableModel &table : m_lastTables)
+            n += table.status() == status ? 1 : 0;
+        return n;
+    };
+    QPointer<TablesPage> self(this);
+    auto add = [&](const QString &label, std::optional<TableStatus> status, int count) {
+        auto *chip = new AppFilterChip(label, m_chipsBox);
+        chip->setObjectName(QStringLiteral("tableChip-") + label);
+        if (status)
+            chip->setDotColor(tableStatusColor(status));
+        chip->setSelected(m_filter == status);
+        chip->setCount(counted ? std::optional<int>(count) : std::nullopt);
+        chip->setOnPressed([self, status] {
+            if (!self)
+                return;
+            if (!status || self->m_filter == status)
+                self->setStatusFilter(std::nullopt);
+            else
+                self->setStatusFilter(status);
+        });
+        m_chipsLayout->addWidget(chip);
+        m_chips << chip;
+    };
+    add(QStringLiteral("Todas"), std::nullopt, int(m_lastTables.size()));
+    add(QStringLiteral("Livres"), TableStatus::open, countOf(TableStatus::open));
+    add(QStringLiteral("Ocupadas"), TableStatus::busy, countOf(TableStatus::busy));
+    add(QStringLiteral("Em fechamento"), TableStatus::closing, countOf(TableStatus::closing));
+    m_chipsLayout->addStretch(1);
+}
+
+QWidget *TablesPage::buildGrid(const std::vector<TableModel> &all)
+{
+    const std::vector<TableModel> tables = applyFilter(all, m_filter);
+    if (tables.empty()) {
+        EmptyStateView::Options empty;
+        empty.message = QStringLiteral("Ajuste o filtro para ver as demais mesas.");
+        auto *view = new EmptyStateView(AppIcon{QStringLiteral("table_restaurant")},
+                                        QStringLiteral("Nenhuma mesa neste filtro"), empty);
+        view->setObjectName(QStringLiteral("tableFilterEmpty"));
+        return view;
+    }
+    QPointer<TablesPage> self(this);
+    const bool selecting = isSelectionMode();
+    auto shared = std::make_shared<const std::vector<TableModel>>(tables);
+    ResponsiveGrid::Options grid;
+    grid.itemCount = int(shared->size());
+    grid.itemBuilder = [self, shared, selecting](int index) -> QWidget * {
+        const TableModel &table = (*shared)[size_t(index)];
+        TableCardWidget::Options options;
+        options.label = QStringLiteral("Mesa");
+        options.showLock = true;
+        if (selecting) {
+            options.onSelect = [self](const TableModel &picked) {
+                if (self)
+                    self->select(picked);
+            };
+        }
+        auto *tile = new TableCardWidget(table, std::move(options));
+        tile->setObjectName(QStringLiteral("table-") + QString::number(table.number()));
+        return tile;
+    };
+    grid.minTileWidth = 196;
+    grid.childAspectRatio = 1.42;
+    grid.minColumns = 1;
+    grid.maxColumns = 8;
+    grid.crossAxisSpacing = 12;
+    grid.mainAxisSpacing = 12;
+    grid.insets = QMarginsF(0, 4, 0, 16);
+    auto *view = new ResponsiveGrid(grid);
+    view->setObjectName(QStringLiteral("tableGrid"));
+    return view;
+}
+
+void TablesPage::keepSearchFocused()
+{
+    if (!isVisible() || m_search->editor()->hasFocus())
+        return;
+    if (isDialogVisible())
+        return;
+    QWidget *focused = QApplication::focusWidget();
+    if (qobject_cast<QLineEdit *>(focused) || qobject_cast<QPlainTextEdit *>(focused)
+        || qobject_cast<QTextEdit *>(focused) || qobject_cast<QAbstractSpinBox *>(focused))
+        return;
+    m_search->editor()->setFocus(Qt::OtherFocusReason);
+}
+
+bool TablesPage::isDialogVisible() const
+{
+    if (homeScaffoldKey().isEndDrawerOpen())
+        return true;
+    Route *route = Route::of(this);
+    return !route || !route->isCurrent();
+}
+
+bool TablesPage::isOpenableNumber(const QString &text)
+{
+    if (text.isEmpty())
+        return false;
+    for (const QChar c : text) {
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return false;
+    }
+    // Any digit other than 0 makes the number at least 1, however long it is.
+    for (const QChar c : text) {
+        if (c != QLatin1Char('0'))
+            return true;
+    }
+    return false;
+}
+
+QCoro::Task<void> TablesPage::onSearchSubmitted(QString typed)
+{
+    const QString text = typed.trimmed();
+    // An empty field, and table 0 (which the back office would answer with another table's
+    // sale), open nothing.
+    if (!isOpenableNumber(text))
+        co_return;
+    QPointer<TablesPage> self(this);
+    const std::optional<TableModel> found =
+        co_await loadingWrapper([text] { return TablesRespository::findTable(text); });
+    if (!self || !found)
+        co_return;
+    self->m_searchText->clear();
+    const TableModel table = *found;
+    // The route is closed or the sale screen pushed once the overlay has gone.
+    QTimer::singleShot(0, self, [self, table] {
+        if (!self)
+            return;
+        if (self->isSelectionMode()) {
+            self->select(table);
+            return;
+        }
+        std::optional<Orcamento> sale;
+        if (table.invoice())
+            sale = table.invoice()->copyWith({.tipoPedido = 5});
+        self->openSale(table.copyWith(sale, {.invoiceType = 5}));
+    });
+}
+
+void TablesPage::select(const TableModel &table)
+{
+    Route *route = Route::of(this);
+    if (route && route->navigator())
+        route->navigator()->popRoute(route, std::any(table));
+}
+
+void TablesPage::openSale(const TableModel &table)
+{
+    TableCardWidget::openSaleScreen(this, table);
+}
+
+} // namespace vorda
