@@ -17,6 +17,7 @@
 #include "app/data/cards/card_repository.h"
 #include "app/data/tables/tables_respository.h"
 #include "app/modules/home/home_scaffold_key.h"
+#include "app/modules/tables/components/table_card_widget.h"
 #include "records/json_record.h"
 #include "app/shared/dialogs/confirmation_dialog.h"
 #include "app/shared/dialogs/notices.h"
@@ -51,12 +52,6 @@ const QString kCreateTitle = QStringLiteral("Não foi possível criar a comanda"
 const QString kNoGeneratedNumber = QStringLiteral("Não foi possível gerar o número da comanda.");
 constexpr quint32 kCyan = 0xFF0891B2;
 
-CardPage::SaleOpener &saleOpener()
-{
-    static CardPage::SaleOpener opener;
-    return opener;
-}
-
 // A phone as typed: a landline of ten digits, a mobile of eleven.
 class PhoneMasks : public TextInputFormatter
 {
@@ -79,21 +74,6 @@ std::shared_ptr<const TextInputMask> cardNumberMask()
 {
     static const auto mask = std::make_shared<const TextInputMask>(QStringLiteral("9+"));
     return mask;
-}
-
-QColor statusColor(TableStatus status)
-{
-    switch (status) {
-    case TableStatus::open:
-        return argb(0xFF16A34A);
-    case TableStatus::busy:
-        return argb(0xFFDC2626);
-    case TableStatus::closing:
-        return argb(0xFF7C3AED);
-    case TableStatus::closed:
-        break;
-    }
-    return argb(0xFF64748B);
 }
 
 QCoro::Task<std::vector<TableModel>> readyList(std::vector<TableModel> list)
@@ -120,40 +100,6 @@ bool isExistingCardRefusal(const QString &failureText)
     const records::Json parsed = records::Json::parse(failureText.toStdString(), nullptr, false);
     return parsed.is_object() && parsed.contains("message") && parsed["message"].is_string()
         && QString::fromStdString(parsed["message"].get<std::string>()).startsWith(QStringLiteral("Já existe"));
-}
-
-// One open card of the grid: its number, state and total.
-QWidget *cardTile(const TableModel &card)
-{
-    auto *body = new QWidget;
-    auto *column = new QVBoxLayout(body);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(6);
-    auto *title = new ThemedText(QStringLiteral("Comanda ") + QString::number(card.number()),
-                                 [](const TavroThemeContext &t) {
-                                     return t.textStyles().titleMedium.withWeight(700).withColor(t.colors().onSurface);
-                                 });
-    title->setObjectName(QStringLiteral("cardTitle"));
-    title->setMaxLines(1);
-    column->addWidget(title);
-    auto *badge = new StatusBadge(tableStatusLabel(card.status()), statusColor(card.status()));
-    badge->setObjectName(QStringLiteral("cardStatus"));
-    column->addWidget(badge, 0, Qt::AlignLeft);
-    column->addStretch(1);
-    if (card.invoice()) {
-        auto *total = new ThemedText(DoubleFormater::toMoney(card.invoice()->valorLiquido.value_or(0)),
-                                     [](const TavroThemeContext &t) {
-                                         return t.textStyles().bodyLarge.withWeight(600).withColor(t.colors().onSurface);
-                                     });
-        total->setObjectName(QStringLiteral("cardTotal"));
-        total->setMaxLines(1);
-        column->addWidget(total);
-    }
-    auto *tile = new AppCard(body);
-    tile->setObjectName(QStringLiteral("card-") + QString::number(card.number()));
-    tile->setAccentColor(statusColor(card.status()));
-    tile->setInsets(QMarginsF(14, 12, 14, 12));
-    return tile;
 }
 
 } // namespace
@@ -266,11 +212,6 @@ NewCardForm::NewCardForm(std::shared_ptr<NewCardFields> fields, QWidget *parent)
     m_keypad = keypad;
     right->addWidget(keypad, 1);
     row->addLayout(right, 2);
-}
-
-void CardPage::setSaleOpener(SaleOpener opener)
-{
-    saleOpener() = std::move(opener);
 }
 
 TableModel CardPage::cardForSale(const Orcamento &sale)
@@ -541,18 +482,16 @@ QWidget *CardPage::buildGrid(const std::vector<TableModel> &all)
         view->setObjectName(QStringLiteral("cardFilterEmpty"));
         return view;
     }
-    QPointer<CardPage> self(this);
+    auto shared = std::make_shared<const std::vector<TableModel>>(cards);
     ResponsiveGrid::Options grid;
-    grid.itemCount = int(cards.size());
-    grid.itemBuilder = [self, cards](int index) -> QWidget * {
-        auto *tile = cardTile(cards[size_t(index)]);
-        if (cards[size_t(index)].invoice()) {
-            const Orcamento sale = *cards[size_t(index)].invoice();
-            static_cast<AppCard *>(tile)->setOnTap([self, sale] {
-                if (self)
-                    self->openSale(sale);
-            });
-        }
+    grid.itemCount = int(shared->size());
+    grid.itemBuilder = [shared](int index) -> QWidget * {
+        const TableModel &card = (*shared)[size_t(index)];
+        TableCardWidget::Options options;
+        options.label = QStringLiteral("Comanda");
+        options.showLock = true;
+        auto *tile = new TableCardWidget(card, std::move(options));
+        tile->setObjectName(QStringLiteral("card-") + QString::number(card.number()));
         return tile;
     };
     grid.minTileWidth = 196;
@@ -590,12 +529,7 @@ bool CardPage::isDialogVisible() const
 
 void CardPage::openSale(const Orcamento &sale)
 {
-    const TableModel card = cardForSale(sale);
-    if (saleOpener()) {
-        saleOpener()(card);
-        return;
-    }
-    debugLog(kTag, QStringLiteral("no sale screen to open card ") + QString::number(card.number()));
+    TableCardWidget::openSaleScreen(this, cardForSale(sale));
 }
 
 QCoro::Task<void> CardPage::onCreateCard(std::optional<QString> typed)

@@ -92,11 +92,6 @@ public:
         std::chrono::milliseconds numberFocusDelay{300};
     };
 
-    // Opens the sale screen for a card. The sale screen is not part of the station yet:
-    // until it is, the default only writes a debug line; the composition root (and tests)
-    // set the real opener here.
-    using SaleOpener = std::function<void(const TableModel &card)>;
-    static void setSaleOpener(SaleOpener opener);
     // The card the sale screen opens for a sale: busy, its numeroMesa as a whole number (0
     // otherwise), its order type.
     static TableModel cardForSale(const Orcamento &sale);

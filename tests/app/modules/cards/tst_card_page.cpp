@@ -14,6 +14,7 @@
 #include "app/core/values/text_controller.h"
 #include "app/data/access/sign_in_fixture.h"
 #include "app/modules/cards/card_page.h"
+#include "app/modules/tables/components/table_card_widget.h"
 #include "design/atoms/app_buttons.h"
 #include "design/atoms/app_text_atom.h"
 #include "design/atoms/app_textfield_atom.h"
@@ -158,7 +159,8 @@ private Q_SLOTS:
         office().state().erase("proximaComanda");
         m_stream = std::make_unique<UpdateStream>(&TestCardPage::longDelay, 1s);
         m_opened.clear();
-        CardPage::setSaleOpener([this](const TableModel &card) { m_opened << card.number(); });
+        TableCardWidget::setSaleOpener(
+            [this](QWidget *, const TableModel &card, std::optional<TableCardAction>) { m_opened << card.number(); });
         setMode(false, 100);
         // What the sign-in stores for a new card's company and seller.
         test::waitFor(Memory1::write(Keys::companyId, Json(1)));
@@ -169,7 +171,7 @@ private Q_SLOTS:
     void cleanup()
     {
         m_window = {};
-        CardPage::setSaleOpener({});
+        TableCardWidget::setSaleOpener({});
         m_stream.reset();
         m_station.reset();
     }
@@ -347,6 +349,17 @@ private Q_SLOTS:
         QVERIFY(m_page->findChild<QWidget *>(QStringLiteral("card-7")));
         QVERIFY(m_page->findChild<QWidget *>(QStringLiteral("card-14")));
         QCOMPARE(chipLabels(), QStringLiteral("Todas*,Abertas,Em fechamento"));
+        // The tiles are the shared place tiles, named and locked as cards.
+        auto *seven = m_page->findChild<TableCardWidget *>(QStringLiteral("card-7"));
+        QVERIFY(seven);
+        QCOMPARE(seven->options().label, QStringLiteral("Comanda"));
+        QVERIFY(seven->lockButton());
+        QCOMPARE(m_page->findChild<TableCardWidget *>(QStringLiteral("card-14"))->lockButton()->toolTip(),
+                 QStringLiteral("Reabrir"));
+        QTRY_VERIFY(seven->isVisible());
+        QTest::mouseClick(seven, Qt::LeftButton, {}, QPoint(40, 90));
+        QTRY_COMPARE(m_opened, QList<int>{7});
+        m_opened.clear();
 
         QTest::mouseClick(m_page->chips().at(2), Qt::LeftButton);
         QTRY_VERIFY(!m_page->findChild<QWidget *>(QStringLiteral("card-3")));
