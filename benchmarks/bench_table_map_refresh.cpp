@@ -5,8 +5,9 @@
 //      add --benchmark_repetitions=5 to compare medians on a busy machine
 //
 //   BM_FetchTables500   the request and reading 300 open sales into 500 table models
-//   BM_MapRefresh500    the map's refresh tick: the same fetch, the chips and a new grid
+//   BM_MapRefresh500/0  the map's refresh tick: the same fetch, the chips and a new grid
 //                       whose visible tiles are built and painted (1280 x 820 window)
+//   BM_MapRefresh500/1  the same, until the 200 ms cross-fade from the loading view ends
 
 #include "app/core/session/session_test_fixture.h"
 #include "app/core/session/vorda_session.h"
@@ -107,10 +108,17 @@ void BM_MapRefresh500(benchmark::State &state)
         state.SkipWithError("the map never loaded");
         return;
     }
+    // Arg 0: without the 200 ms cross-fade (the work alone); 1: as on screen.
+    if (state.range(0) == 0)
+        content->setFadeDuration(0);
     for (auto _ : state) {
         QWidget *before = content->shown();
         page.refresh();
-        if (!QTest::qWaitFor([&] { return content->shown() != before && !content->isFading(); }, 10000)) {
+        // The loading view comes first; the refresh is done when the new grid is on show.
+        if (!QTest::qWaitFor([&] {
+                return content->state() == AppAsyncBuilderBase::State::data && content->shown() != before
+                    && !content->isFading();
+            }, 10000)) {
             state.SkipWithError("the map never refreshed");
             return;
         }
@@ -121,7 +129,7 @@ void BM_MapRefresh500(benchmark::State &state)
     state.counters["columns"] = grid ? grid->metrics().columns : 0;
     state.counters["tilesBuilt"] = grid ? grid->builtIndices().size() : 0;
 }
-BENCHMARK(BM_MapRefresh500)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MapRefresh500)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
