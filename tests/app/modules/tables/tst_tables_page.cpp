@@ -369,6 +369,25 @@ private Q_SLOTS:
         QVERIFY(m_page->isDialogVisible());
         m_window.navigator->popRoute(raw);
         QTRY_VERIFY(m_page->searchField()->editor()->hasFocus());
+
+        // The settings drawer, with a field of its own that the operator types in.
+        QPointer<QLineEdit> drawerField;
+        homeScaffoldKey().attach(m_page, [&drawerField] {
+            auto *drawer = new QWidget;
+            drawer->setMinimumSize(320, 400);
+            drawerField = new QLineEdit(drawer);
+            return drawer;
+        });
+        homeScaffoldKey().openEndDrawer();
+        QTRY_VERIFY(homeScaffoldKey().isEndDrawerOpen() && drawerField);
+        drawerField->setFocus();
+        QTest::keyClicks(drawerField, QStringLiteral("45"));
+        QTest::qWait(80);
+        QVERIFY(drawerField->hasFocus());
+        QCOMPARE(drawerField->text(), QStringLiteral("45"));
+        homeScaffoldKey().closeEndDrawer();
+        QTRY_VERIFY(m_page->searchField()->editor()->hasFocus());
+        homeScaffoldKey().detach(m_page);
     }
 
     // Pictures of the map with every state and of the picker, in both themes.
