@@ -179,6 +179,8 @@ void registerProductRoutes(FakeBackOffice &office);
 void registerReportRoutes(FakeBackOffice &office);
 // Joining tables and cards (fake_join_routes.cpp).
 void registerJoinRoutes(FakeBackOffice &office);
+// An employee's cash movements (fake_cashdesk_routes.cpp).
+void registerCashdeskRoutes(FakeBackOffice &office);
 
 void registerDefaultRoutes(FakeBackOffice &office)
 {
@@ -191,6 +193,7 @@ void registerDefaultRoutes(FakeBackOffice &office)
     registerProductRoutes(office);
     registerReportRoutes(office);
     registerJoinRoutes(office);
+    registerCashdeskRoutes(office);
 }
 
 } // namespace vorda::fakes
