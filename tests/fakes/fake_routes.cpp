@@ -181,6 +181,8 @@ void registerReportRoutes(FakeBackOffice &office);
 void registerJoinRoutes(FakeBackOffice &office);
 // An employee's cash movements (fake_cashdesk_routes.cpp).
 void registerCashdeskRoutes(FakeBackOffice &office);
+// People: customers, employees, suppliers (fake_people_routes.cpp).
+void registerPeopleRoutes(FakeBackOffice &office);
 
 void registerDefaultRoutes(FakeBackOffice &office)
 {
@@ -194,6 +196,7 @@ void registerDefaultRoutes(FakeBackOffice &office)
     registerReportRoutes(office);
     registerJoinRoutes(office);
     registerCashdeskRoutes(office);
+    registerPeopleRoutes(office);
 }
 
 } // namespace vorda::fakes

@@ -12,6 +12,8 @@
 #include "app/core/window/fullscreen_service.h"
 #include "app/data/access/access_repository.h"
 #include "app/data/access/login_controller.h"
+#include "app/modules/cards/card_page.h"
+#include "app/modules/invoice/invoice_page.h"
 #include "app/modules/login/company_choice_dialog.h"
 #include "app/shared/authorization/authorization_prompt.h"
 #include "app/shared/dialogs/error_dialog_presenter.h"
@@ -72,6 +74,8 @@ void wireStation()
     // started on.
     AccessRepository::installServerAuthorizer();
     LoginController::setDefaultCompanyChooser(&showCompanyChoice);
+    // A card picked on the cards page opens its sale screen over the home shell.
+    CardPage::setSaleOpener([](const TableModel &card) { launchTask(InvoicePage::open(card), QStringLiteral("CardPage")); });
 }
 
 Startup::Startup(StartupOptions options, QObject *parent)

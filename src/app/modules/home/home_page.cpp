@@ -16,6 +16,7 @@
 #include "app/modules/home/home_badge_service.h"
 #include "app/modules/home/home_scaffold_key.h"
 #include "app/modules/home/tavro_sidebar.h"
+#include "app/modules/invoice/invoice_page.h"
 #include "app/modules/shared/route_title_page.h"
 #include "app/modules/tables/tables_page.h"
 #include "app/shared/dialogs/confirmation_dialog.h"
@@ -153,7 +154,11 @@ HomePage::HomePage(Options options, QWidget *parent)
             return new CardPage(options);
         });
     if (hasFastCash())
-        m_bodies.emplace_back(kFastCashBody, plainBody(QStringLiteral("InvoicePage"), QStringLiteral("Balcão")));
+        m_bodies.emplace_back(kFastCashBody, [] {
+            // The counter sale: a counter with no sale yet; the screen finds the one in
+            // progress, if any.
+            return new InvoicePage(TableModel(std::nullopt, TableStatus::open, 0, 2, 0.0), false);
+        });
     m_bodies.emplace_back(kDeliveryBody, [] { return new DeliveryPage; });
     m_bodies.emplace_back(kNotificationsBody, [] { return new NotificationsPage; });
 

@@ -12,7 +12,7 @@
 #include "app/core/values/formatters.h"
 #include "app/core/values/measured_quantity.h"
 #include "app/core/values/unidade_enum.h"
-#include "app/data/invoice/invoice_controller.h"
+#include "app/data/invoice/invoice_controls.h"
 #include "app/data/products/product_pricing.h"
 #include "app/shared/dialogs/confirmation_dialog.h"
 #include "app/shared/dialogs/notices.h"
@@ -467,8 +467,8 @@ QCoro::Task<std::optional<QString>> onPriceConversion(Produto product, bool auto
         co_return std::nullopt;
     const records::Json focus = co_await Memory1::read(Keys::hasPriceConversionAmountFocus);
     const bool focusQuantity = focus.is_boolean() ? focus.get<bool>() : true;
-    const double typed = typedNumber(InvoiceController::amountController().text()).value_or(1.0);
-    const double initialQuantity = typed * InvoiceController::storedValue();
+    const double typed = typedNumber(InvoiceControls::amountController().text()).value_or(1.0);
+    const double initialQuantity = typed * InvoiceControls::storedValue();
 
     ConfirmationDialogOptions<QString> options;
     options.subtitle = product.descricao;
@@ -486,8 +486,8 @@ QCoro::Task<std::optional<QString>> onPriceConversion(Produto product, bool auto
     const std::optional<QString> result = co_await kShowConfirmationDialogWithReturn<QString>(
         QStringLiteral("Quantidade por peso / medida"), std::move(options));
 
-    InvoiceController::amountController().setText(QStringLiteral("1"));
-    InvoiceController::setStoredValue(1);
+    InvoiceControls::amountController().setText(QStringLiteral("1"));
+    InvoiceControls::setStoredValue(1);
 
     if (!result) {
         SnackBarOptions notice;

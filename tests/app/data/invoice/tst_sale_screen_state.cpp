@@ -1,6 +1,6 @@
 #include "app/data/invoice/finish_invoice_notifier.h"
 #include "app/data/invoice/general_invoice_notifier.h"
-#include "app/data/invoice/invoice_controller.h"
+#include "app/data/invoice/invoice_controls.h"
 #include "app/data/invoice/invoice_product_list_notifier.h"
 #include "app/data/products/local_product_list_notifier.h"
 #include "app/data/products/product_list_notifier.h"
@@ -168,17 +168,17 @@ private Q_SLOTS:
 
     void invoiceControllerStartValues()
     {
-        QCOMPARE(InvoiceController::amountController().text(), QStringLiteral("1"));
-        QCOMPARE(InvoiceController::searchController().text(), QString());
-        QCOMPARE(InvoiceController::multiplierNotifier().value(), 1.0);
-        QCOMPARE(&InvoiceController::searchFocusNode(), &InvoiceController::searchFocusNode());
-        QVERIFY(&InvoiceController::searchFocusNode() != &InvoiceController::productsFocusNode());
+        QCOMPARE(InvoiceControls::amountController().text(), QStringLiteral("1"));
+        QCOMPARE(InvoiceControls::searchController().text(), QString());
+        QCOMPARE(InvoiceControls::multiplierNotifier().value(), 1.0);
+        QCOMPARE(&InvoiceControls::searchFocusNode(), &InvoiceControls::searchFocusNode());
+        QVERIFY(&InvoiceControls::searchFocusNode() != &InvoiceControls::productsFocusNode());
 
-        QSignalSpy spy(&InvoiceController::multiplierNotifier(), &ValueNotifierBase::changed);
-        InvoiceController::setStoredValue(2.5);
-        QCOMPARE(InvoiceController::storedValue(), 2.5);
+        QSignalSpy spy(&InvoiceControls::multiplierNotifier(), &ValueNotifierBase::changed);
+        InvoiceControls::setStoredValue(2.5);
+        QCOMPARE(InvoiceControls::storedValue(), 2.5);
         QCOMPARE(spy.count(), 1);
-        InvoiceController::setStoredValue(1.0);
+        InvoiceControls::setStoredValue(1.0);
     }
 };
 

@@ -6,7 +6,7 @@
 #include "app/core/state/global_notifier.h"
 #include "app/core/store/memory1.h"
 #include "app/core/store/store.h"
-#include "app/data/invoice/invoice_controller.h"
+#include "app/data/invoice/invoice_controls.h"
 #include "app/data/products/product_pricing.h"
 #include "app/modules/invoice/price_converter_dialog.h"
 #include "design/atoms/app_buttons.h"
@@ -147,8 +147,8 @@ void TestPriceConverterDialog::init()
     for (const auto &[action, name] : GlobalNotifier::keyboardKeysDefault())
         keys.insert(action, name);
     globalNotifier().setKeyboardKeys(keys);
-    InvoiceController::amountController().setText(QStringLiteral("1"));
-    InvoiceController::setStoredValue(1);
+    InvoiceControls::amountController().setText(QStringLiteral("1"));
+    InvoiceControls::setStoredValue(1);
 
     auto opened = test::openNavigatorWindow({{QStringLiteral("/home/"), [] { return new QWidget; }}});
     m_window = std::move(opened.window);
@@ -275,8 +275,8 @@ void TestPriceConverterDialog::opensWithTheSaleScreensQuantity()
     QFETCH(QString, quantity);
     QFETCH(QString, total);
     QFETCH(QString, price);
-    InvoiceController::amountController().setText(amount);
-    InvoiceController::setStoredValue(multiplier);
+    InvoiceControls::amountController().setText(amount);
+    InvoiceControls::setStoredValue(multiplier);
     start(cheese());
     QTRY_VERIFY(dialog());
     QCOMPARE(dialog()->quantityController().text(), quantity);
@@ -290,14 +290,14 @@ void TestPriceConverterDialog::opensWithTheSaleScreensQuantity()
 void TestPriceConverterDialog::switchedOff()
 {
     store(Keys::hasPriceConversion, false);
-    InvoiceController::amountController().setText(QStringLiteral("3"));
+    InvoiceControls::amountController().setText(QStringLiteral("3"));
     Conversion *off = start(cheese());
     QTRY_VERIFY(off->done);
     QVERIFY(!off->quantity);
     QVERIFY(!off->failure);
     QVERIFY(!dialog());
     // The add keeps what was typed.
-    QCOMPARE(InvoiceController::amountController().text(), QStringLiteral("3"));
+    QCOMPARE(InvoiceControls::amountController().text(), QStringLiteral("3"));
 
     // An automatic capture still asks.
     Conversion *asked = start(cheese(), true);
@@ -359,7 +359,7 @@ void TestPriceConverterDialog::badConfirmKeepsTheDialog()
     QFETCH(QString, amount);
     QFETCH(QString, typed);
     QFETCH(QString, message);
-    InvoiceController::amountController().setText(amount);
+    InvoiceControls::amountController().setText(amount);
     Conversion *conversion = start(cheese());
     QTRY_VERIFY(dialog());
     PriceConverterDialog *body = dialog();
@@ -400,8 +400,8 @@ void TestPriceConverterDialog::closingAnyWayResetsTheSaleScreensQuantity()
 {
     QFETCH(QString, how);
     QFETCH(bool, cancels);
-    InvoiceController::amountController().setText(QStringLiteral("2"));
-    InvoiceController::setStoredValue(3);
+    InvoiceControls::amountController().setText(QStringLiteral("2"));
+    InvoiceControls::setStoredValue(3);
     Conversion *conversion = start(cheese());
     QTRY_VERIFY(dialog());
     PriceConverterDialog *body = dialog();
@@ -419,8 +419,8 @@ void TestPriceConverterDialog::closingAnyWayResetsTheSaleScreensQuantity()
     }
     QTRY_VERIFY(conversion->done);
     QVERIFY(!dialog());
-    QCOMPARE(InvoiceController::amountController().text(), QStringLiteral("1"));
-    QCOMPARE(InvoiceController::storedValue(), 1.0);
+    QCOMPARE(InvoiceControls::amountController().text(), QStringLiteral("1"));
+    QCOMPARE(InvoiceControls::storedValue(), 1.0);
     if (cancels) {
         QVERIFY(!conversion->quantity);
         QCOMPARE(conversion->failure, std::optional<QString>(QStringLiteral("ignore-canceled conversion")));
@@ -571,7 +571,7 @@ void TestPriceConverterDialog::cancellingTheCaptureEndsWithTheServicesText()
 void TestPriceConverterDialog::autoCaptureStartsEmptyAndHoldsConfirm()
 {
     enableScale();
-    InvoiceController::amountController().setText(QStringLiteral("2"));
+    InvoiceControls::amountController().setText(QStringLiteral("2"));
     Conversion *conversion = start(cheese(), true);
     QTRY_VERIFY(dialog());
     PriceConverterDialog *body = dialog();
@@ -668,7 +668,7 @@ void TestPriceConverterDialog::lateAnswersChangeNothing()
     QCOMPARE(status(), kWaitingForWeight);
     QVERIFY(next->isWaiting());
     QCOMPARE(next->quantityController().text(), QString());
-    QCOMPARE(InvoiceController::amountController().text(), QStringLiteral("1"));
+    QCOMPARE(InvoiceControls::amountController().text(), QStringLiteral("1"));
 
     scale()->finishStable(2, 1.0);
     QCOMPARE(next->quantityController().text(), QStringLiteral("1,000"));
@@ -702,7 +702,7 @@ void TestPriceConverterDialog::grab()
     QFETCH(bool, dark);
     TavroTheme::instance().setDarkMode(dark);
     enableScale();
-    InvoiceController::amountController().setText(QStringLiteral("1,5"));
+    InvoiceControls::amountController().setText(QStringLiteral("1,5"));
     PriceConverterDialog *body = openDialog(cheese());
     QVERIFY(body);
     QTRY_VERIFY(body->captureButton()->isVisible());

@@ -1,34 +1,34 @@
-#include "app/data/invoice/invoice_controller.h"
+#include "app/data/invoice/invoice_controls.h"
 
 namespace vorda {
 
 // Never destroyed: widgets bound to them may still listen while the process ends.
 
-TextController &InvoiceController::searchController()
+TextController &InvoiceControls::searchController()
 {
     static auto *instance = new TextController;
     return *instance;
 }
 
-FocusNode &InvoiceController::searchFocusNode()
+FocusNode &InvoiceControls::searchFocusNode()
 {
     static auto *instance = new FocusNode;
     return *instance;
 }
 
-FocusNode &InvoiceController::productsFocusNode()
+FocusNode &InvoiceControls::productsFocusNode()
 {
     static auto *instance = new FocusNode;
     return *instance;
 }
 
-TextController &InvoiceController::amountController()
+TextController &InvoiceControls::amountController()
 {
     static auto *instance = new TextController(QStringLiteral("1"));
     return *instance;
 }
 
-ValueNotifier<double> &InvoiceController::multiplierNotifier()
+ValueNotifier<double> &InvoiceControls::multiplierNotifier()
 {
     static auto *instance = new ValueNotifier<double>(1.0);
     return *instance;

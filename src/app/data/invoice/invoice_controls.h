@@ -8,8 +8,10 @@
 namespace vorda {
 
 // The sale screen's shared controls, each made on first use and kept for the process: the
-// screen's widgets bind to them and its flows read and set them.
-class InvoiceController {
+// screen's widgets bind to them and its flows read and set them. The sale screen's flows
+// (app/modules/invoice/invoice_actions.h) derive from it, so screen code reaches controls
+// and flows through one name, InvoiceController.
+class InvoiceControls {
 public:
     // The text of the sale screen's search field; starts empty.
     static TextController &searchController();

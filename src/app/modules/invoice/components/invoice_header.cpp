@@ -1,0 +1,208 @@
+#include "app/modules/invoice/components/invoice_header.h"
+
+#include "app/core/keyboard/keyboard.h"
+#include "app/core/utils/launch_task.h"
+#include "app/core/values/order_types.h"
+#include "app/modules/delivery/delivery_screens.h"
+#include "app/modules/invoice/invoice_actions.h"
+#include "app/shared/theme_switch/fullscreen_toggle_button.h"
+#include "design/atoms/app_buttons.h"
+#include "design/atoms/badges.h"
+#include "design/molecules/app_search_field.h"
+#include "design/molecules/themed_text.h"
+#include "design/theme/table_status_colors.h"
+#include "design/theme/tavro_theme_context.h"
+
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QVBoxLayout>
+
+namespace vorda {
+
+namespace {
+
+const QString kTag = QStringLiteral("InvoiceHeader");
+
+AppTintedButton *tintedButton(const QString &icon, const QString &label, Keyboard key, qreal height,
+                              const QString &name)
+{
+    auto *button = new AppTintedButton(AppIcon{icon}, label);
+    button->setObjectName(name);
+    button->setTinted(true);
+    button->setShortcut(keyboardKeyLabel(key));
+    button->setButtonHeight(height);
+    return button;
+}
+
+} // namespace
+
+InvoiceHeader::InvoiceHeader(TableModel table, bool embedded, QWidget *parent)
+    : QWidget(parent)
+    , m_table(std::move(table))
+    , m_embedded(embedded)
+{
+    setObjectName(QStringLiteral("InvoiceHeader"));
+    setFixedHeight(68);
+    followThemeChanges(this);
+
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(16, 0, 16, 0);
+    row->setSpacing(0);
+    m_leading = new QWidget(this);
+    row->addWidget(m_leading);
+
+    AppSearchField::Options options;
+    options.hint = QStringLiteral("Código, nome ou código de barras");
+    options.height = 52;
+    m_search = new AppSearchField(&InvoiceController::searchController(), options, this);
+    m_search->setObjectName(QStringLiteral("invoiceSearch"));
+    m_search->setMaximumWidth(460);
+    row->addWidget(m_search, 1);
+    row->addStretch(0);
+    m_trailing = new QWidget(this);
+    row->addWidget(m_trailing);
+
+    rebuild();
+}
+
+void InvoiceHeader::setTable(TableModel table)
+{
+    m_table = std::move(table);
+    rebuild();
+}
+
+int InvoiceHeader::typeId() const
+{
+    if (m_table.invoice() && m_table.invoice()->tipoPedido)
+        return int(*m_table.invoice()->tipoPedido);
+    return m_table.invoiceType().value_or(5);
+}
+
+QString InvoiceHeader::title() const
+{
+    const QString label = kTypeDescription().value(typeId(), QStringLiteral("Mesa"));
+    if (isCounter())
+        return label;
+    if (m_table.number() == 0) {
+        const qint64 id = m_table.invoice() ? m_table.invoice()->id.value_or(0) : 0;
+        return label + QLatin1Char(' ') + QString::number(id);
+    }
+    return label + QLatin1Char(' ') + QStringLiteral("%1").arg(m_table.number(), 3, 10, QLatin1Char('0'));
+}
+
+QString InvoiceHeader::subtitle() const
+{
+    QStringList parts;
+    if (m_table.invoice() && m_table.invoice()->id)
+        parts << QStringLiteral("Venda ") + QString::number(*m_table.invoice()->id);
+    if (parts.isEmpty())
+        return isCounter() ? QStringLiteral("Nenhuma venda em andamento") : QStringLiteral("Sem venda aberta");
+    return parts.join(QStringLiteral(" · "));
+}
+
+void InvoiceHeader::rebuild()
+{
+    // The buttons follow the sale; the search field stays, so typing and focus survive.
+    delete m_leading->layout();
+    qDeleteAll(m_leading->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly));
+    delete m_trailing->layout();
+    qDeleteAll(m_trailing->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly));
+
+    const TableModel table = m_table;
+    const bool hasSale = table.invoice().has_value();
+    QPointer<InvoiceHeader> self(this);
+
+    auto *lead = new QHBoxLayout(m_leading);
+    lead->setContentsMargins(0, 0, 16, 0);
+    lead->setSpacing(12);
+    if (!m_embedded && !isCounter()) {
+        auto *back = new AppIconSquareButton(AppIcon{QStringLiteral("arrow_back")}, m_leading);
+        back->setObjectName(QStringLiteral("invoiceBack"));
+        back->setToolTip(QStringLiteral("Voltar (") + keyboardKeyLabel(Keyboard::exit) + QLatin1Char(')'));
+        back->setOnPressed([self] {
+            if (self)
+                launchTask(InvoiceController::onExit(self), kTag);
+        });
+        lead->addWidget(back);
+    }
+    auto *titles = new QVBoxLayout;
+    titles->setSpacing(0);
+    auto *titleText = new ThemedText(title(), [](const TavroThemeContext &t) {
+        return t.textStyles().titleLarge.withSize(18).withWeight(700).withLetterSpacing(-0.2).withColor(
+            t.colors().onSurface);
+    }, m_leading);
+    titleText->setObjectName(QStringLiteral("invoiceTitle"));
+    titleText->setMaxLines(1);
+    auto *subtitleText = new ThemedText(subtitle(), [](const TavroThemeContext &t) {
+        return t.textStyles().bodySmall.withWeight(500).withColor(t.textMuted());
+    }, m_leading);
+    subtitleText->setObjectName(QStringLiteral("invoiceSubtitle"));
+    subtitleText->setMaxLines(1);
+    titles->addWidget(titleText);
+    titles->addWidget(subtitleText);
+    lead->addLayout(titles);
+    auto *status = new StatusBadge(tableStatusLabel(table.status()), tableStatusColor(table.status()), m_leading);
+    status->setObjectName(QStringLiteral("invoiceStatus"));
+    lead->addWidget(status);
+    if (table.status() == TableStatus::closing || table.status() == TableStatus::closed) {
+        auto *reopen = tintedButton(QStringLiteral("lock_open"), QStringLiteral("Reabrir"), Keyboard::reOpenInvoice, 40,
+                                    QStringLiteral("invoiceReopen"));
+        reopen->setParent(m_leading);
+        reopen->setOnPressed([table] { launchTask(InvoiceController::onReopen(table), kTag); });
+        lead->addWidget(reopen);
+    }
+
+    auto *trail = new QHBoxLayout(m_trailing);
+    trail->setContentsMargins(8, 0, 0, 0);
+    trail->setSpacing(8);
+    auto *thermal = tintedButton(QStringLiteral("print"), QStringLiteral("Térmica"), Keyboard::defaultPrinting, 52,
+                                 QStringLiteral("invoiceThermal"));
+    thermal->setEnabled(hasSale);
+    thermal->setOnPressed([table] { launchTask(InvoiceController::onDefaultReport(table), kTag); });
+    trail->addWidget(thermal);
+    auto *report = tintedButton(QStringLiteral("receipt"), QStringLiteral("Impressão"), Keyboard::printing, 52,
+                                QStringLiteral("invoiceReport"));
+    report->setEnabled(hasSale);
+    report->setOnPressed([self, table] {
+        if (self)
+            launchTask(InvoiceController::onReport(self, table), kTag);
+    });
+    trail->addWidget(report);
+    if (table.status() == TableStatus::busy && table.invoiceType() == 5) {
+        auto *transfer = tintedButton(QStringLiteral("swap_horiz"), QStringLiteral("Transferir"),
+                                      Keyboard::itemTransfer, 52, QStringLiteral("invoiceTransfer"));
+        transfer->setOnPressed([table] { launchTask(InvoiceController::onItemTransfer(table), kTag); });
+        trail->addWidget(transfer);
+    }
+    if (isCounter()) {
+        if (table.status() == TableStatus::open) {
+            auto *parked = tintedButton(QStringLiteral("local_parking"), QStringLiteral("Estacionados"),
+                                        Keyboard::openInvoices, 52, QStringLiteral("invoiceParked"));
+            parked->setOnPressed([self, table] {
+                if (self)
+                    launchTask(InvoiceController::onOpenInvoices(self, table), kTag);
+            });
+            trail->addWidget(parked);
+        } else {
+            auto *park = tintedButton(QStringLiteral("bookmark_add"), QStringLiteral("Estacionar"),
+                                      Keyboard::waitInvoice, 52, QStringLiteral("invoicePark"));
+            park->setEnabled(hasSale);
+            park->setOnPressed([] { launchTask(InvoiceController::onOpenWaitInvoice(), kTag); });
+            trail->addWidget(park);
+        }
+    }
+    trail->addWidget(new FullscreenToggleButton(44));
+    trail->addWidget(new VordaNotificationsButton);
+    for (QWidget *child : m_trailing->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly))
+        child->setParent(m_trailing);
+}
+
+void InvoiceHeader::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    const TavroThemeContext t = TavroThemeContext::of(this);
+    painter.fillRect(rect(), t.colors().surface);
+    painter.fillRect(QRectF(0, height() - 1, width(), 1), t.hairline());
+}
+
+} // namespace vorda

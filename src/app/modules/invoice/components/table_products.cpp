@@ -1,0 +1,27 @@
+#include "app/modules/invoice/components/table_products.h"
+
+#include "app/core/state/tab_controller.h"
+
+namespace vorda {
+
+double localProductsTotal(const std::vector<LocalProductItem> &)
+{
+    // Placeholder until the pending list prices its lines.
+    return 0;
+}
+
+TableProducts::TableProducts(TabController *tabController, TableModel table, bool isHistory, QWidget *parent)
+    : QWidget(parent)
+    , m_tabController(tabController)
+    , m_table(std::move(table))
+    , m_isHistory(isHistory)
+{
+    setObjectName(QStringLiteral("TableProducts"));
+}
+
+void TableProducts::setTable(TableModel table)
+{
+    m_table = std::move(table);
+}
+
+} // namespace vorda

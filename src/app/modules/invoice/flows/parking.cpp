@@ -1,0 +1,18 @@
+#include "app/modules/invoice/invoice_actions.h"
+
+namespace vorda {
+
+// Placeholder until the flow is built: the sale screen already binds its keys and
+// buttons to these entry points.
+
+QCoro::Task<void> InvoiceController::onOpenInvoices(QWidget *, std::optional<TableModel>)
+{
+    co_return;
+}
+
+QCoro::Task<void> InvoiceController::onOpenWaitInvoice()
+{
+    co_return;
+}
+
+} // namespace vorda

@@ -1,0 +1,79 @@
+#pragma once
+
+#include "app/data/invoice/invoice_controls.h"
+#include "app/data/tables/table_model.h"
+#include "records/orcamento.h"
+#include "records/produto.h"
+
+#include <QCoroTask>
+#include <QString>
+
+#include <optional>
+
+class QWidget;
+
+namespace vorda {
+
+// What the operator starts from the sale screen: its hot keys, its header and side-panel
+// buttons and the opening action call these. Each flow lives in its own file under
+// flows/. The shared controls (search field, multiplier, focus targets) come from
+// InvoiceControls, so screen code names both through InvoiceController.
+//
+// Every flow completes without failing to its caller: failures are shown to the operator
+// inside the flow. Arguments are taken by value because the flows outlive the key press
+// or click that started them. A `context` is the widget of the screen that started the
+// flow; a flow that waits holds it in a QPointer and checks it after every wait.
+class InvoiceController : public InvoiceControls {
+public:
+    // Sends the pending items to the sale (opening the sale when there is none) and
+    // confirms their production; with closeOnDone the table's screen closes afterwards
+    // (the counter screen stays).
+    static QCoro::Task<void> onConfirmProducts(TableModel table, bool closeOnDone = true);
+    // Asks, then discards every pending item.
+    static QCoro::Task<void> onClearProducts();
+
+    // Closes the table and hands its sale to checkout; with ignoreConfirmation it receives
+    // at once, without the question and without printing the closing.
+    static QCoro::Task<void> finishConfirmation(TableModel table, bool ignoreConfirmation = false);
+    // Asks, checks the supervisor's right and cancels the whole sale.
+    static QCoro::Task<void> cancelInvoiceFlow(QWidget *context, TableModel table);
+    // Asks, checks the right and reopens a sale in closing or closed.
+    static QCoro::Task<void> onReopen(TableModel table);
+    // Leaves the sale screen (asking first when items are pending).
+    static QCoro::Task<void> onExit(QWidget *context);
+
+    // Moves sent items of a busy table to another table.
+    static QCoro::Task<void> onItemTransfer(TableModel table);
+
+    // Lists the parked counter sales and resumes the one chosen on the counter screen.
+    static QCoro::Task<void> onOpenInvoices(QWidget *context, std::optional<TableModel> table);
+    // Parks the counter sale in progress and starts a fresh counter screen.
+    static QCoro::Task<void> onOpenWaitInvoice();
+
+    // Opens the print options of the sale (reports, fiscal note, production reprint,
+    // thermal order); the sale argument stands in when the table has none.
+    static QCoro::Task<void> onReport(QWidget *context, std::optional<TableModel> table,
+                                      std::optional<Orcamento> sale = std::nullopt);
+    // Prints the order on the thermal printer at once.
+    static QCoro::Task<void> onDefaultReport(std::optional<TableModel> table,
+                                             std::optional<Orcamento> sale = std::nullopt);
+
+    // Chooses or edits the sale's customer (or the one cached for a sale not opened yet).
+    static QCoro::Task<void> onSelectCustomer(TableModel table);
+};
+
+// What a product pick carries: a tapped or selected product, or a typed code (the search
+// field's digits: the integer as productId when it fits, the text as the scanned barcode).
+struct AddProductRequest {
+    std::optional<Produto> product;
+    std::optional<qint64> productId;
+    std::optional<QString> codigoBarraScaneado;
+};
+
+// Puts a product on the pending list: looks the code up, asks for quantity, weight,
+// price or additionals where the product needs them, and prices it.
+QCoro::Task<void> onAddProduct(AddProductRequest request);
+// Asks, then takes the product's last pending item off the list.
+QCoro::Task<void> onRemoveProduct(Produto product);
+
+} // namespace vorda
