@@ -2,7 +2,9 @@
 
 #include "app/core/keyboard/keyboard.h"
 #include "app/core/utils/launch_task.h"
+#include "app/core/values/formatters.h"
 #include "app/core/values/order_types.h"
+#include "app/data/person/person_repository.h"
 #include "app/modules/delivery/delivery_screens.h"
 #include "app/modules/invoice/invoice_actions.h"
 #include "app/shared/theme_switch/fullscreen_toggle_button.h"
@@ -16,6 +18,8 @@
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QVBoxLayout>
+
+#include <cmath>
 
 namespace vorda {
 
@@ -36,6 +40,48 @@ AppTintedButton *tintedButton(const QString &icon, const QString &label, Keyboar
 
 } // namespace
 
+MultiplierTag::MultiplierTag(QWidget *parent)
+    : QWidget(parent)
+    , m_keycap(new KeyBadge(QStringLiteral("ENTER"), this))
+    , m_badge(new StatusBadge(QString(), TavroThemeContext::of(nullptr).colors().primary, this))
+{
+    setObjectName(QStringLiteral("invoiceMultiplier"));
+    m_badge->setSolid(true);
+    m_badge->setCompact(true);
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 8, 0);
+    row->addWidget(m_keycap);
+    row->addWidget(m_badge);
+    connect(&InvoiceController::multiplierNotifier(), &ValueNotifierBase::changed, this, &MultiplierTag::follow);
+    follow();
+}
+
+QString MultiplierTag::textFor(double multiplier)
+{
+    if (multiplier == 1.0)
+        return QStringLiteral("ENTER");
+    QString number;
+    if (multiplier == std::trunc(multiplier))
+        number = QString::number(qint64(multiplier));
+    else
+        number = QString::number(multiplier, 'g', 12).replace(QLatin1Char('.'), QLatin1Char(','));
+    return QStringLiteral("× ") + number;
+}
+
+QString MultiplierTag::text() const
+{
+    return textFor(InvoiceController::multiplierNotifier().value());
+}
+
+void MultiplierTag::follow()
+{
+    const double value = InvoiceController::multiplierNotifier().value();
+    m_keycap->setVisible(value == 1.0);
+    m_badge->setVisible(value != 1.0);
+    m_badge->setLabel(textFor(value));
+    m_badge->setColor(TavroThemeContext::of(this).colors().primary);
+}
+
 InvoiceHeader::InvoiceHeader(TableModel table, bool embedded, QWidget *parent)
     : QWidget(parent)
     , m_table(std::move(table))
@@ -54,6 +100,8 @@ InvoiceHeader::InvoiceHeader(TableModel table, bool embedded, QWidget *parent)
     AppSearchField::Options options;
     options.hint = QStringLiteral("Código, nome ou código de barras");
     options.height = 52;
+    m_multiplier = new MultiplierTag;
+    options.trailing = m_multiplier;
     m_search = new AppSearchField(&InvoiceController::searchController(), options, this);
     m_search->setObjectName(QStringLiteral("invoiceSearch"));
     m_search->setMaximumWidth(460);
@@ -69,6 +117,30 @@ void InvoiceHeader::setTable(TableModel table)
 {
     m_table = std::move(table);
     rebuild();
+}
+
+void InvoiceHeader::readSeller()
+{
+    const std::optional<qint64> seller = m_table.invoice() ? m_table.invoice()->vendedorId : std::nullopt;
+    if (m_operatorKnown && seller == m_operatorId)
+        return;
+    m_operatorKnown = true;
+    m_operatorId = seller;
+    m_operator.reset();
+    if (!seller)
+        return;
+    ++m_operatorReads;
+    QPointer<InvoiceHeader> self(this);
+    const auto read = [](QPointer<InvoiceHeader> self, qint64 id) -> QCoro::Task<void> {
+        const std::optional<Pessoa> person = co_await PersonRepository::getPersonById(id);
+        // A reply for a seller the sale no longer has is dropped.
+        if (!self || self->m_operatorId != id)
+            co_return;
+        self->m_operator = person;
+        if (self->m_subtitle)
+            self->m_subtitle->setText(self->subtitle());
+    };
+    launchTask(read(self, *seller), kTag);
 }
 
 int InvoiceHeader::typeId() const
@@ -90,14 +162,24 @@ QString InvoiceHeader::title() const
     return label + QLatin1Char(' ') + QStringLiteral("%1").arg(m_table.number(), 3, 10, QLatin1Char('0'));
 }
 
+QString InvoiceHeader::openedAt() const
+{
+    const std::optional<QString> time = m_table.invoice() ? m_table.invoice()->horaEmissao : std::nullopt;
+    if (!time || time->size() < 5)
+        return QString();
+    return QStringLiteral(" · aberta às ") + time->left(5);
+}
+
 QString InvoiceHeader::subtitle() const
 {
     QStringList parts;
-    if (m_table.invoice() && m_table.invoice()->id)
-        parts << QStringLiteral("Venda ") + QString::number(*m_table.invoice()->id);
+    if (m_table.invoice())
+        parts << QStringLiteral("Venda ") + QString::number(m_table.invoice()->id.value_or(0));
+    if (m_operator && m_operator->razaoSocial && !m_operator->razaoSocial->trimmed().isEmpty())
+        parts << QStringLiteral("operador ") + abbreviateName(m_operator->razaoSocial, 2);
     if (parts.isEmpty())
         return isCounter() ? QStringLiteral("Nenhuma venda em andamento") : QStringLiteral("Sem venda aberta");
-    return parts.join(QStringLiteral(" · "));
+    return parts.join(QStringLiteral(" · ")) + openedAt();
 }
 
 void InvoiceHeader::rebuild()
@@ -108,6 +190,7 @@ void InvoiceHeader::rebuild()
     delete m_trailing->layout();
     qDeleteAll(m_trailing->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly));
 
+    readSeller();
     const TableModel table = m_table;
     const bool hasSale = table.invoice().has_value();
     QPointer<InvoiceHeader> self(this);
@@ -133,13 +216,13 @@ void InvoiceHeader::rebuild()
     }, m_leading);
     titleText->setObjectName(QStringLiteral("invoiceTitle"));
     titleText->setMaxLines(1);
-    auto *subtitleText = new ThemedText(subtitle(), [](const TavroThemeContext &t) {
+    m_subtitle = new ThemedText(subtitle(), [](const TavroThemeContext &t) {
         return t.textStyles().bodySmall.withWeight(500).withColor(t.textMuted());
     }, m_leading);
-    subtitleText->setObjectName(QStringLiteral("invoiceSubtitle"));
-    subtitleText->setMaxLines(1);
+    m_subtitle->setObjectName(QStringLiteral("invoiceSubtitle"));
+    m_subtitle->setMaxLines(1);
     titles->addWidget(titleText);
-    titles->addWidget(subtitleText);
+    titles->addWidget(m_subtitle);
     lead->addLayout(titles);
     auto *status = new StatusBadge(tableStatusLabel(table.status()), tableStatusColor(table.status()), m_leading);
     status->setObjectName(QStringLiteral("invoiceStatus"));

@@ -2,16 +2,38 @@
 
 #include "app/data/tables/table_model.h"
 
+#include "design/molecules/app_search_field.h"
+#include "records/pessoa.h"
+
 #include <QPointer>
 #include <QWidget>
+
+#include <optional>
 
 namespace vorda {
 
 class AppIconSquareButton;
-class AppSearchField;
+class KeyBadge;
 class AppTintedButton;
 class StatusBadge;
 class ThemedText;
+
+// The quantity multiplier at the end of the search field: the keycap "ENTER" while the
+// next product goes in once, else "× " and the multiplier (a comma for decimals).
+class MultiplierTag : public QWidget {
+    Q_OBJECT
+public:
+    explicit MultiplierTag(QWidget *parent = nullptr);
+    // What the tag shows now.
+    QString text() const;
+    static QString textFor(double multiplier);
+
+private:
+    void follow();
+
+    KeyBadge *m_keycap;
+    StatusBadge *m_badge;
+};
 
 // The sale screen's header bar: back button (pushed pages only), title and subtitle, the
 // sale's state, the search field with the quantity multiplier, and the screen's buttons.
@@ -28,18 +50,33 @@ public:
     bool isCounter() const { return typeId() == 2; }
     QString title() const;
     QString subtitle() const;
+    // " · aberta às HH:MM" from the sale's issue time, when it has one.
+    QString openedAt() const;
+    // The seller as last read, once the read has given a person.
+    const std::optional<Pessoa> &seller() const { return m_operator; }
+    // Reads of the seller made so far (one per change of seller).
+    int sellerReads() const { return m_operatorReads; }
 
     AppSearchField *searchField() const { return m_search; }
+    MultiplierTag *multiplierTag() const { return m_multiplier; }
 
 protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
     void rebuild();
+    void readSeller();
 
     TableModel m_table;
     bool m_embedded;
+    // The seller id of the last read; a new read starts only when the sale's seller differs.
+    std::optional<qint64> m_operatorId;
+    std::optional<Pessoa> m_operator;
+    int m_operatorReads = 0;
+    bool m_operatorKnown = false;
     QPointer<AppSearchField> m_search;
+    MultiplierTag *m_multiplier = nullptr;
+    ThemedText *m_subtitle = nullptr;
     QWidget *m_leading = nullptr;
     QWidget *m_trailing = nullptr;
 };
