@@ -9,9 +9,11 @@ QCoro::Task<std::optional<Pessoa>> PersonRepository::getPersonById(std::optional
     if (!id)
         co_return std::nullopt;
     // Active people only: an inactive seller or customer reads as none.
+    KRequestOptions<Pessoa> options;
+    options.fromJson = &Pessoa::fromJson;
     const std::vector<Pessoa> people =
         co_await EndPoint(QStringLiteral("/v2/pessoas/pessoa?inativo=false&id=") + QString::number(*id))
-            .get<Pessoa>(KRequestOptions<Pessoa>{});
+            .get<Pessoa>(std::move(options));
     if (people.empty())
         co_return std::nullopt;
     co_return people.front();

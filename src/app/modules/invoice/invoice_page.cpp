@@ -123,6 +123,36 @@ QCoro::Task<bool> onStartTable(TableModel table, QWidget *context)
     co_return true;
 }
 
+InvoicePageActions InvoicePageActions::flows()
+{
+    InvoicePageActions a;
+    a.finishConfirmation = [](TableModel table, bool ignore) {
+        launchTask(InvoiceController::finishConfirmation(std::move(table), ignore), kTag);
+    };
+    a.onConfirmProducts = [](TableModel table, bool closeOnDone) {
+        launchTask(InvoiceController::onConfirmProducts(std::move(table), closeOnDone), kTag);
+    };
+    a.cancelInvoiceFlow = [](QWidget *context, TableModel table) {
+        launchTask(InvoiceController::cancelInvoiceFlow(context, std::move(table)), kTag);
+    };
+    a.onItemTransfer = [](TableModel table) { launchTask(InvoiceController::onItemTransfer(std::move(table)), kTag); };
+    a.onReport = [](QWidget *context, std::optional<TableModel> table) {
+        launchTask(InvoiceController::onReport(context, std::move(table)), kTag);
+    };
+    a.onExit = [](QWidget *context) { launchTask(InvoiceController::onExit(context), kTag); };
+    a.onAddProduct = [](AddProductRequest request) { launchTask(vorda::onAddProduct(std::move(request)), kTag); };
+    a.onDefaultReport = [](std::optional<TableModel> table) {
+        launchTask(InvoiceController::onDefaultReport(std::move(table)), kTag);
+    };
+    a.onOpenInvoices = [](QWidget *context, std::optional<TableModel> table) {
+        launchTask(InvoiceController::onOpenInvoices(context, std::move(table)), kTag);
+    };
+    a.onOpenWaitInvoice = [] { launchTask(InvoiceController::onOpenWaitInvoice(), kTag); };
+    a.onClearProducts = [] { launchTask(InvoiceController::onClearProducts(), kTag); };
+    a.onReopen = [](TableModel table) { launchTask(InvoiceController::onReopen(std::move(table)), kTag); };
+    return a;
+}
+
 InvoicePage::InvoicePage(TableModel table, bool isPage, std::optional<InvoiceInitialAction> initialAction,
                          QWidget *parent)
     : InvoicePage(std::move(table), isPage, initialAction, Options{}, parent)
@@ -136,6 +166,7 @@ InvoicePage::InvoicePage(TableModel table, bool isPage, std::optional<InvoiceIni
     , m_isPage(isPage)
     , m_initialAction(initialAction)
     , m_options(options)
+    , m_actions(options.actions ? *options.actions : InvoicePageActions::flows())
     , m_ownerToken(claimSaleState())
 {
     setObjectName(QStringLiteral("InvoicePage"));
@@ -229,18 +260,18 @@ void InvoicePage::runInitialAction()
     const TableModel table = currentTable();
     switch (*m_initialAction) {
     case InvoiceInitialAction::finish:
-        launchTask(InvoiceController::finishConfirmation(table), kTag);
+        m_actions.finishConfirmation(table, false);
         break;
     case InvoiceInitialAction::transfer:
         if (table.status() == TableStatus::busy && table.invoiceType() == 5)
-            launchTask(InvoiceController::onItemTransfer(table), kTag);
+            m_actions.onItemTransfer(table);
         break;
     case InvoiceInitialAction::reopen:
         if (table.status() == TableStatus::closing || table.status() == TableStatus::closed)
-            launchTask(InvoiceController::onReopen(table), kTag);
+            m_actions.onReopen(table);
         break;
     case InvoiceInitialAction::print:
-        launchTask(InvoiceController::onReport(this, table), kTag);
+        m_actions.onReport(this, table);
         break;
     }
 }
@@ -275,34 +306,35 @@ void InvoicePage::setupBindings()
     };
     const auto current = [self] { return self ? self->currentTable() : TableModel(); };
 
+    const InvoicePageActions run = m_actions;
     const std::pair<Keyboard, std::function<void()>> actions[] = {
-        {Keyboard::directFinish, [self, current] {
+        {Keyboard::directFinish, [self, current, run] {
              if (self)
-                 launchTask(InvoiceController::finishConfirmation(current(), true), kTag);
+                 run.finishConfirmation(current(), true);
          }},
-        {Keyboard::confirmProductsAndContinue, [self, current] {
+        {Keyboard::confirmProductsAndContinue, [self, current, run] {
              if (self)
-                 launchTask(InvoiceController::onConfirmProducts(current(), false), kTag);
+                 run.onConfirmProducts(current(), false);
          }},
-        {Keyboard::cancelInvoice, [self, current] {
+        {Keyboard::cancelInvoice, [self, current, run] {
              if (self)
-                 launchTask(InvoiceController::cancelInvoiceFlow(self, current()), kTag);
+                 run.cancelInvoiceFlow(self, current());
          }},
-        {Keyboard::itemTransfer, [self, current] {
+        {Keyboard::itemTransfer, [self, current, run] {
              const TableModel table = current();
              if (self && table.status() == TableStatus::busy && table.invoiceType() == 5)
-                 launchTask(InvoiceController::onItemTransfer(table), kTag);
+                 run.onItemTransfer(table);
          }},
-        {Keyboard::printing, [self, notifierTable] {
+        {Keyboard::printing, [self, notifierTable, run] {
              if (self)
-                 launchTask(InvoiceController::onReport(self, notifierTable()), kTag);
+                 run.onReport(self, notifierTable());
          }},
-        {Keyboard::exit, [self, notifierTable] {
+        {Keyboard::exit, [self, notifierTable, run] {
              const std::optional<TableModel> table = notifierTable();
              if (self && (!table || table->invoiceType() != 2))
-                 launchTask(InvoiceController::onExit(self), kTag);
+                 run.onExit(self);
          }},
-        {Keyboard::enter, [self] {
+        {Keyboard::enter, [self, run] {
              const QString text = InvoiceController::searchController().text();
              if (!self || !InvoiceController::searchFocusNode().hasFocus() || !isDigits(text))
                  return;
@@ -313,48 +345,48 @@ void InvoicePage::setupBindings()
              if (fits)
                  request.productId = id;
              request.codigoBarraScaneado = text;
-             launchTask(onAddProduct(std::move(request)), kTag);
+             run.onAddProduct(std::move(request));
          }},
-        {Keyboard::defaultPrinting, [self, notifierTable] {
+        {Keyboard::defaultPrinting, [self, notifierTable, run] {
              if (self)
-                 launchTask(InvoiceController::onDefaultReport(notifierTable()), kTag);
+                 run.onDefaultReport(notifierTable());
          }},
-        {Keyboard::openInvoices, [self, notifierTable] {
+        {Keyboard::openInvoices, [self, notifierTable, current, run] {
              const std::optional<TableModel> table = notifierTable();
              // Resuming a parked sale belongs to the counter: on a free table it would take
-             // over the counter's sale id and load the counter in the table's place.
-             if (self && (!table || (!table->invoice() && table->invoiceType() == 2)))
-                 launchTask(InvoiceController::onOpenInvoices(self, table), kTag);
+             // over the stored counter sale and load the counter in the table's place.
+             if (self && (!table || !table->invoice()) && current().invoiceType() == 2)
+                 run.onOpenInvoices(self, table);
          }},
-        {Keyboard::waitInvoice, [self, notifierTable] {
+        {Keyboard::waitInvoice, [self, notifierTable, run] {
              const std::optional<TableModel> table = notifierTable();
              if (self && table && table->invoice())
-                 launchTask(InvoiceController::onOpenWaitInvoice(), kTag);
+                 run.onOpenWaitInvoice();
          }},
-        {Keyboard::finishInvoice, [self, current] {
+        {Keyboard::finishInvoice, [self, current, run] {
              if (self)
-                 launchTask(InvoiceController::finishConfirmation(current()), kTag);
+                 run.finishConfirmation(current(), false);
          }},
-        {Keyboard::clearProducts, [self] {
+        {Keyboard::clearProducts, [self, run] {
              if (self)
-                 launchTask(InvoiceController::onClearProducts(), kTag);
+                 run.onClearProducts();
          }},
-        {Keyboard::confirmProducts, [self, current] {
+        {Keyboard::confirmProducts, [self, current, run] {
              if (self)
-                 launchTask(InvoiceController::onConfirmProducts(current()), kTag);
+                 run.onConfirmProducts(current(), true);
          }},
-        {Keyboard::reOpenInvoice, [self, current] {
+        {Keyboard::reOpenInvoice, [self, current, run] {
              if (self)
-                 launchTask(InvoiceController::onReopen(current()), kTag);
+                 run.onReopen(current());
          }},
     };
-    for (const auto &[action, run] : actions) {
+    for (const auto &[action, handler] : actions) {
         const int key = globalNotifier().getKeyboardKey(action);
         if (key == 0)
             continue;
         // Enter and the function keys are never typed into the field; the others (a key
         // configured as Space or Delete) still edit the field that has the focus.
-        bind(QKeyCombination(Qt::Key(key)), run, true);
+        bind(QKeyCombination(Qt::Key(key)), handler, true);
     }
     bind(QKeyCombination(Qt::Key_Down), [self] {
         if (!self || !InvoiceController::searchFocusNode().hasFocus())
@@ -501,6 +533,18 @@ void InvoicePage::cleanUp()
     disconnect(qApp, nullptr, this, nullptr);
     disconnect(&generalInvoiceNotifier(), nullptr, this, nullptr);
     unbindKeys();
+    // The screen's parts go first: they listen to the state reset below, and must not
+    // rebuild themselves inside a screen that is being destroyed.
+    m_header = nullptr;
+    m_sidePanel = nullptr;
+    m_products = nullptr;
+    m_focusArea = nullptr;
+    m_inner = nullptr;
+    m_failedView = nullptr;
+    m_loadingView = nullptr;
+    delete m_loadedView;
+    m_loadedView = nullptr;
+    qDeleteAll(findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly));
     if (currentOwner() == m_ownerToken) {
         InvoiceController::searchController().clear();
         InvoiceController::setStoredValue(1.0);
@@ -510,7 +554,7 @@ void InvoicePage::cleanUp()
         generalInvoiceNotifier().clearState();
     }
     if (m_loaded)
-        updateStream().notify();
+        (m_options.stream ? *m_options.stream : updateStream()).notify();
 }
 
 } // namespace vorda

@@ -9,6 +9,7 @@
 #include <QWidget>
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -18,6 +19,8 @@ class QStackedLayout;
 namespace vorda {
 
 class InvoiceHeader;
+class UpdateStream;
+struct AddProductRequest;
 class ProductsSection;
 class Route;
 class TableInfosSection;
@@ -40,6 +43,25 @@ FocusNode &invoiceScreenFocusNode();
 // that show their dialogs over it; null while no sale screen is loaded.
 QPointer<QWidget> invoiceContext();
 
+// What the screen's hot keys and opening action start. By default the flows of
+// InvoiceController, each started and left to run; tests put recorders in their place.
+struct InvoicePageActions {
+    std::function<void(TableModel table, bool ignoreConfirmation)> finishConfirmation;
+    std::function<void(TableModel table, bool closeOnDone)> onConfirmProducts;
+    std::function<void(QWidget *context, TableModel table)> cancelInvoiceFlow;
+    std::function<void(TableModel table)> onItemTransfer;
+    std::function<void(QWidget *context, std::optional<TableModel> table)> onReport;
+    std::function<void(QWidget *context)> onExit;
+    std::function<void(AddProductRequest request)> onAddProduct;
+    std::function<void(std::optional<TableModel> table)> onDefaultReport;
+    std::function<void(QWidget *context, std::optional<TableModel> table)> onOpenInvoices;
+    std::function<void()> onOpenWaitInvoice;
+    std::function<void()> onClearProducts;
+    std::function<void(TableModel table)> onReopen;
+
+    static InvoicePageActions flows();
+};
+
 // The sale screen of one table, ticket, card or counter sale: pushed as a page over the
 // home shell, or embedded as the home shell's counter body. It reads the sale again,
 // owns the app-wide sale state while it lives, binds the hot keys and keeps the keyboard
@@ -50,6 +72,10 @@ public:
     struct Options {
         // How long after losing it the search field takes the focus back.
         std::chrono::milliseconds focusDelay{500};
+        // The refresh tick sent on leaving; the app's when absent.
+        UpdateStream *stream = nullptr;
+        // The flows' entry points when absent.
+        std::optional<InvoicePageActions> actions;
     };
 
     InvoicePage(TableModel table, bool isPage, std::optional<InvoiceInitialAction> initialAction = std::nullopt,
@@ -102,6 +128,7 @@ private:
     bool m_isPage;
     std::optional<InvoiceInitialAction> m_initialAction;
     Options m_options;
+    InvoicePageActions m_actions;
     bool m_loaded = false;
     bool m_failed = false;
     bool m_started = false;
