@@ -889,6 +889,48 @@ private Q_SLOTS:
         QVERIFY(localProducts().items().empty());
         QVERIFY(!generalInvoiceNotifier().table());
     }
+
+    // ---- how it looks
+
+    void grabs_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<TableModel>("table");
+        QTest::addColumn<Json>("sales");
+        QTest::addColumn<bool>("dark");
+        const Json busy = Json::array({sale(33, 5, "003", {{"vendedorId", 90}, {"horaEmissao", "19:45"},
+                                                           {"clienteNome", "Ana Maria Souza Lima"},
+                                                           {"observacoes", "Sem cebola na pizza"}})});
+        const Json closed = Json::array({sale(34, 5, "004", {{"situacao", 2}, {"valorLiquido", 187.9}})});
+        for (const bool dark : {false, true}) {
+            const QString theme = dark ? QStringLiteral("dark") : QStringLiteral("light");
+            QTest::addRow("counter %s", qPrintable(theme)) << QStringLiteral("counter_") + theme << counterBody()
+                                                           << Json::array() << dark;
+            QTest::addRow("busy %s", qPrintable(theme)) << QStringLiteral("busy_table_") + theme << place(3, 5) << busy
+                                                        << dark;
+            QTest::addRow("closed %s", qPrintable(theme)) << QStringLiteral("closed_table_") + theme
+                                                          << place(4, 5, 34, 2) << closed << dark;
+        }
+    }
+    void grabs()
+    {
+        QFETCH(QString, name);
+        QFETCH(TableModel, table);
+        QFETCH(Json, sales);
+        QFETCH(bool, dark);
+        QVERIFY(test::installRealLook(dark));
+        office().state()["vendas"] = sales;
+        InvoicePage *page = open(table, table.invoiceType() != 2);
+        QVERIFY(page && page->isLoaded());
+        if (m_sink)
+            m_sink->hide();
+        localProducts().addProduct(
+            ProductPricing::fromJson(Json{{"id", 101}, {"descricao", "Pizza"}, {"unidadeId", 1}, {"valorVenda", 49.9}}), 1);
+        QTRY_VERIFY(page->header()->subtitle() != QStringLiteral("Venda 33"));
+        QTest::qWait(150);
+        QVERIFY(test::saveGrab(m_window.window.get(), QStringLiteral("invoice_page_") + name + QStringLiteral(".png")));
+        QVERIFY(test::installRealLook(false));
+    }
 };
 
 QTEST_MAIN(TestInvoicePage)

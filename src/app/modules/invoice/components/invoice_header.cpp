@@ -210,6 +210,7 @@ void InvoiceHeader::rebuild()
     }
     auto *titles = new QVBoxLayout;
     titles->setSpacing(0);
+    titles->addStretch(1);
     auto *titleText = new ThemedText(title(), [](const TavroThemeContext &t) {
         return t.textStyles().titleLarge.withSize(18).withWeight(700).withLetterSpacing(-0.2).withColor(
             t.colors().onSurface);
@@ -223,6 +224,7 @@ void InvoiceHeader::rebuild()
     m_subtitle->setMaxLines(1);
     titles->addWidget(titleText);
     titles->addWidget(m_subtitle);
+    titles->addStretch(1);
     lead->addLayout(titles);
     auto *status = new StatusBadge(tableStatusLabel(table.status()), tableStatusColor(table.status()), m_leading);
     status->setObjectName(QStringLiteral("invoiceStatus"));

@@ -239,13 +239,11 @@ PanelButtonRow::PanelButtonRow(std::vector<Entry> entries, QWidget *parent)
     : QWidget(parent)
     , m_entries(std::move(entries))
 {
-    auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(8);
-    for (const Entry &entry : m_entries) {
+    // The row lays its buttons out itself: their widths follow the row's, never the
+    // other way round (a long label must not widen the panel).
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    for (const Entry &entry : m_entries)
         entry.button->setParent(this);
-        row->addWidget(entry.button, 1);
-    }
     fit();
 }
 
@@ -254,6 +252,16 @@ qreal PanelButtonRow::buttonWidth(qreal rowWidth, int count)
     if (count <= 0)
         return 0;
     return (rowWidth - 8.0 * (count - 1)) / count;
+}
+
+QSize PanelButtonRow::sizeHint() const
+{
+    return QSize(0, 44);
+}
+
+QSize PanelButtonRow::minimumSizeHint() const
+{
+    return QSize(0, 44);
 }
 
 void PanelButtonRow::resizeEvent(QResizeEvent *event)
@@ -265,12 +273,16 @@ void PanelButtonRow::resizeEvent(QResizeEvent *event)
 void PanelButtonRow::fit()
 {
     const qreal each = buttonWidth(width(), int(m_entries.size()));
+    m_icons = each >= kIconWidth;
+    m_keyLabels = each >= kKeyLabelWidth;
+    qreal x = 0;
     for (const Entry &entry : m_entries) {
-        entry.button->setIcon(each >= kIconWidth ? AppIcon{entry.icon} : AppIcon{});
-        entry.button->setShortcut(each >= kKeyLabelWidth ? entry.keyLabel : QString());
-        // The row decides the width: a long label or key badge must not widen one button.
-        entry.button->setMinimumWidth(0);
-        entry.button->setButtonWidth(std::max<qreal>(0, std::floor(each)));
+        entry.button->setIcon(m_icons ? AppIcon{entry.icon} : AppIcon{});
+        entry.button->setShortcut(m_keyLabels ? entry.keyLabel : QString());
+        const int w = std::max(0, int(std::floor(each)));
+        entry.button->setButtonWidth(w);
+        entry.button->setGeometry(int(std::round(x)), 0, w, height());
+        x += each + 8;
     }
 }
 
@@ -754,9 +766,11 @@ void TableInfosSection::updatePendingBadge()
     if (!m_pendingBadge)
         return;
     const int count = int(localProducts().items().size());
+    m_pendingText = count > 0 ? QString::number(count) + QStringLiteral(" pendente")
+            + (count == 1 ? QString() : QStringLiteral("s"))
+                              : QString();
     m_pendingBadge->setVisible(count > 0);
-    m_pendingBadge->setLabel(QString::number(count) + QStringLiteral(" pendente")
-                             + (count == 1 ? QString() : QStringLiteral("s")));
+    m_pendingBadge->setLabel(m_pendingText);
 }
 
 QCoro::Task<void> TableInfosSection::onUpdateObservation()

@@ -96,6 +96,11 @@ public:
     // Each button's width for a row this wide.
     static qreal buttonWidth(qreal rowWidth, int count);
     const std::vector<Entry> &entries() const { return m_entries; }
+    bool showsIcons() const { return m_icons; }
+    bool showsKeyLabels() const { return m_keyLabels; }
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
@@ -104,6 +109,8 @@ private:
     void fit();
 
     std::vector<Entry> m_entries;
+    bool m_icons = false;
+    bool m_keyLabels = false;
 };
 
 // The panel's footer: the pending subtotal, the sale total (read again from the server)
@@ -175,6 +182,8 @@ public:
     ObservationRow *observationRow() const { return m_observation; }
     AppTextSwitcherAtom *tabSwitch() const { return m_switch; }
     StatusBadge *pendingBadge() const { return m_pendingBadge; }
+    // The badge's text ("2 pendentes"); empty while it is hidden.
+    QString pendingBadgeText() const { return m_pendingText; }
     PanelFooter *footer() const { return m_footer; }
 
     // What the rows show, read afresh from the sale state at each call.
@@ -206,6 +215,7 @@ private:
     ObservationRow *m_observation = nullptr;
     AppTextSwitcherAtom *m_switch = nullptr;
     StatusBadge *m_pendingBadge = nullptr;
+    QString m_pendingText;
     TableProducts *m_products = nullptr;
     PanelFooter *m_footer = nullptr;
 };
