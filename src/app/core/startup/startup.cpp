@@ -12,8 +12,9 @@
 #include "app/core/window/fullscreen_service.h"
 #include "app/data/access/access_repository.h"
 #include "app/data/access/login_controller.h"
-#include "app/modules/cards/card_page.h"
+#include "app/modules/invoice/invoice_actions.h"
 #include "app/modules/invoice/invoice_page.h"
+#include "app/modules/tables/components/table_card_widget.h"
 #include "app/modules/login/company_choice_dialog.h"
 #include "app/shared/authorization/authorization_prompt.h"
 #include "app/shared/dialogs/error_dialog_presenter.h"
@@ -74,8 +75,31 @@ void wireStation()
     // started on.
     AccessRepository::installServerAuthorizer();
     LoginController::setDefaultCompanyChooser(&showCompanyChoice);
-    // A card picked on the cards page opens its sale screen over the home shell.
-    CardPage::setSaleOpener([](const TableModel &card) { launchTask(InvoicePage::open(card), QStringLiteral("CardPage")); });
+    // A table or card picked on the map or the cards page opens its sale screen over the
+    // home shell, with the action chosen from the tile's menu.
+    TableCardWidget::setSaleOpener([](QWidget *, const TableModel &table, std::optional<TableCardAction> action) {
+        std::optional<InvoiceInitialAction> initial;
+        if (action) {
+            switch (*action) {
+            case TableCardAction::open:
+                break;
+            case TableCardAction::finish:
+                initial = InvoiceInitialAction::finish;
+                break;
+            case TableCardAction::transfer:
+                initial = InvoiceInitialAction::transfer;
+                break;
+            case TableCardAction::reopen:
+                initial = InvoiceInitialAction::reopen;
+                break;
+            case TableCardAction::print:
+                initial = InvoiceInitialAction::print;
+                break;
+            }
+        }
+        launchTask(InvoicePage::open(table, initial), QStringLiteral("TableCardWidget"));
+    });
+    TableCardWidget::setReopener(&InvoiceController::onReopen);
 }
 
 Startup::Startup(StartupOptions options, QObject *parent)
