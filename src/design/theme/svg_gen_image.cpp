@@ -5,7 +5,8 @@
 
 #include <cmath>
 
-// Resources of a static library are registered by hand, outside any namespace.
+// Registered by hand, outside any namespace: a library linked statically does not register
+// its resources by itself, and registering again when it does is harmless.
 static void initDesignIconResources()
 {
     Q_INIT_RESOURCE(design_icons);
