@@ -23,6 +23,7 @@
 #include "support/real_look.h"
 
 #include <QApplication>
+#include <QPointer>
 #include <QTest>
 
 #include <benchmark/benchmark.h>
@@ -112,11 +113,13 @@ void BM_MapRefresh500(benchmark::State &state)
     if (state.range(0) == 0)
         content->setFadeDuration(0);
     for (auto _ : state) {
-        QWidget *before = content->shown();
+        // Guarded: without the fade the old grid goes at once and the new one can take
+        // its address, so a plain pointer would never see the change.
+        QPointer<QWidget> before = content->shown();
         page.refresh();
         // The loading view comes first; the refresh is done when the new grid is on show.
         if (!QTest::qWaitFor([&] {
-                return content->state() == AppAsyncBuilderBase::State::data && content->shown() != before
+                return content->state() == AppAsyncBuilderBase::State::data && content->shown() != before.data()
                     && !content->isFading();
             }, 10000)) {
             state.SkipWithError("the map never refreshed");
