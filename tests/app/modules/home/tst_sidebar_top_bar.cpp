@@ -282,9 +282,11 @@ private Q_SLOTS:
         QSignalSpy ticks(&stream, &UpdateStream::tick);
         RefreshCountdown countdown(&stream);
         countdown.show();
-        QTRY_COMPARE(countdown.chipText(), QStringLiteral("Atualiza em 45s"));
-        QTRY_COMPARE(countdown.chipText(), QStringLiteral("Atualiza em 44s"));
-        QTRY_COMPARE(countdown.chipText(), QStringLiteral("Atualiza em 43s"));
+        // The chip counts real seconds; a loaded machine (the sanitizer build beside other
+        // builds) can take well over a second per step.
+        QTRY_COMPARE_WITH_TIMEOUT(countdown.chipText(), QStringLiteral("Atualiza em 45s"), 15000);
+        QTRY_COMPARE_WITH_TIMEOUT(countdown.chipText(), QStringLiteral("Atualiza em 44s"), 15000);
+        QTRY_COMPARE_WITH_TIMEOUT(countdown.chipText(), QStringLiteral("Atualiza em 43s"), 15000);
         QCOMPARE(countdown.refreshButton()->label(), QStringLiteral("Atualizar"));
         QCOMPARE(countdown.refreshButton()->toolTip(), QStringLiteral("Atualizar agora"));
 
