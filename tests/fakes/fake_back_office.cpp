@@ -257,7 +257,9 @@ void FakeBackOffice::handle(FakeRequest request, QTcpSocket *socket)
     const QPointer<QTcpSocket> guarded(socket);
     if (script && script->mode == FakeScript::Mode::neverReply)
         return;
-    if (script && script->mode == FakeScript::Mode::dropAfterRead) {
+    if (script && script->mode == FakeScript::Mode::applyThenDrop)
+        route(request);
+    if (script && (script->mode == FakeScript::Mode::dropAfterRead || script->mode == FakeScript::Mode::applyThenDrop)) {
         // After the server's own read handling has returned.
         QTimer::singleShot(0, socket, [guarded] {
             if (guarded)

@@ -55,6 +55,7 @@ struct FakeScript {
         neverReply,     // read the request and keep the connection silent
         dropAfterRead,  // read the request, then close the connection without a reply
         applyThenReply, // let the route apply its change, then answer `reply` instead of it
+        applyThenDrop,  // let the route apply its change, then close the connection unanswered
     };
     Mode mode = Mode::reply;
     FakeReply reply{};

@@ -183,6 +183,8 @@ void registerJoinRoutes(FakeBackOffice &office);
 void registerCashdeskRoutes(FakeBackOffice &office);
 // People: customers, employees, suppliers (fake_people_routes.cpp).
 void registerPeopleRoutes(FakeBackOffice &office);
+// Cancelling a whole sale (fake_closing_routes.cpp).
+void registerClosingRoutes(FakeBackOffice &office);
 
 void registerDefaultRoutes(FakeBackOffice &office)
 {
@@ -197,6 +199,7 @@ void registerDefaultRoutes(FakeBackOffice &office)
     registerJoinRoutes(office);
     registerCashdeskRoutes(office);
     registerPeopleRoutes(office);
+    registerClosingRoutes(office);
 }
 
 } // namespace vorda::fakes

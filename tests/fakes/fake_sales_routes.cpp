@@ -560,7 +560,6 @@ void registerSalesRoutes(FakeBackOffice &office)
     });
 
     office.addRoute("POST", QStringLiteral("/mobile/<numero>/solicitarFechamento"), lockRoute(office, 2));
-    office.addRoute("POST", QStringLiteral("/mobile/<numero>/solicitarReabertura"), lockRoute(office, 1));
 
     // Confirms a counter sale; the store notes it under "confirmada".
     office.addRoute("POST", QStringLiteral("/vendas/venda/<id>/confirmar"), [&office](const FakeRequest &request) {

@@ -170,17 +170,18 @@ QCoro::Task<int> TablesRespository::getOpenTablesNumber()
     co_return int(sales.size());
 }
 
-QCoro::Task<void> TablesRespository::openTable(TableModel table)
+QCoro::Task<void> TablesRespository::openTable(TableModel table, std::optional<RunContext> context)
 {
     const qint64 companyId = VordaSession::requireCompanyId();
     records::Json body = records::Json::object();
     body["numeroMesa"] = records::toStdString(numeroMesaText(table.number()));
     body["tipoPedido"] = table.invoiceType() ? records::Json(*table.invoiceType()) : records::Json(nullptr);
     body["empresaId"] = companyId;
-    co_await post(QStringLiteral("/mobile/%1/solicitarReabertura").arg(table.number()), std::move(body));
+    co_await post(QStringLiteral("/mobile/%1/solicitarReabertura").arg(table.number()), std::move(body),
+                  std::move(context));
 }
 
-QCoro::Task<void> TablesRespository::closeTable(TableModel table)
+QCoro::Task<void> TablesRespository::closeTable(TableModel table, std::optional<RunContext> context)
 {
     if (table.invoiceType() == kOrderTypeFastCash) {
         if (!table.invoice()) {
@@ -200,7 +201,7 @@ QCoro::Task<void> TablesRespository::closeTable(TableModel table)
         body["empresaId"] = companyId;
         body["planoPagamentoId"] = 1;
         body["tituloId"] = 1;
-        co_await post(QStringLiteral("/vendas/venda/%1/confirmar").arg(*saleId), std::move(body));
+        co_await post(QStringLiteral("/vendas/venda/%1/confirmar").arg(*saleId), std::move(body), std::move(context));
         co_return;
     }
     const qint64 companyId = VordaSession::requireCompanyId();
@@ -209,7 +210,8 @@ QCoro::Task<void> TablesRespository::closeTable(TableModel table)
     body["tipoPedido"] = table.invoiceType() ? records::Json(*table.invoiceType()) : records::Json(nullptr);
     body["numeroMesa"] = records::toStdString(numeroMesaText(table.number()));
     body["empresaId"] = companyId;
-    co_await post(QStringLiteral("/mobile/%1/solicitarFechamento").arg(table.number()), std::move(body));
+    co_await post(QStringLiteral("/mobile/%1/solicitarFechamento").arg(table.number()), std::move(body),
+                  std::move(context));
 }
 
 QCoro::Task<std::vector<TableModel>> TablesRespository::getClosedTables(HistoryFilter filter, HistoryPage paging)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/core/session/run_context.h"
 #include "app/data/tables/table_model.h"
 
 #include <QCoroTask>
@@ -41,11 +42,12 @@ public:
     static QCoro::Task<TableModel> findTable(QString number);
     // The number of open table sales.
     static QCoro::Task<int> getOpenTablesNumber();
-    // Asks the back office to reopen a table or card whose closing was requested.
-    static QCoro::Task<void> openTable(TableModel table);
+    // Asks the back office to reopen a table or card whose closing was requested. Inside an
+    // authorised run the request carries the run's `context`.
+    static QCoro::Task<void> openTable(TableModel table, std::optional<RunContext> context = std::nullopt);
     // Requests the closing of a table or card, or confirms a counter sale; a counter model
-    // without a sale sends nothing.
-    static QCoro::Task<void> closeTable(TableModel table);
+    // without a sale sends nothing. Inside an authorised run the request carries `context`.
+    static QCoro::Task<void> closeTable(TableModel table, std::optional<RunContext> context = std::nullopt);
     // The billed table sales of the history, as closed models in reply order; a sale whose
     // numeroMesa is no whole number fails the whole load.
     static QCoro::Task<std::vector<TableModel>> getClosedTables(HistoryFilter filter, HistoryPage paging);
