@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/core/session/run_context.h"
 #include "app/data/invoice/invoice_controls.h"
 #include "app/data/tables/table_model.h"
 #include "records/orcamento.h"
@@ -8,6 +9,7 @@
 #include <QCoroTask>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 class QWidget;
@@ -41,6 +43,21 @@ public:
     static QCoro::Task<void> onReopen(TableModel table);
     // Leaves the sale screen (asking first when items are pending).
     static QCoro::Task<void> onExit(QWidget *context);
+
+    // The error guard of the screen's guarded actions: awaits the action and shows its
+    // failure in "Operação não concluída"; "ignore-" texts stay silent. Never fails.
+    static QCoro::Task<void> _guardedAction(std::function<QCoro::Task<void>()> action);
+    // Closing and receiving once "FATVENDA" is granted: checks the sale's value again, asks
+    // and requests the closing of a busy table, then hands the table to checkout. `run` is
+    // the authorised run; its writes carry it.
+    static QCoro::Task<void> _finishAuthorized(TableModel table, bool ignoreConfirmation, RunContext run);
+    // Requests the closing and makes the closed table the current one; a refusal that the
+    // sale read again shows took effect all the same counts as closed. None after a failure
+    // (already shown).
+    static QCoro::Task<std::optional<TableModel>> _closeTable(TableModel table, RunContext run);
+    // Checks, asks under "LIBEXCORCAMENTO" and deletes the sale; true when it was cancelled.
+    // Fails with the reason a sale cannot be cancelled.
+    static QCoro::Task<bool> onCancel(TableModel table);
 
     // Moves sent items of a busy table to another table.
     static QCoro::Task<void> onItemTransfer(TableModel table);
