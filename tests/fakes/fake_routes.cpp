@@ -185,6 +185,8 @@ void registerCashdeskRoutes(FakeBackOffice &office);
 void registerPeopleRoutes(FakeBackOffice &office);
 // Cancelling a whole sale (fake_closing_routes.cpp).
 void registerClosingRoutes(FakeBackOffice &office);
+// Parts of split table bills (fake_checkout_routes.cpp).
+void registerCheckoutRoutes(FakeBackOffice &office);
 
 void registerDefaultRoutes(FakeBackOffice &office)
 {
@@ -200,6 +202,7 @@ void registerDefaultRoutes(FakeBackOffice &office)
     registerCashdeskRoutes(office);
     registerPeopleRoutes(office);
     registerClosingRoutes(office);
+    registerCheckoutRoutes(office);
 }
 
 } // namespace vorda::fakes

@@ -33,6 +33,7 @@ class StatusBadge : public QWidget
 public:
     StatusBadge(const QString &label, const QColor &color, QWidget *parent = nullptr);
     void setLabel(const QString &label);
+    const QString &label() const { return m_label; }
     void setColor(const QColor &color);
     void setIcon(const AppIcon &icon);
     void setCompact(bool compact);

@@ -22,6 +22,8 @@ QFont TextStyle::font() const
     QFont f = makeFont(family, size, weight);
     if (letterSpacing)
         f.setLetterSpacing(QFont::AbsoluteSpacing, *letterSpacing);
+    f.setItalic(italic);
+    f.setStrikeOut(strikeOut);
     return f;
 }
 

@@ -18,6 +18,9 @@ struct TextStyle
     std::optional<qreal> letterSpacing;
     std::optional<qreal> height;
     QColor color;
+    bool italic = false;
+    // Struck through, as a cancelled line of a sale reads.
+    bool strikeOut = false;
 
     TextStyle withSize(qreal value) const { TextStyle s = *this; s.size = value; return s; }
     TextStyle withWeight(int value) const { TextStyle s = *this; s.weight = value; return s; }
@@ -25,6 +28,8 @@ struct TextStyle
     TextStyle withFamily(const QString &value) const { TextStyle s = *this; s.family = value; return s; }
     TextStyle withLetterSpacing(qreal value) const { TextStyle s = *this; s.letterSpacing = value; return s; }
     TextStyle withHeight(qreal value) const { TextStyle s = *this; s.height = value; return s; }
+    TextStyle withItalic(bool value = true) const { TextStyle s = *this; s.italic = value; return s; }
+    TextStyle withStrikeOut(bool value = true) const { TextStyle s = *this; s.strikeOut = value; return s; }
 
     // The font to draw with; the size is given in logical pixels.
     QFont font() const;

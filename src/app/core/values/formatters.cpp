@@ -54,6 +54,15 @@ QString StringFormater::toDate(const QString &text, const QString &separator)
     return pieces.join(QLatin1Char('/'));
 }
 
+QString StringFormater::toFullDate(const QString &text, const QString &separator)
+{
+    const QStringList pieces = text.split(separator).front().split(QLatin1Char('-'));
+    if (pieces.size() != 3 || pieces.at(0).isEmpty() || pieces.at(1).isEmpty() || pieces.at(2).isEmpty())
+        throw std::out_of_range("date not written as year-month-day: " + text.toStdString());
+    return pieces.at(2).rightJustified(2, QLatin1Char('0')) + QLatin1Char('/')
+        + pieces.at(1).rightJustified(2, QLatin1Char('0')) + QLatin1Char('/') + pieces.at(0);
+}
+
 QString StringFormater::toHour(const QString &text, const QString &separator)
 {
     const QStringList parts = text.split(separator);

@@ -25,6 +25,9 @@ struct StringFormater {
     // The date part of a date-time text as "DD/MM/YY". Throws std::out_of_range when a
     // piece of the date is shorter than two characters.
     static QString toDate(const QString &text, const QString &separator = QStringLiteral("T"));
+    // The date part of a date-time text as "DD/MM/YYYY". Throws std::out_of_range unless
+    // the date part is year, month and day joined by "-".
+    static QString toFullDate(const QString &text, const QString &separator = QStringLiteral("T"));
     // The time part of a date-time text as "HH:MM". Throws std::out_of_range when the
     // time part has no ":"; callers that show server texts catch it and show the raw text.
     static QString toHour(const QString &text, const QString &separator = QStringLiteral("T"));

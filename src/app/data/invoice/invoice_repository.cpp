@@ -598,16 +598,17 @@ QCoro::Task<Orcamento> InvoiceRepository::addItemList(std::function<void()> item
 }
 
 QCoro::Task<void> InvoiceRepository::_authorizeMutation(QString code,
-                                                        std::function<QCoro::Task<void>(RunContext)> change)
+                                                        std::function<QCoro::Task<void>(RunContext)> change,
+                                                        RunContext outer)
 {
     std::function<QCoro::Task<void>(RunContext)> action = std::move(change);
-    const bool ran = co_await AccessRepository::runAuthorized<void>(std::move(action),
-                                                                    QStringLiteral("Operação na venda"), code);
+    const bool ran = co_await AccessRepository::runAuthorized<void>(
+        std::move(action), QStringLiteral("Operação na venda"), code, std::move(outer));
     if (!ran)
         throw TextFailure(kCancelled);
 }
 
-QCoro::Task<void> InvoiceRepository::deleteItem(OrcamentoItem item)
+QCoro::Task<void> InvoiceRepository::deleteItem(OrcamentoItem item, RunContext outer)
 {
     if (!item.orcamentoId || !item.id)
         throw FormatError(QStringLiteral("Item de venda sem identificador."));
@@ -615,7 +616,7 @@ QCoro::Task<void> InvoiceRepository::deleteItem(OrcamentoItem item)
     std::function<QCoro::Task<void>(RunContext)> change = [path](RunContext run) {
         return deleteRequest(path, std::move(run));
     };
-    co_await _authorizeMutation(QStringLiteral("CANCITEMVENDA"), std::move(change));
+    co_await _authorizeMutation(QStringLiteral("CANCITEMVENDA"), std::move(change), std::move(outer));
 }
 
 QCoro::Task<void> InvoiceRepository::confirmProduction(Orcamento sale, std::optional<RunContext> context)

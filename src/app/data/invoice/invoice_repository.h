@@ -110,9 +110,11 @@ public:
     static QCoro::Task<Orcamento> addItemList(std::function<void()> itemSent, std::vector<LocalProductItem> items,
                                               TableModel table);
     // Runs the change under a supervisor's authorisation of `code`; a refusal fails with
-    // "ignore-Operação cancelada".
-    static QCoro::Task<void> _authorizeMutation(QString code, std::function<QCoro::Task<void>(RunContext)> change);
-    static QCoro::Task<void> deleteItem(OrcamentoItem item);
+    // "ignore-Operação cancelada". Inside a run that already authorised `code` (`outer`)
+    // nothing is asked again.
+    static QCoro::Task<void> _authorizeMutation(QString code, std::function<QCoro::Task<void>(RunContext)> change,
+                                                RunContext outer = {});
+    static QCoro::Task<void> deleteItem(OrcamentoItem item, RunContext outer = {});
     static QCoro::Task<void> confirmProduction(Orcamento sale, std::optional<RunContext> context = std::nullopt);
     static QCoro::Task<void> rePrintProduction(TableModel table, ReprintChoice choice,
                                                std::optional<RunContext> context = std::nullopt);

@@ -9,6 +9,7 @@
 namespace vorda {
 
 class TabController;
+class TableHistoryProducts;
 
 // The total of the pending items (the sum of their line totals), for the side panel's footer.
 double localProductsTotal(const std::vector<LocalProductItem> &items);
@@ -24,11 +25,14 @@ public:
     const TableModel &table() const { return m_table; }
     bool isHistory() const { return m_isHistory; }
     void setTable(TableModel table);
+    // Tab 0: the items already sent.
+    TableHistoryProducts *historyProducts() const { return m_history; }
 
 private:
     QPointer<TabController> m_tabController;
     TableModel m_table;
     bool m_isHistory;
+    TableHistoryProducts *m_history = nullptr;
 };
 
 } // namespace vorda

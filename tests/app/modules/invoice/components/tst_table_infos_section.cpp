@@ -131,6 +131,10 @@ class TestTableInfosSection : public QObject {
     {
         QStringList out;
         for (const FakeRequest &request : m_station->office->requests()) {
+            // The sent-item list reads its items and parts on its own.
+            if (request.method == "GET"
+                && (request.path.endsWith(QLatin1String("/item")) || request.path.endsWith(QLatin1String("/fechamentos-mesa"))))
+                continue;
             if (request.path.startsWith(QLatin1String("/vendas/venda")))
                 out << QString::fromLatin1(request.method) + QLatin1Char(' ') + request.path
                         + (request.rawQuery.isEmpty() ? QString() : QLatin1Char('?') + QString::fromLatin1(request.rawQuery));
