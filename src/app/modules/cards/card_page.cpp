@@ -18,6 +18,7 @@
 #include "app/data/tables/tables_respository.h"
 #include "app/modules/home/home_scaffold_key.h"
 #include "app/modules/tables/components/table_card_widget.h"
+#include "app/modules/tables/join_dialog.h"
 #include "records/json_record.h"
 #include "app/shared/dialogs/confirmation_dialog.h"
 #include "app/shared/dialogs/notices.h"
@@ -42,6 +43,10 @@
 #include <QPlainTextEdit>
 #include <QTextEdit>
 #include <QVBoxLayout>
+
+#include <QCoroSignal>
+
+#include <exception>
 
 namespace vorda {
 
@@ -375,23 +380,52 @@ void CardPage::openHistory()
 
 void CardPage::openJoin()
 {
-    // Joining cards comes with the join dialog.
-    debugLog(kTag, QStringLiteral("joining cards not available yet"));
+    // Joining works on the whole list as loaded (free slots of fixed mode included),
+    // whatever the chips show.
+    startJoin(this, QStringLiteral("Comanda"), QStringLiteral("Não foi possível juntar as comandas"), &stream());
+}
+
+QCoro::Task<std::optional<std::vector<TableModel>>> CardPage::currentList()
+{
+    QPointer<CardPage> self(this);
+    while (self && self->m_loading)
+        co_await qCoro(self.data(), &CardPage::listSettled);
+    if (!self || self->m_loadFailed || !self->m_hasList)
+        co_return std::nullopt;
+    auto list = self->m_lastCards;
+    co_return list;
 }
 
 void CardPage::refresh()
 {
     QPointer<CardPage> self(this);
-    auto load = [](QPointer<CardPage> page) -> QCoro::Task<std::vector<TableModel>> {
-        std::vector<TableModel> cards = co_await CardController::fetchCards();
-        if (page) {
-            page->m_lastCards = cards;
-            page->m_hasList = true;
-            page->rebuildChips();
+    const int generation = ++m_loadGeneration;
+    m_loading = true;
+    auto load = [](QPointer<CardPage> page, int generation) -> QCoro::Task<std::vector<TableModel>> {
+        std::vector<TableModel> cards;
+        std::exception_ptr failure;
+        try {
+            cards = co_await CardController::fetchCards();
+        } catch (...) {
+            failure = std::current_exception();
         }
+        // Only the newest load feeds the chips and the join; the grid drops older ones by
+        // itself.
+        if (page && generation == page->m_loadGeneration) {
+            page->m_loading = false;
+            page->m_loadFailed = static_cast<bool>(failure);
+            if (!failure) {
+                page->m_lastCards = cards;
+                page->m_hasList = true;
+                page->rebuildChips();
+            }
+            Q_EMIT page->listSettled();
+        }
+        if (failure)
+            std::rethrow_exception(failure);
         co_return cards;
     };
-    m_content->setFuture(load(self));
+    m_content->setFuture(load(self, generation));
 }
 
 void CardPage::redrawContent()

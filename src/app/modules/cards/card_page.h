@@ -111,11 +111,18 @@ public:
     // Finds the typed card and opens it, or offers to create it.
     QCoro::Task<void> onCreateCard(std::optional<QString> number = std::nullopt);
     void refresh();
+    // The list of the load running now, or of the last one once it has ended; none when
+    // that load failed.
+    QCoro::Task<std::optional<std::vector<TableModel>>> currentList();
     void setStatusFilter(std::optional<TableStatus> filter);
     void keepSearchFocused();
     bool isDialogVisible() const;
     static std::vector<TableModel> applyFilter(const std::vector<TableModel> &cards,
                                                const std::optional<TableStatus> &filter);
+
+Q_SIGNALS:
+    // The newest load ended, with a list or a failure.
+    void listSettled();
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -142,6 +149,9 @@ private:
     std::optional<TableStatus> m_filter;
     std::vector<TableModel> m_lastCards;
     bool m_hasList = false;
+    bool m_loading = false;
+    bool m_loadFailed = false;
+    int m_loadGeneration = 0;
     QTimer m_focusTimer;
     QPointer<Route> m_boundRoute;
     QList<int> m_boundKeys;

@@ -13,6 +13,7 @@
 #include "app/data/tables/tables_respository.h"
 #include "app/modules/home/home_scaffold_key.h"
 #include "app/modules/tables/components/table_card_widget.h"
+#include "app/modules/tables/join_dialog.h"
 #include "app/shared/widgets/app_async_builder.h"
 #include "design/atoms/app_buttons.h"
 #include "design/atoms/app_card.h"
@@ -32,7 +33,10 @@
 #include <QTextEdit>
 #include <QVBoxLayout>
 
+#include <QCoroSignal>
+
 #include <any>
+#include <exception>
 
 namespace vorda {
 
@@ -207,9 +211,19 @@ void TablesPage::openJoin()
 {
     if (isSelectionMode())
         return;
-    // Joining tables (the whole unfiltered list, noun "Mesa", failure title "Não foi possível
-    // juntar as mesas") opens with the join dialog.
-    debugLog(kTag, QStringLiteral("joining tables not available yet"));
+    // Joining works on the whole list as loaded, whatever the chips show.
+    startJoin(this, QStringLiteral("Mesa"), QStringLiteral("Não foi possível juntar as mesas"), &stream());
+}
+
+QCoro::Task<std::optional<std::vector<TableModel>>> TablesPage::currentList()
+{
+    QPointer<TablesPage> self(this);
+    while (self && self->m_loading)
+        co_await qCoro(self.data(), &TablesPage::listSettled);
+    if (!self || self->m_loadFailed || !self->m_hasList)
+        co_return std::nullopt;
+    auto list = self->m_lastTables;
+    co_return list;
 }
 
 void TablesPage::refresh()
@@ -217,16 +231,31 @@ void TablesPage::refresh()
     const int generation = ++m_fetchGeneration;
     QPointer<TablesPage> self(this);
     auto fetch = m_options.fetch;
+    m_loading = true;
     auto load = [](QPointer<TablesPage> page, int generation,
                    std::function<QCoro::Task<std::vector<TableModel>>()> fetch)
         -> QCoro::Task<std::vector<TableModel>> {
-        std::vector<TableModel> tables = fetch ? co_await fetch() : co_await TablesController::fetchTables();
-        // Only the newest fetch feeds the chips; the grid drops older ones by itself.
-        if (page && generation == page->m_fetchGeneration) {
-            page->m_lastTables = tables;
-            page->m_hasList = true;
-            page->rebuildChips();
+        std::vector<TableModel> tables;
+        std::exception_ptr failure;
+        try {
+            tables = fetch ? co_await fetch() : co_await TablesController::fetchTables();
+        } catch (...) {
+            failure = std::current_exception();
         }
+        // Only the newest fetch feeds the chips and the join; the grid drops older ones by
+        // itself.
+        if (page && generation == page->m_fetchGeneration) {
+            page->m_loading = false;
+            page->m_loadFailed = static_cast<bool>(failure);
+            if (!failure) {
+                page->m_lastTables = tables;
+                page->m_hasList = true;
+                page->rebuildChips();
+            }
+            Q_EMIT page->listSettled();
+        }
+        if (failure)
+            std::rethrow_exception(failure);
         co_return tables;
     };
     m_content->setFuture(load(self, generation, std::move(fetch)));

@@ -63,6 +63,9 @@ public:
 
     // Starts a new fetch; the reply of an older one is dropped.
     void refresh();
+    // The list of the fetch running now, or of the last one once it has ended; none when
+    // that fetch failed.
+    QCoro::Task<std::optional<std::vector<TableModel>>> currentList();
     void setStatusFilter(std::optional<TableStatus> filter);
     // Enter in the search field: opens (or, in selection mode, picks) the typed table.
     QCoro::Task<void> onSearchSubmitted(QString text);
@@ -74,6 +77,10 @@ public:
     // A typed table number the map may open: one or more digits worth at least 1. Table 0
     // does not exist: the back office would answer with some other open table's sale.
     static bool isOpenableNumber(const QString &text);
+
+Q_SIGNALS:
+    // The newest fetch ended, with a list or a failure.
+    void listSettled();
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -99,6 +106,8 @@ private:
     std::optional<TableStatus> m_filter;
     std::vector<TableModel> m_lastTables;
     bool m_hasList = false;
+    bool m_loading = false;
+    bool m_loadFailed = false;
     int m_fetchGeneration = 0;
     QTimer m_focusTimer;
     QPointer<Route> m_boundRoute;
