@@ -18,6 +18,7 @@
 #include "app/data/tables/tables_respository.h"
 #include "app/modules/home/home_scaffold_key.h"
 #include "app/modules/tables/components/table_card_widget.h"
+#include "app/modules/tables/history_dialog.h"
 #include "app/modules/tables/join_dialog.h"
 #include "records/json_record.h"
 #include "app/shared/dialogs/confirmation_dialog.h"
@@ -374,8 +375,10 @@ void CardPage::bindKeys()
 
 void CardPage::openHistory()
 {
-    // The history of closed cards comes with the sales history dialog.
-    debugLog(kTag, QStringLiteral("history of closed cards not available yet"));
+    HistoryLoader closedCards = [](HistoryFilter filter) {
+        return CardRepository::getClosedCards(std::move(filter), HistoryPage{});
+    };
+    launchTask(historyDialog(std::move(closedCards), QStringLiteral("Comanda")), kTag);
 }
 
 void CardPage::openJoin()

@@ -13,6 +13,7 @@
 #include "app/data/tables/tables_respository.h"
 #include "app/modules/home/home_scaffold_key.h"
 #include "app/modules/tables/components/table_card_widget.h"
+#include "app/modules/tables/history_dialog.h"
 #include "app/modules/tables/join_dialog.h"
 #include "app/shared/widgets/app_async_builder.h"
 #include "design/atoms/app_buttons.h"
@@ -202,9 +203,10 @@ void TablesPage::openHistory()
 {
     if (isSelectionMode())
         return;
-    // The closed tables' history (TablesRespository::getClosedTables, noun "Mesas") opens
-    // with the sales history dialog.
-    debugLog(kTag, QStringLiteral("history of closed tables not available yet"));
+    HistoryLoader closedTables = [](HistoryFilter filter) {
+        return TablesRespository::getClosedTables(std::move(filter), HistoryPage{});
+    };
+    launchTask(historyDialog(std::move(closedTables), QStringLiteral("Mesas")), kTag);
 }
 
 void TablesPage::openJoin()
