@@ -141,6 +141,7 @@ InvoicePageActions InvoicePageActions::flows()
     };
     a.onExit = [](QWidget *context) { launchTask(InvoiceController::onExit(context), kTag); };
     a.onAddProduct = [](AddProductRequest request) { launchTask(vorda::onAddProduct(std::move(request)), kTag); };
+    a.onRemoveProduct = [](Produto product) { launchTask(vorda::onRemoveProduct(std::move(product)), kTag); };
     a.onDefaultReport = [](std::optional<TableModel> table) {
         launchTask(InvoiceController::onDefaultReport(std::move(table)), kTag);
     };
@@ -234,7 +235,7 @@ QCoro::Task<void> InvoicePage::loadInitialTable()
     QPointer<InvoicePage> self(this);
     m_failed = false;
     showState();
-    productSelectionNotifier().setValue(-1);
+    productSelectionNotifier().setSelectedIndex(-1);
     const bool loaded = co_await onStartTable(m_table, this);
     if (!self)
         co_return;
@@ -388,13 +389,14 @@ void InvoicePage::setupBindings()
         // configured as Space or Delete) still edit the field that has the focus.
         bind(QKeyCombination(Qt::Key(key)), handler, true);
     }
+    // Arrow-down enters the grid from the search field; inside the grid the key is the
+    // grid's own (it claims it, so the binding yields).
     bind(QKeyCombination(Qt::Key_Down), [self] {
         if (!self || !InvoiceController::searchFocusNode().hasFocus())
             return;
         InvoiceController::productsFocusNode().requestFocus();
-        productSelectionNotifier().setValue(0);
-        Q_EMIT productSelectionNotifier().changed();
-    }, false);
+        productSelectionNotifier().setSelectedIndex(0);
+    }, true);
 }
 
 void InvoicePage::handleFocusChange()
@@ -453,7 +455,7 @@ void InvoicePage::buildLoadedView()
     m_sidePanel->setMinimumWidth(360);
     m_sidePanel->setMaximumWidth(440);
     row->addWidget(m_sidePanel, 32);
-    m_products = new ProductsSection(table, body);
+    m_products = new ProductsSection(table, ProductPickActions{m_actions.onAddProduct, m_actions.onRemoveProduct}, body);
     row->addWidget(m_products, 68);
     column->addWidget(body, 1);
 

@@ -2,6 +2,7 @@
 
 #include "app/core/state/focus_node.h"
 #include "app/data/tables/table_model.h"
+#include "records/produto.h"
 
 #include <QCoroTask>
 #include <QPointer>
@@ -53,6 +54,7 @@ struct InvoicePageActions {
     std::function<void(QWidget *context, std::optional<TableModel> table)> onReport;
     std::function<void(QWidget *context)> onExit;
     std::function<void(AddProductRequest request)> onAddProduct;
+    std::function<void(Produto product)> onRemoveProduct;
     std::function<void(std::optional<TableModel> table)> onDefaultReport;
     std::function<void(QWidget *context, std::optional<TableModel> table)> onOpenInvoices;
     std::function<void()> onOpenWaitInvoice;

@@ -128,6 +128,10 @@ class TestInvoicePage : public QObject {
         a.onReport = [this](QWidget *, std::optional<TableModel> t) { m_calls << QStringLiteral("report ") + text(t); };
         a.onExit = [this](QWidget *) { m_calls << QStringLiteral("exit"); };
         a.onAddProduct = [this](AddProductRequest request) {
+            if (request.product) {
+                m_calls << QStringLiteral("add product ") + QString::number(request.product->id.value_or(-1));
+                return;
+            }
             m_calls << QStringLiteral("add ")
                     + (request.productId ? QString::number(*request.productId) : QStringLiteral("-"))
                     + QLatin1Char(' ') + request.codigoBarraScaneado.value_or(QStringLiteral("-"));
@@ -183,12 +187,11 @@ class TestInvoicePage : public QObject {
         if (waitLoad)
             (void)QTest::qWaitFor([page] { return page->isLoaded() || page->hasFailed(); }, 10000);
         if (page->productsSection()) {
-            // A focusable widget in the product area stands for the grid.
+            // A focusable widget of the product area besides the grid.
             auto *sink = new KeySink(page->productsSection());
             sink->setGeometry(0, 0, 200, 40);
             sink->show();
             m_sink = sink;
-            bindFocusNode(sink, &InvoiceController::productsFocusNode());
         }
         return page;
     }
@@ -712,18 +715,36 @@ private Q_SLOTS:
     {
         InvoicePage *page = open(place(3, 5));
         QVERIFY(page && page->isLoaded());
+        ProductGrid *grid = page->productsSection()->grid();
+        QTRY_COMPARE(page->productsSection()->bodyView(), grid);
         QTRY_VERIFY(searchEditor(page)->hasFocus());
-        productSelectionNotifier().setValue(-1);
-        QSignalSpy selection(&productSelectionNotifier(), &ValueNotifierBase::changed);
+        productSelectionNotifier().setSelectedIndex(-1);
+        QSignalSpy selection(&productSelectionNotifier(), &ProductSelectionNotifier::changed);
         pressKey(Qt::Key_Down);
-        QVERIFY(m_sink->hasFocus());
+        QVERIFY(grid->hasFocus());
         QVERIFY(InvoiceController::productsFocusNode().hasFocus());
-        QCOMPARE(productSelectionNotifier().value(), 0);
+        QCOMPARE(productSelectionNotifier().selectedIndex(), 0);
         QVERIFY(!selection.isEmpty());
-        // From anywhere else the key belongs to the widget with the focus.
-        productSelectionNotifier().setValue(-1);
+        // In the grid, arrow-down and Enter are the grid's: the next row, then its product.
         pressKey(Qt::Key_Down);
-        QCOMPARE(productSelectionNotifier().value(), -1);
+        const int columns = grid->columns();
+        QCOMPARE(productSelectionNotifier().selectedIndex(), columns);
+        m_calls.clear();
+        pressKey(Qt::Key_Return);
+        const qint64 id = grid->products().at(size_t(columns)).id.value_or(-1);
+        QCOMPARE(m_calls, QStringList{QStringLiteral("add product ") + QString::number(id)});
+        QCOMPARE(productSelectionNotifier().selectedIndex(), -1);
+        // The grid takes the focus back from the search field, until Esc hands it back
+        // for good.
+        QTRY_VERIFY(grid->hasFocus());
+        pressKey(Qt::Key_Escape);
+        QVERIFY(searchEditor(page)->hasFocus());
+        QCOMPARE(m_calls, QStringList{QStringLiteral("add product ") + QString::number(id)});
+        // From anywhere else the key belongs to the widget with the focus.
+        m_sink->setFocus();
+        QVERIFY(m_sink->hasFocus());
+        pressKey(Qt::Key_Down);
+        QCOMPARE(productSelectionNotifier().selectedIndex(), -1);
     }
 
     void initialAction_data()
