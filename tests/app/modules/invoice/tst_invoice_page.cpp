@@ -811,6 +811,8 @@ private Q_SLOTS:
         InvoicePage *page = open(place(3, 5));
         QVERIFY(page && page->isLoaded());
         QTRY_VERIFY(searchEditor(page)->hasFocus());
+        // The products are on show: building their tiles does not eat into the waits below.
+        QTRY_COMPARE(page->productsSection()->bodyView(), page->productsSection()->grid());
         QLineEdit *elsewhere = m_sink;
         if (over == QLatin1String("grid")) {
             InvoiceController::productsFocusNode().requestFocus();
