@@ -8,7 +8,11 @@
 #include "app/core/utils/debug_log.h"
 #include "app/data/access/access_repository.h"
 #include "app/data/invoice/invoice_repository.h"
+#include "app/data/reports/report_repository.h"
 #include "app/modules/fiscal/fiscal_note_info.h"
+#include "app/modules/fiscal/nfce_dialog.h"
+#include "app/modules/invoice/components/reimpress_dialog.h"
+#include "app/shared/dialogs/confirmation_dialog.h"
 #include "app/shared/dialogs/notices.h"
 #include "app/shared/pdf_preview/view_pdf_dialog.h"
 
@@ -26,6 +30,101 @@ const QString kIssuanceCode = QStringLiteral("LIBEMISSAONFCE");
 const QString kIssuanceReason = QStringLiteral("Emissão fiscal");
 const QString kNotIssued = QStringLiteral("show-A emissão fiscal não foi concluída.");
 const QString kPadraoLedranoUpper = QStringLiteral("PADRAO LEDRANO");
+const QString kSaleModule = QStringLiteral("orcamento");
+constexpr QRgb kOptionsBlue = 0xFF2563EB;
+constexpr double kReportHeightRatio = 2.0 / 3.0;
+constexpr double kReportWidthRatio = 1 / 1.3;
+
+// What the options dialog is opened with: the sale's report configurations and its live
+// fiscal note.
+struct PrintChoices {
+    std::vector<ConfiguracaoRelatorioItem> configs;
+    std::optional<NotaFiscal> note;
+};
+
+// The thermal order print: the PDF and the configuration of its report, if any.
+struct DefaultReport {
+    std::optional<ConfiguracaoRelatorioItem> config;
+    std::optional<QByteArray> pdf;
+};
+
+// The sale the print roads act on: the table's, or else the one given.
+std::optional<Orcamento> saleOf(const std::optional<TableModel> &table, const std::optional<Orcamento> &sale)
+{
+    if (table && table->invoice())
+        return table->invoice();
+    return sale;
+}
+
+QCoro::Task<void> showNoSale()
+{
+    co_await kDefaultSnackBar(NoticeKind::failure, QStringLiteral("Nenhum orçamento selecionado"),
+                              {.message = QStringLiteral("Verifique o orçamento atual e tente novamente.")});
+}
+
+QString reportName(const Orcamento &sale)
+{
+    return QStringLiteral("pedido_") + QString::number(sale.id.value_or(0));
+}
+
+QCoro::Task<PrintChoices> readPrintChoices(qint64 saleId)
+{
+    PrintChoices choices;
+    choices.configs = co_await ReportRepository::getReportConfigs(kSaleModule);
+    choices.note = co_await InvoiceRepository::getNoteByInvoice(saleId);
+    co_return choices;
+}
+
+QCoro::Task<DefaultReport> readDefaultReport(qint64 saleId)
+{
+    DefaultReport report;
+    const std::vector<ConfiguracaoRelatorioItem> configs = co_await ReportRepository::getReportConfigs(kSaleModule);
+    for (const ConfiguracaoRelatorioItem &config : configs) {
+        if (config.codigoRelatorio == InvoicePrinting::kDefaultReportCode) {
+            report.config = config;
+            break;
+        }
+    }
+    report.pdf = co_await ReportRepository::generateReport(InvoicePrinting::kDefaultReportCode,
+                                                           InvoicePrinting::reportParameters(saleId));
+    co_return report;
+}
+
+QCoro::Task<std::optional<PrintOption>> choosePrintOption(const Orcamento &sale, std::vector<PrintOption> options,
+                                                         PrintOptionsTimings timings)
+{
+    ConfirmationDialogOptions<PrintOption> dialog;
+    dialog.subtitle = QStringLiteral("Orçamento ") + QString::number(sale.id.value_or(0));
+    dialog.icon = AppIcon{QStringLiteral("print")};
+    dialog.accentColor = QColor::fromRgba(kOptionsBlue);
+    dialog.hasConfirmAction = false;
+    dialog.hasCancelAction = false;
+    dialog.widthRatio = 0.5;
+    dialog.maxWidth = 760;
+    dialog.contentWidget = [options = std::move(options), timings]() -> QWidget * {
+        return new PrintOptionsContent(options, timings);
+    };
+    co_return co_await kShowConfirmationDialogWithReturn<PrintOption>(QStringLiteral("Opções de impressão"),
+                                                                      std::move(dialog));
+}
+
+// A configured report: generated for the sale and shown in the viewer with its
+// configuration; an empty reply ends here without a word.
+QCoro::Task<void> openConfiguredReport(Orcamento sale, ConfiguracaoRelatorioItem config)
+{
+    const QString code = config.codigoRelatorio.value_or(QString());
+    const Json parameters = InvoicePrinting::reportParameters(sale.id.value_or(0));
+    std::optional<std::optional<QByteArray>> pdf = co_await loadingWrapper(
+        [code, parameters]() { return ReportRepository::generateReport(code, parameters); },
+        LoadingWrapperOptions<std::optional<QByteArray>>{
+            .titleMessage = QStringLiteral("Não foi possível gerar o relatório")});
+    if (!pdf || !*pdf)
+        co_return;
+    ViewPdfOptions options;
+    options.config = std::move(config);
+    co_await viewPdfDialog(std::move(**pdf), reportName(sale), kReportHeightRatio, kReportWidthRatio,
+                           std::move(options));
+}
 
 // What the NFC-e print has gathered before it prints.
 struct NfcePrint {
@@ -106,6 +205,67 @@ QCoro::Task<void> systemDialog(QByteArray pdf, QString jobName)
 }
 
 } // namespace
+
+QCoro::Task<void> InvoicePrinting::onReport(QPointer<QWidget> context, std::optional<TableModel> table,
+                                            std::optional<Orcamento> sale, PrintOptionsTimings timings)
+{
+    const bool hadContext = !context.isNull();
+    const std::optional<Orcamento> found = saleOf(table, sale);
+    if (!found) {
+        co_await showNoSale();
+        co_return;
+    }
+    const qint64 saleId = found->id.value_or(0);
+    std::optional<PrintChoices> choices = co_await loadingWrapper(
+        [saleId]() { return readPrintChoices(saleId); },
+        LoadingWrapperOptions<PrintChoices>{
+            .titleMessage = QStringLiteral("Não foi possível carregar as opções de impressão")});
+    if (!choices)
+        co_return;
+    std::optional<PrintOption> chosen =
+        co_await choosePrintOption(*found, buildPrintOptions(choices->configs, choices->note.has_value()), timings);
+    if (!chosen || (hadContext && !context))
+        co_return;
+    switch (chosen->id) {
+    case PrintOption::kReprintId:
+        co_await onReimpressDialog(std::move(table));
+        break;
+    case PrintOption::kThermalId:
+        co_await onDefaultReport(std::move(table), std::move(sale));
+        break;
+    case PrintOption::kGenerateNfceId:
+        co_await onNFCEDialog(*found, false);
+        break;
+    case PrintOption::kPrintNfceId:
+        if (choices->note)
+            co_await _printNfce(std::move(*choices->note));
+        break;
+    default:
+        co_await openConfiguredReport(*found, chosen->config.value_or(ConfiguracaoRelatorioItem{}));
+        break;
+    }
+}
+
+QCoro::Task<void> InvoicePrinting::onDefaultReport(std::optional<TableModel> table, std::optional<Orcamento> sale)
+{
+    const std::optional<Orcamento> found = saleOf(table, sale);
+    if (!found) {
+        co_await showNoSale();
+        co_return;
+    }
+    const qint64 saleId = found->id.value_or(0);
+    std::optional<DefaultReport> report = co_await loadingWrapper(
+        [saleId]() { return readDefaultReport(saleId); },
+        LoadingWrapperOptions<DefaultReport>{.titleMessage = QStringLiteral("Não foi possível gerar a impressão")});
+    if (!report)
+        co_return;
+    ViewPdfOptions options;
+    options.config = std::move(report->config);
+    options.printOnStart = true;
+    // A missing PDF is the viewer's to tell.
+    co_await viewPdfDialog(std::move(report->pdf), reportName(*found), kReportHeightRatio, kReportWidthRatio,
+                           std::move(options));
+}
 
 Json InvoicePrinting::reportParameters(qint64 saleId)
 {

@@ -1,18 +1,17 @@
+#include "app/modules/invoice/flows/invoice_printing.h"
 #include "app/modules/invoice/invoice_actions.h"
 
 namespace vorda {
 
-// Placeholder until the flow is built: the sale screen already binds its keys and
-// buttons to these entry points.
-
-QCoro::Task<void> InvoiceController::onReport(QWidget *, std::optional<TableModel>, std::optional<Orcamento>)
+QCoro::Task<void> InvoiceController::onReport(QWidget *context, std::optional<TableModel> table,
+                                              std::optional<Orcamento> sale)
 {
-    co_return;
+    co_await InvoicePrinting::onReport(QPointer<QWidget>(context), std::move(table), std::move(sale));
 }
 
-QCoro::Task<void> InvoiceController::onDefaultReport(std::optional<TableModel>, std::optional<Orcamento>)
+QCoro::Task<void> InvoiceController::onDefaultReport(std::optional<TableModel> table, std::optional<Orcamento> sale)
 {
-    co_return;
+    co_await InvoicePrinting::onDefaultReport(std::move(table), std::move(sale));
 }
 
 } // namespace vorda
