@@ -466,22 +466,35 @@ void registerSaleChangeRoutes(FakeBackOffice &office)
     }));
 
     // Moves the given quantities to the open sale of the destination number (same type and
-    // company); the moved part becomes a new item there.
+    // company), opening one there for a free table; the moved part becomes a new item there.
     office.addRoute("POST", QStringLiteral("/vendas/venda/<id>/transferirItensMesa"), onSale(office, [&office](Json &sale, const FakeRequest &request) {
         const Json body = request.json();
         if (!body.is_object() || !body.value("listaItens", Json()).is_array())
             return badRequest("Transferência inválida");
-        Json *destination = openSaleOf(office, QString::fromStdString(body.value("numeroMesaDestino", std::string())),
-                                       Json{{"tipoPedido", sale.value("tipoPedido", Json())},
-                                            {"empresaId", sale.value("empresaId", Json())}});
-        if (!destination)
-            return FakeReply::json(404, Json{{"message", "Mesa de destino sem venda aberta"}});
-        const Json destinationId = (*destination)["id"];
+        const QString number = QString::fromStdString(body.value("numeroMesaDestino", std::string()));
+        const std::optional<qint64> destinationNumber = wholeNumber(number);
+        if (!destinationNumber || *destinationNumber < 1)
+            return badRequest("Mesa de destino inválida");
+        const Json where{{"tipoPedido", sale.value("tipoPedido", Json())}, {"empresaId", sale.value("empresaId", Json())}};
+        // The origin lives in the list a new sale goes to: only its id is read from here on.
+        const Json originId = sale["id"];
+        Json destinationId;
+        if (const Json *destination = openSaleOf(office, number, where)) {
+            destinationId = (*destination)["id"];
+        } else {
+            Json opened = where;
+            opened["numeroMesa"] = QStringLiteral("%1").arg(*destinationNumber, 3, 10, QLatin1Char('0')).toStdString();
+            opened["situacao"] = 1;
+            opened["situacaoBloqueio"] = 1;
+            Json &sales = listOf(office, "vendas");
+            destinationId = opened["id"] = nextId(sales, 900);
+            sales.push_back(opened);
+        }
         Json &items = listOf(office, "vendaItens");
         Json added = Json::array();
         for (const Json &moved : body["listaItens"]) {
             for (Json &item : items) {
-                if (item.value("id", Json()) != moved.value("id", Json()) || item.value("orcamentoId", Json()) != sale["id"])
+                if (item.value("id", Json()) != moved.value("id", Json()) || item.value("orcamentoId", Json()) != originId)
                     continue;
                 const double quantity = numberOf(moved.value("qtdeTransferir", Json()));
                 item["quantidade"] = numberOf(item.value("quantidade", Json())) - quantity;

@@ -29,7 +29,7 @@ using ItemsBuilder = AppAsyncBuilder<std::vector<InvoiceItemRecord>>;
 
 } // namespace
 
-QCoro::Task<std::vector<InvoiceItemRecord>> reprintableItems(TableModel table)
+QCoro::Task<std::vector<InvoiceItemRecord>> activeSentItems(TableModel table)
 {
     std::vector<InvoiceItemRecord> items = co_await InvoiceRepository::getInvoiceItens(std::move(table));
     std::erase_if(items, [](const InvoiceItemRecord &record) { return record.item.cancelado.value_or(false); });
@@ -52,7 +52,7 @@ ReimpressDialogContent::ReimpressDialogContent(TableModel table, QWidget *parent
     m_builder = builder;
     column->addWidget(builder, 1);
     // Read once per opening of the dialog.
-    builder->setFuture(reprintableItems(m_table));
+    builder->setFuture(activeSentItems(m_table));
 }
 
 ReimpressDialogContent::~ReimpressDialogContent() = default;

@@ -59,7 +59,7 @@ private:
 
 // The sale's sent items without the cancelled ones (an absent flag counts as not
 // cancelled).
-QCoro::Task<std::vector<InvoiceItemRecord>> reprintableItems(TableModel table);
+QCoro::Task<std::vector<InvoiceItemRecord>> activeSentItems(TableModel table);
 
 // Opens "Reimprimir produção" for the table; the choice, or none when it was left.
 QCoro::Task<std::optional<ReprintChoice>> showReimpressDialog(TableModel table);
