@@ -52,6 +52,28 @@ std::optional<Json> productForCode(const FakeBackOffice &office, const QString &
     return std::nullopt;
 }
 
+// The "codigosBarras" entry of a code: barcodes the back office keeps apart from the
+// products' own, with the quantity and unit price they stand for ("quantidadeReferencia",
+// "valorUnitarioReferencia") or marked as scale labels ("isBalanca"), each pointing at a
+// product by "produtoId".
+std::optional<Json> barcodeHit(const FakeBackOffice &office, const QString &code)
+{
+    for (const Json &entry : office.state().value("codigosBarras", Json::array())) {
+        if (!numberIs(entry, "codigoBarra", code))
+            continue;
+        const std::optional<Json> product =
+            productForCode(office, QString::number(entry.value("produtoId", Json(0)).get<qint64>()));
+        const bool isBalanca = entry.value("isBalanca", false) == true;
+        return Json{{"produto", product ? *product : Json()},
+                    {"inativo", false},
+                    {"naoExibirAplicativosExternos", false},
+                    {"quantidadeReferencia", entry.value("quantidadeReferencia", Json())},
+                    {"valorUnitarioReferencia", entry.value("valorUnitarioReferencia", Json())},
+                    {"dadosBalanca", isBalanca ? Json{{"isBalanca", true}} : Json()}};
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
 // The stock's products and groups:
@@ -60,7 +82,8 @@ std::optional<Json> productForCode(const FakeBackOffice &office, const QString &
 //   description, "Top"), values read as a form sends them;
 // - GET /v2/estoque/produto/localizarProdutoV2: the barcode lookup ("Filtro" a barcode, or
 //   a product code or id typed as digits), a list of one hit holding the product, or an
-//   empty list;
+//   empty list; a code of the "codigosBarras" fixture answers with its own reference
+//   quantity and price or its scale-label mark;
 // - GET /estoque/grupoproduto: the "grupos" fixture, hidden groups included (the station
 //   drops them).
 // All in the {"data": ...} envelope, behind the bearer token. "EmpresaId" is taken and not
@@ -98,7 +121,10 @@ void registerProductRoutes(FakeBackOffice &office)
     office.addRoute("GET", QStringLiteral("/v2/estoque/produto/localizarProdutoV2"), [&office](const FakeRequest &request) {
         if (!hasBearer(request))
             return unauthorized();
-        const std::optional<Json> product = productForCode(office, formValue(request, QStringLiteral("Filtro")).value_or(QString()));
+        const QString code = formValue(request, QStringLiteral("Filtro")).value_or(QString());
+        if (const std::optional<Json> hit = barcodeHit(office, code))
+            return FakeReply::data(Json::array({*hit}));
+        const std::optional<Json> product = productForCode(office, code);
         if (!product)
             return FakeReply::data(Json::array());
         const double quantity = formValue(request, QStringLiteral("Quantidade")).value_or(QStringLiteral("1")).toDouble();
