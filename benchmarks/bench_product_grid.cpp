@@ -11,11 +11,9 @@
 //                        show and painted (the fresh fetch that follows is not timed)
 // The aim for the first and the last is one frame (16 ms).
 
-#include "app/core/session/session_test_fixture.h"
-#include "app/core/session/vorda_session.h"
 #include "app/core/state/global_notifier.h"
+#include "app/data/access/sign_in_fixture.h"
 #include "app/data/products/product_list_notifier.h"
-#include "app/data/products/product_pricing.h"
 #include "app/data/products/product_repository.h"
 #include "app/modules/invoice/components/products_section.h"
 #include "support/async_wait.h"
@@ -56,23 +54,11 @@ Json productList(int first, int group)
 }
 
 // A signed-in station whose back office sells 100 products in group 1 and 100 in group 2.
-struct Station
+struct Station : test::SignInStation
 {
-    std::unique_ptr<fakes::FakeBackOffice> office;
-    std::unique_ptr<test::StationStore> store;
-
     Station()
     {
-        office = std::make_unique<fakes::FakeBackOffice>();
-        office->listen();
-        test::addSignInRoute(*office);
-        store = std::make_unique<test::StationStore>(*office);
-        test::bindAccessLayer(office->baseUrl());
-        test::waitFor(VordaSession::signIn(QStringLiteral("1234")));
-        for (const Json &company : office->state()["empresas"]) {
-            if (company["id"] == 1)
-                globalNotifier().selectCompany(ProductPricing::companyFromJson(company));
-        }
+        signIn(QStringLiteral("1234"), 1);
         Json products = productList(10000, 1);
         for (const Json &product : productList(20000, 2))
             products.push_back(product);
