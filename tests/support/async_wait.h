@@ -6,7 +6,6 @@
 
 #include <chrono>
 #include <exception>
-#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <type_traits>
@@ -67,19 +66,6 @@ T waitFor(QCoro::Task<T> task, std::chrono::milliseconds limit = std::chrono::se
         std::rethrow_exception(outcome.error);
     if constexpr (!std::is_void_v<T>)
         return std::move(*outcome.value);
-}
-
-// Whether a task that the test started and left running (a flow waiting on a dialog the
-// test answers) has ended.
-struct Finished {
-    bool done = false;
-};
-
-// Runs the task and marks `out` once it has ended.
-inline QCoro::Task<void> track(QCoro::Task<void> task, std::shared_ptr<Finished> out)
-{
-    co_await std::move(task);
-    out->done = true;
 }
 
 } // namespace vorda::test

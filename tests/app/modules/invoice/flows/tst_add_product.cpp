@@ -35,8 +35,6 @@ using namespace vorda;
 using namespace std::chrono_literals;
 using fakes::FakeRequest;
 using fakes::Json;
-using test::Finished;
-using test::track;
 
 Q_DECLARE_METATYPE(Json)
 
@@ -75,6 +73,17 @@ Json product(qint64 id, const char *description, qint64 unit, double price, Json
 // A kilogram product whose scale code is 1234, and one whose id is 1234.
 Json scaleCoded() { return product(4321, "Carne moída", 2, 10.0, {{"balancaCodigoProduto", "1234"}}); }
 Json idCoded() { return product(1234, "Frango a passarinho", 2, 10.0); }
+
+// Whether a flow that the test started and left running has ended.
+struct Finished {
+    bool done = false;
+};
+
+QCoro::Task<void> track(QCoro::Task<void> task, std::shared_ptr<Finished> out)
+{
+    co_await std::move(task);
+    out->done = true;
+}
 
 QString noticeText(const QString &title, const QString &message)
 {
