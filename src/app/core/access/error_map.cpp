@@ -5,9 +5,10 @@ namespace vorda {
 const QString ErrorMap::kConnectionText =
     QStringLiteral("Não foi possível confirmar a operação com o servidor. Verifique a conexão.");
 
-ErrorMap::ErrorMap(records::Json map, QString trace)
+ErrorMap::ErrorMap(records::Json map, QString trace, bool messageFromReply)
     : m_map(std::move(map))
     , m_trace(std::move(trace))
+    , m_messageFromReply(messageFromReply)
 {
     if (!m_map.is_object())
         m_map = records::Json{{"message", m_map}, {"status", 500}};

@@ -25,7 +25,8 @@ public:
 
     // `map` must be a JSON object holding "message" and "status". `trace` says where the
     // failure came from (for the error dialog's trace area); it must hold no secrets.
-    explicit ErrorMap(records::Json map, QString trace = {});
+    // `messageFromReply`: the message is the server's own, not a text filled in here.
+    explicit ErrorMap(records::Json map, QString trace = {}, bool messageFromReply = false);
 
     // {"message": message, "status": status}: a failure of our own side.
     static ErrorMap local(const QString &message, int status = 500, QString trace = {});
@@ -40,6 +41,9 @@ public:
     bool hasUncertainKey() const;
     // "uncertain"; false when the key is absent.
     bool uncertain() const;
+    // Whether the server's reply carried the message (else it is the transport's cause or
+    // a fixed text). Kept beside the map, which holds only its three keys.
+    bool messageFromReply() const { return m_messageFromReply; }
     const QString &trace() const { return m_trace; }
 
     // The map's JSON text, e.g. {"message":"...","status":400,"uncertain":false}.
@@ -49,6 +53,7 @@ private:
     records::Json m_map;
     QString m_trace;
     QByteArray m_text;
+    bool m_messageFromReply = false;
 };
 
 // The convention for sends: a failure is uncertain (the server may have acted) when it is

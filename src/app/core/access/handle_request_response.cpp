@@ -61,7 +61,8 @@ void rethrowAsAccessFailure(std::exception_ptr error)
         std::rethrow_exception(error);
     } catch (const HttpFailure &failure) {
         records::Json message = serverMessage(failure);
-        if (message.is_null()) {
+        const bool fromReply = !message.is_null();
+        if (!fromReply) {
             message = records::toStdString(failure.cause().isEmpty() ? ErrorMap::kConnectionText
                                                                       : failure.cause());
         }
@@ -72,7 +73,7 @@ void rethrowAsAccessFailure(std::exception_ptr error)
         else
             map["status"] = nullptr;
         map["uncertain"] = failure.isUncertain();
-        throw ErrorMap(std::move(map), QString::fromUtf8(failure.what()));
+        throw ErrorMap(std::move(map), QString::fromUtf8(failure.what()), fromReply);
     } catch (const ErrorMap &) {
         throw;
     } catch (const TextFailure &) {
