@@ -1,17 +1,765 @@
 #include "app/modules/invoice/components/table_products.h"
 
+#include "app/core/access/loading_wrapper.h"
+#include "app/core/session/run_context.h"
+#include "app/core/state/global_notifier.h"
 #include "app/core/state/tab_controller.h"
+#include "app/core/utils/launch_task.h"
+#include "app/core/values/app_decimal_input_formatter.h"
+#include "app/core/values/formatters.h"
+#include "app/core/values/text_controller.h"
+#include "app/core/values/unidade_enum.h"
+#include "app/data/access/access_repository.h"
+#include "app/data/invoice/invoice_controls.h"
+#include "app/data/invoice/invoice_product_list_notifier.h"
+#include "app/data/products/product_pricing.h"
 #include "app/modules/invoice/components/table_history_products.h"
+#include "app/shared/dialogs/confirmation_dialog.h"
+#include "design/atoms/app_buttons.h"
+#include "design/atoms/app_control.h"
+#include "design/atoms/app_textfield_atom.h"
+#include "design/molecules/empty_state_view.h"
+#include "design/molecules/themed_text.h"
+#include "design/theme/color_scheme.h"
+#include "design/theme/tavro_theme_context.h"
 
+#include <QHBoxLayout>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStackedLayout>
+#include <QTimer>
 #include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <memory>
 
 namespace vorda {
 
-double localProductsTotal(const std::vector<LocalProductItem> &)
+namespace {
+
+constexpr QRgb kPromotionGreen = 0xFF16A34A;
+constexpr QRgb kDangerRed = 0xFFDC2626;
+
+QString descriptionOf(const Produto &product)
 {
-    // Placeholder until the pending list prices its lines.
-    return 0;
+    return product.descricao.value_or(QStringLiteral("N/A"));
 }
+
+QString withComma(QString text)
+{
+    return text.replace(QLatin1Char('.'), QLatin1Char(','));
+}
+
+// The typed number, reading "," as the decimal point; none when it does not read.
+std::optional<double> readNumber(QString text)
+{
+    bool ok = false;
+    const double value = text.replace(QLatin1Char(','), QLatin1Char('.')).trimmed().toDouble(&ok);
+    if (!ok || !std::isfinite(value))
+        return std::nullopt;
+    return value;
+}
+
+// One line of text, elided, in a style read from the theme: italic for the observation,
+// dotted-underlined for the price line that opens the price dialog.
+class InlineText : public QWidget {
+public:
+    InlineText(QString text, ThemedTextStyle style, QWidget *parent)
+        : QWidget(parent)
+        , m_text(std::move(text))
+        , m_style(std::move(style))
+    {
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        followThemeChanges(this);
+    }
+
+    const QString &text() const { return m_text; }
+    void setItalic(bool italic) { m_italic = italic; }
+    void setDottedUnderline(bool dotted) { m_dotted = dotted; }
+    void setOnTap(std::function<void()> onTap)
+    {
+        m_onTap = std::move(onTap);
+        setCursor(Qt::PointingHandCursor);
+    }
+
+    QSize sizeHint() const override
+    {
+        const QFontMetricsF metrics(textFont());
+        return QSize(int(std::ceil(metrics.horizontalAdvance(m_text))) + 2, int(std::ceil(metrics.height())) + 3);
+    }
+    QSize minimumSizeHint() const override { return QSize(1, sizeHint().height()); }
+
+protected:
+    QFont textFont() const
+    {
+        QFont f = m_style(TavroThemeContext::of(this)).font();
+        f.setItalic(m_italic);
+        return f;
+    }
+
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        const TextStyle style = m_style(TavroThemeContext::of(this));
+        const QFont f = textFont();
+        painter.setFont(f);
+        painter.setPen(style.color);
+        const QFontMetricsF metrics(f);
+        const QString shown = metrics.elidedText(m_text, Qt::ElideRight, width());
+        const qreal baseline = metrics.ascent() + 1;
+        painter.drawText(QPointF(0, baseline), shown);
+        if (m_dotted) {
+            QPen pen(style.color, 1, Qt::DotLine);
+            painter.setPen(pen);
+            const qreal y = baseline + metrics.descent() * 0.6 + 0.5;
+            painter.drawLine(QPointF(0, y), QPointF(std::min<qreal>(metrics.horizontalAdvance(shown), width()), y));
+        }
+    }
+
+    void mouseReleaseEvent(QMouseEvent *event) override
+    {
+        if (m_onTap && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
+            m_onTap();
+        QWidget::mouseReleaseEvent(event);
+    }
+
+private:
+    QString m_text;
+    ThemedTextStyle m_style;
+    bool m_italic = false;
+    bool m_dotted = false;
+    std::function<void()> m_onTap;
+};
+
+// A rounded panel tinted with the primary colour (the additionals) or bordered (the
+// decimal quantity box).
+class RoundedPanel : public QWidget {
+public:
+    enum class Look { tinted, bordered };
+    RoundedPanel(Look look, qreal radius, QWidget *parent)
+        : QWidget(parent)
+        , m_look(look)
+        , m_radius(radius)
+    {
+        followThemeChanges(this);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const TavroThemeContext t = TavroThemeContext::of(this);
+        const QRectF area = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+        if (m_look == Look::tinted)
+            paint::box(painter, area, m_radius, withOpacity(t.colors().primary, t.isDarkTheme() ? 0.12 : 0.06));
+        else
+            paint::box(painter, area, m_radius, t.fieldColor(), t.strongLine());
+    }
+
+private:
+    Look m_look;
+    qreal m_radius;
+};
+
+// An icon glyph alone, in the muted text colour.
+class GlyphIcon : public QWidget {
+public:
+    GlyphIcon(AppIcon icon, qreal size, QWidget *parent)
+        : QWidget(parent)
+        , m_icon(std::move(icon))
+        , m_size(size)
+    {
+        setFixedSize(int(std::ceil(size)), int(std::ceil(size)));
+        followThemeChanges(this);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        paint::icon(painter, QRectF(rect()), m_icon, m_size, TavroThemeContext::of(this).textMuted());
+    }
+
+private:
+    AppIcon m_icon;
+    qreal m_size;
+};
+
+ThemedText *textOf(const QString &text, ThemedTextStyle style, int maxLines, QWidget *parent)
+{
+    auto *label = new ThemedText(text, std::move(style), parent);
+    label->setMaxLines(maxLines);
+    label->setMinimumTextWidth(1);
+    return label;
+}
+
+// A text field for the edit dialogs, bound to a controller the dialog's caller keeps.
+AppTextfieldAtom *dialogField(TextController *controller, const QString &name)
+{
+    auto *field = new AppTextfieldAtom(controller);
+    field->setObjectName(name);
+    field->setAutofocus(true);
+    return field;
+}
+
+} // namespace
+
+// ---- totals
+
+double localProductLineTotal(const LocalProductItem &item)
+{
+    const double price =
+        ProductPricing::preview(item.product, item.quantity, globalNotifier().casasDecimaisValor()).price;
+    double total = item.quantity * price;
+    if (item.additionals) {
+        for (const auto &[additional, quantity] : *item.additionals)
+            total += additional.valorUnitario.value_or(0) * quantity;
+    }
+    return total;
+}
+
+double localProductsTotal(const std::vector<LocalProductItem> &items)
+{
+    double total = 0;
+    for (const LocalProductItem &item : items)
+        total += localProductLineTotal(item);
+    return total;
+}
+
+// ---- LocalProductItemTile
+
+LocalProductItemTile::LocalProductItemTile(LocalProductItem item, int index, QWidget *parent)
+    : QWidget(parent)
+    , m_item(std::move(item))
+    , m_index(index)
+{
+    setObjectName(QStringLiteral("local-%1-%2").arg(index).arg(m_item.product.id.value_or(0)));
+    followThemeChanges(this);
+    QPointer<LocalProductItemTile> self(this);
+
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(12, 10, 10, 8);
+    column->setSpacing(8);
+
+    auto *top = new QHBoxLayout;
+    top->setSpacing(10);
+    auto *left = new QVBoxLayout;
+    left->setSpacing(3);
+    m_title = textOf(titleText(), [](const TavroThemeContext &t) {
+        return t.textStyles().bodyMedium.withWeight(700).withColor(t.colors().onSurface);
+    }, 2, this);
+    m_title->setObjectName(QStringLiteral("localTitle"));
+    left->addWidget(m_title);
+    const QString note = priceNoteText();
+    if (!note.isEmpty()) {
+        const bool manual = ProductPricing::data(m_item.product).precoAlteradoManualmente;
+        m_priceNote = textOf(note, [manual](const TavroThemeContext &t) {
+            return t.textStyles().bodySmall.withWeight(600).withColor(
+                manual ? t.textSecondary() : QColor::fromRgba(kPromotionGreen));
+        }, 2, this);
+        m_priceNote->setObjectName(QStringLiteral("localPriceNote"));
+        left->addWidget(m_priceNote);
+    }
+    auto *priceLine = new InlineText(priceLineText(), [](const TavroThemeContext &t) {
+        return t.textStyles().bodySmall.withColor(t.textMuted());
+    }, this);
+    priceLine->setObjectName(QStringLiteral("localPriceLine"));
+    priceLine->setDottedUnderline(true);
+    priceLine->setToolTip(QStringLiteral("Alterar valor unitário"));
+    priceLine->setOnTap([self] {
+        if (self)
+            launchTask(self->_editValue(), QStringLiteral("LocalProductItemTile"));
+    });
+    m_priceLine = priceLine;
+    left->addWidget(priceLine);
+    top->addLayout(left, 1);
+
+    top->addWidget(buildQuantityControl(), 0, Qt::AlignVCenter);
+
+    m_total = textOf(totalText(), [](const TavroThemeContext &t) {
+        return t.textStyles().bodyMedium.withWeight(700).withColor(t.colors().onSurface);
+    }, 1, this);
+    m_total->setObjectName(QStringLiteral("localTotal"));
+    m_total->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    m_total->setFixedWidth(76);
+    top->addWidget(m_total, 0, Qt::AlignVCenter);
+    column->addLayout(top);
+
+    if (m_item.additionals && !m_item.additionals->empty())
+        column->addWidget(buildAdditionals());
+    column->addWidget(buildBottomRow());
+}
+
+QWidget *LocalProductItemTile::buildQuantityControl()
+{
+    QPointer<LocalProductItemTile> self(this);
+    const auto edit = [self] {
+        if (self)
+            launchTask(self->_editAmount(), QStringLiteral("LocalProductItemTile"));
+    };
+    const auto quantityStyle = [](const TavroThemeContext &t) {
+        return t.textStyles().bodyLarge.withWeight(700).withColor(t.colors().onSurface);
+    };
+
+    if (isDecimal()) {
+        m_quantity = new AppControl(this);
+        m_quantity->setObjectName(QStringLiteral("localQuantity"));
+        m_quantity->setToolTip(QStringLiteral("Editar quantidade"));
+        m_quantity->setOnPressed(edit);
+        m_quantity->setFixedHeight(44);
+        auto *stack = new QStackedLayout(m_quantity);
+        stack->setStackingMode(QStackedLayout::StackAll);
+        auto *box = new RoundedPanel(RoundedPanel::Look::bordered, 10, m_quantity);
+        auto *inside = new QHBoxLayout(box);
+        inside->setContentsMargins(12, 0, 12, 0);
+        auto *text = textOf(quantityText() + QLatin1Char(' ') + unit(), quantityStyle, 1, box);
+        text->setObjectName(QStringLiteral("localQuantityText"));
+        text->setAlignment(Qt::AlignCenter);
+        inside->addWidget(text, 0, Qt::AlignVCenter);
+        box->setAttribute(Qt::WA_TransparentForMouseEvents);
+        stack->addWidget(box);
+        return m_quantity;
+    }
+
+    auto *row = new QWidget(this);
+    auto *line = new QHBoxLayout(row);
+    line->setContentsMargins(0, 0, 0, 0);
+    line->setSpacing(2);
+    const double quantity = m_item.quantity;
+    m_minus = new AppIconSquareButton(AppIcon{QStringLiteral("remove")}, row);
+    m_minus->setObjectName(QStringLiteral("localMinus"));
+    m_minus->setSide(44);
+    m_minus->setToolTip(QStringLiteral("Diminuir"));
+    m_minus->setFocusPolicy(Qt::NoFocus);
+    m_minus->setEnabled(quantity > 1);
+    m_minus->setOnPressed([self, quantity] {
+        if (self)
+            self->_setAmount(quantity - 1);
+    });
+    line->addWidget(m_minus);
+
+    m_quantity = new AppControl(row);
+    m_quantity->setObjectName(QStringLiteral("localQuantity"));
+    m_quantity->setToolTip(QStringLiteral("Editar quantidade"));
+    m_quantity->setOnPressed(edit);
+    m_quantity->setFixedSize(40, 44);
+    auto *inside = new QHBoxLayout(m_quantity);
+    inside->setContentsMargins(0, 0, 0, 0);
+    auto *text = textOf(quantityText(), quantityStyle, 1, m_quantity);
+    text->setObjectName(QStringLiteral("localQuantityText"));
+    text->setAlignment(Qt::AlignCenter);
+    text->setAttribute(Qt::WA_TransparentForMouseEvents);
+    inside->addWidget(text, 0, Qt::AlignVCenter);
+    line->addWidget(m_quantity);
+
+    m_plus = new AppIconSquareButton(AppIcon{QStringLiteral("add")}, row);
+    m_plus->setObjectName(QStringLiteral("localPlus"));
+    m_plus->setSide(44);
+    m_plus->setToolTip(QStringLiteral("Aumentar"));
+    m_plus->setFocusPolicy(Qt::NoFocus);
+    m_plus->setOnPressed([self, quantity] {
+        if (self)
+            self->_setAmount(quantity + 1);
+    });
+    line->addWidget(m_plus);
+    return row;
+}
+
+QWidget *LocalProductItemTile::buildAdditionals()
+{
+    auto *panel = new RoundedPanel(RoundedPanel::Look::tinted, 8, this);
+    panel->setObjectName(QStringLiteral("localAdditionals"));
+    auto *rows = new QVBoxLayout(panel);
+    rows->setContentsMargins(10, 6, 10, 6);
+    rows->setSpacing(2);
+    const int decimals = globalNotifier().casasDecimaisValor();
+    const auto style = [](const TavroThemeContext &t) { return t.textStyles().bodySmall.withColor(t.textSecondary()); };
+    for (const auto &[additional, quantity] : *m_item.additionals) {
+        auto *line = new QHBoxLayout;
+        line->setSpacing(0);
+        auto *count = textOf(QString::number(quantity, 'f', 0) + QStringLiteral("× "), [](const TavroThemeContext &t) {
+            return t.textStyles().bodySmall.withWeight(700).withColor(t.textSecondary());
+        }, 1, panel);
+        count->setObjectName(QStringLiteral("additionalCount"));
+        line->addWidget(count);
+        auto *name = textOf(additional.descricao.value_or(QString()), style, 1, panel);
+        name->setObjectName(QStringLiteral("additionalName"));
+        line->addWidget(name, 1);
+        auto *value = textOf(DoubleFormater::toMoney(quantity * additional.valorUnitario.value_or(0), decimals), style,
+                             1, panel);
+        value->setObjectName(QStringLiteral("additionalValue"));
+        value->setAlignment(Qt::AlignRight);
+        line->addWidget(value);
+        rows->addLayout(line);
+    }
+    m_additionals = panel;
+    return panel;
+}
+
+QWidget *LocalProductItemTile::buildBottomRow()
+{
+    QPointer<LocalProductItemTile> self(this);
+    auto *row = new QWidget(this);
+    auto *line = new QHBoxLayout(row);
+    line->setContentsMargins(0, 0, 0, 0);
+    line->setSpacing(8);
+
+    m_observation = new AppControl(row);
+    m_observation->setObjectName(QStringLiteral("localObservation"));
+    m_observation->setOnPressed([self] {
+        if (self)
+            launchTask(self->_editObservation(), QStringLiteral("LocalProductItemTile"));
+    });
+    auto *inside = new QHBoxLayout(m_observation);
+    inside->setContentsMargins(0, 4, 0, 4);
+    inside->setSpacing(6);
+    auto *icon = new GlyphIcon(AppIcon{QStringLiteral("sticky_note_2")}, 14, m_observation);
+    icon->setAttribute(Qt::WA_TransparentForMouseEvents);
+    inside->addWidget(icon, 0, Qt::AlignVCenter);
+    const bool has = m_item.observation && !m_item.observation->isEmpty();
+    auto *text = new InlineText(observationText(), [has](const TavroThemeContext &t) {
+        return t.textStyles().bodySmall.withColor(has ? t.textSecondary() : t.textMuted());
+    }, m_observation);
+    text->setObjectName(QStringLiteral("localObservationText"));
+    text->setItalic(true);
+    text->setAttribute(Qt::WA_TransparentForMouseEvents);
+    inside->addWidget(text, 1, Qt::AlignVCenter);
+    line->addWidget(m_observation, 1);
+
+    m_removeButton = new AppIconSquareButton(AppIcon{QStringLiteral("delete_outline")}, row);
+    m_removeButton->setObjectName(QStringLiteral("localRemove"));
+    m_removeButton->setSide(36);
+    m_removeButton->setColor(QColor::fromRgba(kDangerRed));
+    m_removeButton->setToolTip(QStringLiteral("Remover"));
+    m_removeButton->setFocusPolicy(Qt::NoFocus);
+    m_removeButton->setOnPressed([self] {
+        if (self)
+            launchTask(self->_remove(), QStringLiteral("LocalProductItemTile"));
+    });
+    line->addWidget(m_removeButton, 0, Qt::AlignVCenter);
+    return row;
+}
+
+QString LocalProductItemTile::unit() const
+{
+    return unidadeEnumFromId(m_item.product.unidadeId).value_or(QString()).toUpper();
+}
+
+bool LocalProductItemTile::isDecimal() const
+{
+    const QString name = unit();
+    return name == QLatin1String("KG") || name == QLatin1String("M");
+}
+
+int LocalProductItemTile::amountDecimals() const
+{
+    return globalNotifier().amountDecimalsByUnit(unit());
+}
+
+QString LocalProductItemTile::quantityText() const
+{
+    if (isDecimal())
+        return withComma(QString::number(m_item.quantity, 'f', amountDecimals()));
+    return QString::number(std::llround(m_item.quantity));
+}
+
+QString LocalProductItemTile::titleText() const
+{
+    return descriptionOf(m_item.product);
+}
+
+QString LocalProductItemTile::priceNoteText() const
+{
+    // A price typed by hand takes no promotion, whatever the engine would say.
+    if (ProductPricing::data(m_item.product).precoAlteradoManualmente)
+        return QStringLiteral("Preço manual · não recebe promoção");
+    const PricePreview preview = ProductPricing::preview(m_item.product, m_item.quantity);
+    if (preview.promotional())
+        return QStringLiteral("Promoção: ") + DoubleFormater::toMoney(m_item.product.valorVenda.value_or(0))
+            + QStringLiteral(" → ") + DoubleFormater::toMoney(preview.price);
+    return {};
+}
+
+QString LocalProductItemTile::priceLineText() const
+{
+    return QString::number(m_item.product.id.value_or(0)) + QStringLiteral(" · ")
+        + DoubleFormater::toMoney(m_item.product.valorVenda.value_or(0)) + QStringLiteral(" / ") + unit();
+}
+
+QString LocalProductItemTile::totalText() const
+{
+    return DoubleFormater::toMoney(total());
+}
+
+QString LocalProductItemTile::observationText() const
+{
+    if (m_item.observation && !m_item.observation->isEmpty())
+        return *m_item.observation;
+    return QStringLiteral("Adicionar observação");
+}
+
+QStringList LocalProductItemTile::additionalRows() const
+{
+    QStringList rows;
+    if (!m_additionals)
+        return rows;
+    const auto counts = m_additionals->findChildren<ThemedText *>(QStringLiteral("additionalCount"));
+    const auto names = m_additionals->findChildren<ThemedText *>(QStringLiteral("additionalName"));
+    const auto values = m_additionals->findChildren<ThemedText *>(QStringLiteral("additionalValue"));
+    for (qsizetype i = 0; i < counts.size() && i < names.size() && i < values.size(); ++i)
+        rows << counts[i]->text() + QLatin1Char('|') + names[i]->text() + QLatin1Char('|') + values[i]->text();
+    return rows;
+}
+
+void LocalProductItemTile::replace(const QPointer<LocalProductItemTile> &tile, LocalProductItem item)
+{
+    // A tile that is gone or retired no longer knows which item its index holds.
+    if (!tile || !tile->isCurrent())
+        return;
+    const int index = tile->m_index;
+    tile->retire();
+    localProducts().updateItemByIndex(index, std::move(item));
+}
+
+void LocalProductItemTile::_setAmount(double amount)
+{
+    if (!(amount > 0))
+        return;
+    replace(QPointer<LocalProductItemTile>(this),
+            {amount, m_item.product, m_item.additionals, m_item.observation});
+}
+
+QCoro::Task<void> LocalProductItemTile::_editAmount()
+{
+    QPointer<LocalProductItemTile> self(this);
+    const bool decimal = isDecimal();
+    auto text = std::make_shared<TextController>(quantityText());
+    ConfirmationDialogOptions<bool> options;
+    options.subtitle = titleText() + QStringLiteral(" · ") + unit();
+    options.icon = AppIcon{QStringLiteral("exposure")};
+    options.widthRatio = 0.625;
+    options.maxWidth = 480;
+    options.onConfirm = [] { return ConfirmAnswer<bool>(true); };
+    options.contentWidget = [text, decimal] {
+        AppTextfieldAtom *field = dialogField(text.get(), QStringLiteral("amountField"));
+        field->setTextAlign(Qt::AlignHCenter);
+        field->setFontWeight(700);
+        field->setFontSize(24);
+        field->setMaxLines(1);
+        field->setKeyboardType(AppTextfieldAtom::KeyboardType::Number);
+        if (decimal)
+            field->setInputFormatters({std::make_shared<TextFunctionFormatter>(&AppDecimalInputFormatter::formatEditUpdate)});
+        else
+            field->setInputFormatters({std::make_shared<DigitsOnlyFormatter>()});
+        return field;
+    };
+    const std::optional<bool> confirmed =
+        co_await kShowConfirmationDialogWithReturn<bool>(QStringLiteral("Quantidade"), std::move(options));
+    if (confirmed != true || !self)
+        co_return;
+    if (const std::optional<double> amount = readNumber(text->text()))
+        self->_setAmount(*amount);
+}
+
+QCoro::Task<void> LocalProductItemTile::_editValue()
+{
+    QPointer<LocalProductItemTile> self(this);
+    const LocalProductItem item = m_item;
+    const QString description = titleText();
+    const int decimals = globalNotifier().casasDecimaisValor();
+    auto text = std::make_shared<TextController>(
+        withComma(QString::number(item.product.valorVenda.value_or(0), 'f', std::max(decimals, 0))));
+    ConfirmationDialogOptions<bool> options;
+    options.subtitle = description;
+    options.icon = AppIcon{QStringLiteral("sell")};
+    options.widthRatio = 0.625;
+    options.maxWidth = 480;
+    options.onConfirm = [] { return ConfirmAnswer<bool>(true); };
+    options.contentWidget = [text] {
+        AppTextfieldAtom *field = dialogField(text.get(), QStringLiteral("valueField"));
+        field->setPrefixText(QStringLiteral("R$ "));
+        field->setTextAlign(Qt::AlignHCenter);
+        field->setFontWeight(700);
+        field->setFontSize(24);
+        field->setMaxLines(1);
+        field->setKeyboardType(AppTextfieldAtom::KeyboardType::Number);
+        field->setInputFormatters({std::make_shared<TextFunctionFormatter>(&AppDecimalInputFormatter::formatEditUpdate)});
+        return field;
+    };
+    const std::optional<bool> confirmed =
+        co_await kShowConfirmationDialogWithReturn<bool>(QStringLiteral("Valor unitário"), std::move(options));
+    if (confirmed != true || !self)
+        co_return;
+    const std::optional<double> value = readNumber(text->text());
+    if (!value || *value <= 0)
+        co_return;
+
+    const double price = *value;
+    const QString code = ProductPricing::manualPricePermission(item.product, price);
+    std::function<QCoro::Task<bool>(RunContext)> action = [self, item, price](RunContext) -> QCoro::Task<bool> {
+        replace(self, {item.quantity, ProductPricing::manualProduct(item.product, price), item.additionals,
+                       item.observation});
+        co_return true;
+    };
+    const QString subtitle = QStringLiteral("Alterar preço de ") + description;
+    co_await loadingWrapper([action, subtitle, code]() -> QCoro::Task<void> {
+        co_await AccessRepository::runAuthorized<bool>(action, subtitle, code);
+    });
+}
+
+QCoro::Task<void> LocalProductItemTile::_editObservation()
+{
+    QPointer<LocalProductItemTile> self(this);
+    const LocalProductItem item = m_item;
+    auto text = std::make_shared<TextController>(item.observation.value_or(QString()));
+    ConfirmationDialogOptions<bool> options;
+    options.subtitle = titleText();
+    options.icon = AppIcon{QStringLiteral("sticky_note_2")};
+    options.widthRatio = 0.625;
+    options.maxWidth = 560;
+    options.onConfirm = [] { return ConfirmAnswer<bool>(true); };
+    options.contentWidget = [text] {
+        AppTextfieldAtom *field = dialogField(text.get(), QStringLiteral("itemObservationField"));
+        field->setHint(QStringLiteral("Ex.: sem cebola, bem passado…"));
+        field->setPrefixIcon(AppIcon{QStringLiteral("sticky_note_2")});
+        field->setKeyboardType(AppTextfieldAtom::KeyboardType::Text);
+        field->setMinLines(2);
+        field->setMaxLines(4);
+        field->setFontSize(16);
+        return field;
+    };
+    const std::optional<bool> confirmed =
+        co_await kShowConfirmationDialogWithReturn<bool>(QStringLiteral("Observação do item"), std::move(options));
+    if (confirmed != true)
+        co_return;
+    replace(self, {item.quantity, item.product, item.additionals, text->text().trimmed()});
+}
+
+QCoro::Task<void> LocalProductItemTile::_remove()
+{
+    QPointer<LocalProductItemTile> self(this);
+    ConfirmationDialogOptions<bool> options;
+    options.subtitle = titleText();
+    options.icon = AppIcon{QStringLiteral("delete_outline")};
+    options.accentColor = QColor::fromRgba(kDangerRed);
+    options.confirmColor = QColor::fromRgba(kDangerRed);
+    options.confirmText = QStringLiteral("Remover");
+    options.message = QStringLiteral("O item será removido da lista de pendentes.");
+    options.widthRatio = 2.0 / 3.0;
+    options.maxWidth = 480;
+    options.onConfirm = [] { return ConfirmAnswer<bool>(true); };
+    const std::optional<bool> confirmed =
+        co_await kShowConfirmationDialogWithReturn<bool>(QStringLiteral("Remover item"), std::move(options));
+    if (confirmed != true || !self || !self->isCurrent())
+        co_return;
+    const int index = self->m_index;
+    self->retire();
+    localProducts().removeProduct(index);
+}
+
+void LocalProductItemTile::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const TavroThemeContext t = TavroThemeContext::of(this);
+    paint::box(painter, QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 10, t.colors().surface, t.hairline());
+}
+
+// ---- TableLocalProducts
+
+TableLocalProducts::TableLocalProducts(QWidget *parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("local-products"));
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    EmptyStateView::Options empty;
+    empty.message = QStringLiteral("Toque em um produto ou digite o código para adicionar.");
+    empty.iconSize = 32;
+    empty.compact = true;
+    m_empty = new EmptyStateView(AppIcon{QStringLiteral("add_shopping_cart")}, QStringLiteral("Nenhum item pendente"),
+                                 empty, this);
+    m_empty->setObjectName(QStringLiteral("localEmpty"));
+    column->addWidget(m_empty, 1);
+
+    m_list = new QWidget(this);
+    m_list->setObjectName(QStringLiteral("localList"));
+    auto *listColumn = new QVBoxLayout(m_list);
+    listColumn->setContentsMargins(0, 0, 0, 0);
+    listColumn->setSpacing(0);
+    auto *note = textOf(QStringLiteral("Prévia dos preços · combos e brindes são calculados ao enviar."),
+                        [](const TavroThemeContext &t) { return t.textStyles().bodySmall.withColor(t.textMuted()); },
+                        2, m_list);
+    note->setObjectName(QStringLiteral("localPreviewNote"));
+    auto *noteBox = new QVBoxLayout;
+    noteBox->setContentsMargins(12, 12, 12, 12);
+    noteBox->addWidget(note);
+    listColumn->addLayout(noteBox);
+
+    m_scroll = new QScrollArea(m_list);
+    m_scroll->setObjectName(QStringLiteral("localScroll"));
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scroll->viewport()->setAutoFillBackground(false);
+    auto *rows = new QWidget;
+    m_rows = new QVBoxLayout(rows);
+    m_rows->setContentsMargins(12, 8, 12, 8);
+    m_rows->setSpacing(8);
+    m_rows->addStretch(1);
+    m_scroll->setWidget(rows);
+    rows->setAutoFillBackground(false);
+    listColumn->addWidget(m_scroll, 1);
+    column->addWidget(m_list, 1);
+
+    connect(&localProducts(), &LocalProductListNotifier::changed, this, &TableLocalProducts::rebuild);
+    connect(&localProductsScrollController(), &ScrollController::endRequested, this, &TableLocalProducts::scrollToEnd);
+    rebuild();
+}
+
+void TableLocalProducts::rebuild()
+{
+    // The old tiles may be running the edit that changed the list: they go later.
+    for (LocalProductItemTile *tile : m_tiles) {
+        tile->retire();
+        tile->hide();
+        m_rows->removeWidget(tile);
+        tile->deleteLater();
+    }
+    m_tiles.clear();
+
+    const std::vector<LocalProductItem> &items = localProducts().items();
+    QWidget *rows = m_scroll->widget();
+    for (std::size_t index = 0; index < items.size(); ++index) {
+        auto *tile = new LocalProductItemTile(items[index], int(index), rows);
+        m_rows->insertWidget(int(index), tile);
+        m_tiles.push_back(tile);
+    }
+    m_empty->setVisible(items.empty());
+    m_list->setVisible(!items.empty());
+}
+
+void TableLocalProducts::scrollToEnd()
+{
+    // After the layout has taken the newest tile in.
+    QPointer<QScrollArea> scroll(m_scroll);
+    QTimer::singleShot(0, this, [scroll] {
+        if (!scroll)
+            return;
+        if (QWidget *rows = scroll->widget())
+            rows->adjustSize();
+        scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+    });
+}
+
+// ---- TableProducts
 
 TableProducts::TableProducts(TabController *tabController, TableModel table, bool isHistory, QWidget *parent)
     : QWidget(parent)
@@ -20,16 +768,51 @@ TableProducts::TableProducts(TabController *tabController, TableModel table, boo
     , m_isHistory(isHistory)
 {
     setObjectName(QStringLiteral("TableProducts"));
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
+    m_stack = new QStackedLayout(this);
+    m_stack->setContentsMargins(0, 0, 0, 0);
+
+    // Tab 0: the items sent to the sale.
     m_history = new TableHistoryProducts(m_table, this);
-    column->addWidget(m_history);
+    m_history->setObjectName(QStringLiteral("history-products"));
+    m_stack->addWidget(m_history);
+    if (!m_isHistory) {
+        m_local = new TableLocalProducts(this);
+        m_stack->addWidget(m_local);
+    }
+
+    if (m_tabController) {
+        connect(m_tabController, &TabController::currentChanged, this, &TableProducts::showTab);
+        showTab(m_tabController->index());
+    }
+    connect(&invoiceProductNotifier(), &InvoiceProductListNotifier::changed, this, &TableProducts::_syncTab);
+    _syncTab();
 }
 
 void TableProducts::setTable(TableModel table)
 {
     m_table = std::move(table);
     m_history->setTable(m_table);
+}
+
+int TableProducts::currentTab() const
+{
+    return m_stack->currentIndex();
+}
+
+void TableProducts::showTab(int index)
+{
+    if (index >= 0 && index < tabCount())
+        m_stack->setCurrentIndex(index);
+}
+
+void TableProducts::_syncTab()
+{
+    if (!m_tabController)
+        return;
+    // In the history view the pending tab does not exist, so its wish is ignored.
+    const int wanted = invoiceProductNotifier().isPendingTab() ? 1 : 0;
+    if (wanted < tabCount() && wanted != m_tabController->index() && !m_tabController->indexIsChanging())
+        m_tabController->animateTo(wanted);
 }
 
 } // namespace vorda
