@@ -1,0 +1,435 @@
+// Sending the pending items against the fake back office: opening the sale when there is
+// none, posting the items in order and confirming production, closing the table's screen,
+// each way a send fails (an answer that never came is never sent again by itself), a
+// manual price authorised again at sending, holding the confirm key on the sale screen,
+// and clearing the pending items.
+
+#include "app/core/keyboard/keyboard.h"
+#include "app/core/navigation/navigator_state.h"
+#include "app/core/navigation/overlay_layer.h"
+#include "app/core/navigation/route.h"
+#include "app/core/state/global_notifier.h"
+#include "app/core/store/memory1.h"
+#include "app/data/access/access_repository.h"
+#include "app/data/access/sign_in_fixture.h"
+#include "app/data/invoice/general_invoice_notifier.h"
+#include "app/data/invoice/invoice_product_list_notifier.h"
+#include "app/data/products/local_product_list_notifier.h"
+#include "app/data/products/product_pricing.h"
+#include "app/modules/invoice/invoice_actions.h"
+#include "app/modules/invoice/invoice_page.h"
+#include "design/atoms/app_text_atom.h"
+#include "design/molecules/app_dialog_buttons.h"
+#include "design/molecules/app_dialog_shell.h"
+#include "design/molecules/tavro_toast.h"
+#include "design/molecules/themed_text.h"
+#include "support/async_wait.h"
+#include "support/navigator_window.h"
+#include "support/open_sales.h"
+#include "support/real_look.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace vorda;
+using namespace std::chrono_literals;
+using fakes::FakeReply;
+using fakes::FakeRequest;
+using fakes::FakeScript;
+using fakes::Json;
+
+Q_DECLARE_METATYPE(Json)
+
+namespace {
+
+Produto product(qint64 id, double price = 10)
+{
+    return ProductPricing::fromJson(Json{{"id", id}, {"descricao", "Produto " + std::to_string(id)},
+                                         {"unidadeId", 1}, {"valorVenda", price}});
+}
+
+struct Finished {
+    bool done = false;
+};
+
+QCoro::Task<void> track(QCoro::Task<void> task, std::shared_ptr<Finished> out)
+{
+    co_await std::move(task);
+    out->done = true;
+}
+
+// The places of the cases: the free table 7, table 3 with its sale 33, the counter
+// without a sale, the counter on its sale 40.
+TableModel placeOf(const QString &name)
+{
+    if (name == QLatin1String("free table"))
+        return TableModel(std::nullopt, TableStatus::open, 7, 5);
+    if (name == QLatin1String("busy table"))
+        return TableModel(Orcamento{.id = 33, .situacao = 1, .tipoPedido = 5}, TableStatus::busy, 3, 5);
+    if (name == QLatin1String("counter"))
+        return TableModel(std::nullopt, TableStatus::open, 0, 2, 0.0);
+    return TableModel(Orcamento{.id = 40, .situacao = 1, .tipoPedido = 2}, TableStatus::busy, 0, 2);
+}
+
+} // namespace
+
+class TestSending : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<test::SignInStation> m_station;
+    test::NavigatorWindow m_window;
+    QStringList m_asked;
+    std::optional<AuthorizationAnswer> m_answer;
+
+    fakes::FakeBackOffice &office() const { return *m_station->office; }
+
+    AppDialogShell *dialog() const
+    {
+        Route *top = m_window.navigator->topRoute();
+        return top && top->kind() == Route::Kind::Modal ? qobject_cast<AppDialogShell *>(top->content()) : nullptr;
+    }
+    // "title / texts" of the dialog on top.
+    QString dialogText() const
+    {
+        if (!dialog())
+            return QString();
+        QStringList texts;
+        for (const AppTextAtom *text : dialog()->findChildren<AppTextAtom *>())
+            texts << text->text();
+        for (const ThemedText *text : dialog()->findChildren<ThemedText *>())
+            texts << text->text();
+        for (const QLabel *label : dialog()->findChildren<QLabel *>())
+            texts << label->text();
+        texts.removeAll(QString());
+        return texts.join(QStringLiteral(" | "));
+    }
+    QStringList notices() const
+    {
+        QStringList out;
+        for (TavroToast *toast : m_window.navigator->overlayLayer()->findChildren<TavroToast *>())
+            out << toast->title() + QStringLiteral(" / ") + toast->message();
+        return out;
+    }
+    // The writes to sales, in order, with any sale id as N.
+    QStringList writes() const
+    {
+        static const QRegularExpression id(QStringLiteral("/vendas/venda/\\d+"));
+        QStringList out;
+        for (const FakeRequest &request : office().requests()) {
+            if (request.method != "GET" && request.path.startsWith(QLatin1String("/vendas/venda")))
+                out << QString(QString::fromLatin1(request.method) + QLatin1Char(' ') + request.path)
+                           .replace(id, QStringLiteral("/vendas/venda/N"));
+        }
+        return out;
+    }
+    QList<qint64> postedProducts() const
+    {
+        QList<qint64> out;
+        for (const FakeRequest &request : office().requests()) {
+            if (request.method == "POST" && request.path.endsWith(QLatin1String("/item")))
+                out << request.json().value("produtoId", qint64(-1));
+        }
+        return out;
+    }
+    QList<qint64> pendingIds() const
+    {
+        QList<qint64> out;
+        for (const LocalProductItem &item : localProducts().items())
+            out << item.product.id.value_or(-1);
+        return out;
+    }
+
+    // The sale screen stands for a page pushed over the home page.
+    void pushSaleScreen()
+    {
+        [[maybe_unused]] auto pushed =
+            m_window.navigator->push(Route::page(QStringLiteral("sale"), [] { return new QLabel(QStringLiteral("sale")); }));
+        QTRY_COMPARE(m_window.navigator->topRoute()->name(), QStringLiteral("sale"));
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY(test::installRealLook());
+        AccessRepository::installServerAuthorizer();
+    }
+
+    void init()
+    {
+        m_station = std::make_unique<test::SignInStation>();
+        m_station->signIn(QStringLiteral("1234"), 1);
+        test::waitFor(Memory1::write(Keys::companyId, Json(1)));
+        test::waitFor(Memory1::write(Keys::employeeId, Json(7)));
+        test::waitFor(Memory1::write(Keys::employeeIdAccountId, Json(5)));
+        office().state()["vendas"] = test::sales(test::openSaleOfType(5, 33, "003"), test::openSaleOfType(2, 40, nullptr));
+        Json &rights = office().state()["backoffice"]["permissoes"]["1"];
+        for (const char *code : {"ALTVALORPRODVENDADESC", "ALTVALORPRODVENDAACRESC"})
+            rights.push_back(Json{{"grupoUsuarioId", 1}, {"tipo", "R"}, {"objeto", code}, {"liberar", true}, {"confirmar", false}});
+        m_asked.clear();
+        m_answer = AuthorizationAnswer{QStringLiteral("9876"), QStringLiteral("preço")};
+        AccessRepository::setAsker([this](QString subtitle, std::optional<QString>)
+                                       -> QCoro::Task<std::optional<AuthorizationAnswer>> {
+            m_asked << subtitle;
+            co_return m_answer;
+        });
+        RouteTable pages;
+        pages.insert(QStringLiteral("/home/"), [] { return new QLabel(QStringLiteral("home")); });
+        m_window = test::openNavigatorWindow(std::move(pages), QSize(1280, 820));
+        QApplication::setActiveWindow(m_window.window.get());
+        QVERIFY(QTest::qWaitForWindowActive(m_window.window.get()));
+        [[maybe_unused]] auto home = m_window.navigator->push(m_window.navigator->namedRoute(QStringLiteral("/home/")));
+        office().clearRequests();
+    }
+
+    void cleanup()
+    {
+        AccessRepository::setAsker({});
+        m_window = {};
+        localProducts().clearProductList();
+        generalInvoiceNotifier().clearState();
+        invoiceProductNotifier().clearState();
+        m_station.reset();
+    }
+
+    void confirm_data()
+    {
+        QTest::addColumn<QString>("place");
+        QTest::addColumn<int>("items");          // products 101, 102, ...
+        QTest::addColumn<bool>("closeOnDone");
+        QTest::addColumn<QString>("script");
+        QTest::addColumn<QStringList>("written");
+        QTest::addColumn<QList<qint64>>("pendingAfter");
+        QTest::addColumn<QString>("shown");      // "dialog <text>", "notice <title / message>", "" for nothing
+        QTest::addColumn<bool>("closed");        // the sale screen was closed
+
+        const QString open = QStringLiteral("POST /vendas/venda");
+        const QString item = QStringLiteral("POST /vendas/venda/N/item");
+        const QString production = QStringLiteral("POST /vendas/venda/N/confirmarProducao");
+        const QString title = QStringLiteral("Não foi possível enviar os itens");
+        const QList<qint64> none;
+
+        QTest::newRow("nothing pending")
+            << "busy table" << 0 << true << QString() << QStringList{} << none
+            << QStringLiteral("notice O pedido informado é inválido / Nenhum produto selecionado") << false;
+        QTest::newRow("free table, two items")
+            << "free table" << 2 << true << QString() << QStringList{open, item, item, production} << none << QString()
+            << true;
+        QTest::newRow("busy table, F2 stays")
+            << "busy table" << 2 << false << QString() << QStringList{item, item, production} << none << QString()
+            << false;
+        QTest::newRow("the counter stays")
+            << "counter" << 1 << true << QString() << QStringList{open, item, production} << none << QString() << false;
+        QTest::newRow("no answer to the second item")
+            << "busy table" << 3 << true << QStringLiteral("drop second") << QStringList{item, item}
+            << QList<qint64>{102, 103}
+            << QStringLiteral("dialog A resposta do envio não chegou. Confira os itens já enviados na mesa antes de "
+                              "tentar novamente, para evitar duplicidade.")
+            << false;
+        QTest::newRow("401 with a message")
+            << "busy table" << 2 << true << QStringLiteral("401 message") << QStringList{item} << QList<qint64>{101, 102}
+            << QStringLiteral("notice ") + title + QStringLiteral(" / Sem permissão") << false;
+        QTest::newRow("401 without a message")
+            << "busy table" << 2 << true << QStringLiteral("401 bare") << QStringList{item} << QList<qint64>{101, 102}
+            << QStringLiteral("notice ") + title + QStringLiteral(" / Usuário sem permissão para adicionar itens modificados")
+            << false;
+        QTest::newRow("400 with a message")
+            << "busy table" << 2 << true << QStringLiteral("400") << QStringList{item} << QList<qint64>{101, 102}
+            << QStringLiteral("dialog x") << false;
+        QTest::newRow("500 with a message is not retried")
+            << "busy table" << 2 << true << QStringLiteral("500") << QStringList{item} << QList<qint64>{101, 102}
+            << QStringLiteral("dialog Falha interna") << false;
+        QTest::newRow("no sale found and none opened")
+            << "free table" << 2 << true << QStringLiteral("no sale") << QStringList{open} << QList<qint64>{101, 102}
+            << QStringLiteral("dialog Não foi possível abrir o orçamento.") << false;
+        QTest::newRow("production confirmation fails")
+            << "busy table" << 1 << true << QStringLiteral("production fails") << QStringList{item, production} << none
+            << QString() << true;
+        QTest::newRow("a manual price authorised again")
+            << "busy table" << 1 << true << QStringLiteral("manual") << QStringList{item, production} << none << QString()
+            << true;
+        QTest::newRow("a manual price refused at sending")
+            << "busy table" << 1 << true << QStringLiteral("manual refused") << QStringList{} << QList<qint64>{101}
+            << QString() << false;
+        QTest::newRow("the counter's sale billed elsewhere")
+            << "counter sale" << 1 << true << QStringLiteral("billed") << QStringList{} << QList<qint64>{101}
+            << QStringLiteral("dialog Esse orçamento não permite edição") << false;
+    }
+
+    void confirm()
+    {
+        QFETCH(QString, place);
+        QFETCH(int, items);
+        QFETCH(bool, closeOnDone);
+        QFETCH(QString, script);
+        QFETCH(QStringList, written);
+        QFETCH(QList<qint64>, pendingAfter);
+        QFETCH(QString, shown);
+        QFETCH(bool, closed);
+
+        const TableModel table = placeOf(place);
+        const QString items33 = QStringLiteral("/vendas/venda/33/item");
+        if (script == QLatin1String("drop second")) {
+            connect(&office(), &fakes::FakeBackOffice::requestReceived, this, [this, items33](const FakeRequest &request) {
+                if (request.method == "POST" && request.path == items33
+                    && office().requestsTo("POST", items33).size() == 2)
+                    office().script("POST", items33, {.mode = FakeScript::Mode::dropAfterRead});
+            });
+        } else if (script == QLatin1String("401 message")) {
+            office().script("POST", items33, {.reply = FakeReply::json(401, Json{{"message", "Sem permissão"}})});
+        } else if (script == QLatin1String("401 bare")) {
+            office().script("POST", items33, {.reply = FakeReply::json(401, Json::object())});
+        } else if (script == QLatin1String("400")) {
+            office().script("POST", items33, {.reply = FakeReply::json(400, Json{{"message", "x"}})});
+        } else if (script == QLatin1String("500")) {
+            office().script("POST", items33, {.reply = FakeReply::json(500, Json{{"message", "Falha interna"}})});
+        } else if (script == QLatin1String("no sale")) {
+            office().script("POST", QStringLiteral("/vendas/venda"), {.reply = FakeReply::data(Json::array())});
+        } else if (script == QLatin1String("production fails")) {
+            office().script("POST", QStringLiteral("/vendas/venda/33/confirmarProducao"),
+                            {.reply = FakeReply::json(500, Json{{"message", "Impressora parada"}})});
+        } else if (script == QLatin1String("manual refused")) {
+            m_answer.reset();
+        } else if (script == QLatin1String("billed")) {
+            office().state()["vendas"][1]["situacao"] = 2;
+            test::waitFor(Memory1::write(Keys::currentFastCashId, Json(40)));
+        }
+        for (int i = 0; i < items; ++i) {
+            const Produto picked = script.startsWith(QLatin1String("manual"))
+                ? ProductPricing::manualProduct(product(101 + i), 7.5)
+                : product(101 + i);
+            localProducts().addProduct(picked, 1);
+        }
+        pushSaleScreen();
+        QSignalSpy rereads(&invoiceProductNotifier(), &InvoiceProductListNotifier::changed);
+
+        auto finished = std::make_shared<Finished>();
+        [[maybe_unused]] auto runner = track(InvoiceController::onConfirmProducts(table, closeOnDone), finished);
+        if (shown.startsWith(QLatin1String("dialog "))) {
+            QTRY_VERIFY(dialog());
+            QVERIFY2(dialogText().contains(shown.mid(7)), qPrintable(dialogText()));
+            QTest::keyClick(m_window.window.get(), Qt::Key_Escape);
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(finished->done, 15000);
+
+        if (writes() != written) {
+            for (const FakeRequest &request : office().requests())
+                qWarning() << request.method << request.path << request.rawQuery << request.body.left(200);
+        }
+        QCOMPARE(writes(), written);
+        QCOMPARE(pendingIds(), pendingAfter);
+        if (shown.startsWith(QLatin1String("notice ")))
+            QCOMPARE(notices(), QStringList{shown.mid(7)});
+        else
+            QCOMPARE(notices(), QStringList{});
+        QVERIFY(!dialog());
+        QCOMPARE(m_window.navigator->topRoute()->name(), closed ? QStringLiteral("/home/") : QStringLiteral("sale"));
+
+        const bool sent = written.contains(QStringLiteral("POST /vendas/venda/N/confirmarProducao"));
+        if (sent) {
+            // The side panel turns to the sent items of the sale that received them.
+            QVERIFY(!invoiceProductNotifier().isPendingTab());
+            QVERIFY(generalInvoiceNotifier().table());
+            QCOMPARE(generalInvoiceNotifier().table()->status(), TableStatus::busy);
+            const qint64 saleId = generalInvoiceNotifier().table()->invoice()->id.value_or(-1);
+            QCOMPARE(office().requestsTo("POST", QStringLiteral("/vendas/venda/%1/confirmarProducao").arg(saleId)).size(), 1);
+            QList<qint64> expected;
+            for (int i = 0; i < items; ++i)
+                expected << 101 + i;
+            QCOMPARE(postedProducts(), expected);
+        }
+        if (script == QLatin1String("drop second")) {
+            // Told to look at the table, which is read again; nothing goes out again.
+            QCOMPARE(rereads.size(), 1);
+            QCOMPARE(postedProducts(), (QList<qint64>{101, 102}));
+        }
+        if (script.startsWith(QLatin1String("manual"))) {
+            // A price accepted when the item was picked is authorised again at sending.
+            QCOMPARE(m_asked.size(), 1);
+            const QList<FakeRequest> posts = office().requestsTo("POST", items33);
+            if (script == QLatin1String("manual")) {
+                QCOMPARE(posts.size(), 1);
+                QCOMPARE(posts[0].queryValues(QStringLiteral("Tokens")),
+                         QStringList{QStringLiteral("lib-ALTVALORPRODVENDADESC-1")});
+            }
+        }
+    }
+
+    // Key repeats of a held confirm key reach the sale screen while the send runs: each
+    // item still goes out once.
+    void holdingTheConfirmKey()
+    {
+        const int key = globalNotifier().getKeyboardKey(Keyboard::confirmProducts);
+        QVERIFY(key != 0);
+        const TableModel table = placeOf(QStringLiteral("busy table"));
+        // The send takes a while, so the repeats arrive during it.
+        office().script("POST", QStringLiteral("/vendas/venda/33/item"), {.reply = FakeReply::data(Json::array({Json{{"id", 1}}})), .delay = 120ms, .times = std::nullopt});
+        InvoicePage::Options options;
+        options.focusDelay = 40ms;
+        QPointer<InvoicePage> page;
+        [[maybe_unused]] auto pushed = m_window.navigator->push(Route::page(QStringLiteral("InvoicePage"), [&page, table, options] {
+            page = new InvoicePage(table, true, std::nullopt, options);
+            return page;
+        }));
+        QTRY_VERIFY(page && page->isLoaded());
+        localProducts().addProduct(product(101), 1);
+        localProducts().addProduct(product(102), 1);
+        office().clearRequests();
+
+        QWidget *target = m_window.window.get();
+        QTest::keyPress(target, Qt::Key(key));
+        for (int i = 0; i < 12; ++i) {
+            QKeyEvent repeat(QEvent::KeyPress, key, Qt::NoModifier, QString(), true);
+            QApplication::sendEvent(QApplication::focusWidget() ? QApplication::focusWidget() : target, &repeat);
+            QTest::qWait(30);
+        }
+        QTest::keyRelease(target, Qt::Key(key));
+        QTRY_VERIFY_WITH_TIMEOUT(localProducts().items().empty(), 10000);
+        QTRY_COMPARE(m_window.navigator->topRoute()->name(), QStringLiteral("/home/"));
+        QTest::qWait(200);
+        QCOMPARE(postedProducts(), (QList<qint64>{101, 102}));
+        QCOMPARE(office().requestsTo("POST", QStringLiteral("/vendas/venda/33/confirmarProducao")).size(), 1);
+    }
+
+    void clearing_data()
+    {
+        QTest::addColumn<bool>("confirm");
+        QTest::newRow("cancelled keeps them") << false;
+        QTest::newRow("confirmed clears them") << true;
+    }
+
+    void clearing()
+    {
+        QFETCH(bool, confirm);
+        for (qint64 id : {101, 102, 103})
+            localProducts().addProduct(product(id), 1);
+        auto finished = std::make_shared<Finished>();
+        [[maybe_unused]] auto runner = track(InvoiceController::onClearProducts(), finished);
+        QTRY_VERIFY(dialog());
+        QVERIFY2(dialogText().contains(QStringLiteral("Limpar itens?")), qPrintable(dialogText()));
+        QVERIFY2(dialogText().contains(QStringLiteral("Atenção: todos os 3 itens pendentes serão removidos.")),
+                 qPrintable(dialogText()));
+        if (confirm) {
+            auto *button = dialog()->findChild<AppDialogPrimaryButton *>();
+            QVERIFY(button);
+            QTest::mouseClick(button, Qt::LeftButton);
+        } else {
+            QTest::keyClick(m_window.window.get(), Qt::Key_Escape);
+        }
+        QTRY_VERIFY(finished->done);
+        QCOMPARE(localProducts().items().size(), confirm ? std::size_t(0) : std::size_t(3));
+        QVERIFY(office().requests().isEmpty());
+
+        // Nothing pending: nothing asked.
+        localProducts().clearProductList();
+        auto again = std::make_shared<Finished>();
+        [[maybe_unused]] auto second = track(InvoiceController::onClearProducts(), again);
+        QTRY_VERIFY(again->done);
+        QVERIFY(!dialog());
+    }
+};
+
+QTEST_MAIN(TestSending)
+#include "tst_sending.moc"
