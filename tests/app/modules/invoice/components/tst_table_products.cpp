@@ -3,35 +3,25 @@
 // office, removal), the footer's pending total, scrolling to the newest item, the tabs
 // following the pending-tab flag, and the panel grabbed in both themes.
 
-#include "app/core/navigation/navigator_state.h"
 #include "app/core/navigation/route.h"
 #include "app/core/state/global_notifier.h"
 #include "app/core/state/tab_controller.h"
-#include "app/core/store/memory1.h"
 #include "app/core/values/formatters.h"
-#include "app/data/access/access_repository.h"
-#include "app/data/access/sign_in_fixture.h"
-#include "app/data/invoice/general_invoice_notifier.h"
 #include "app/data/invoice/invoice_controls.h"
 #include "app/data/invoice/invoice_product_list_notifier.h"
 #include "app/data/products/local_product_list_notifier.h"
 #include "app/data/products/product_pricing.h"
 #include "app/modules/invoice/components/table_infos_section.h"
 #include "app/modules/invoice/components/table_products.h"
+#include "app/modules/invoice/pending_items_station.h"
 #include "design/atoms/app_buttons.h"
 #include "design/atoms/app_control.h"
-#include "design/atoms/app_text_atom.h"
 #include "design/atoms/app_textfield_atom.h"
 #include "design/molecules/app_dialog_buttons.h"
-#include "design/molecules/app_dialog_shell.h"
 #include "design/molecules/empty_state_view.h"
 #include "design/molecules/themed_text.h"
-#include "support/async_wait.h"
-#include "support/navigator_window.h"
 #include "support/real_look.h"
 
-#include <QApplication>
-#include <QLabel>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
@@ -67,13 +57,13 @@ QString money(double value)
 class TestTableProducts : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<test::SignInStation> m_station;
-    test::NavigatorWindow m_window;
+    std::unique_ptr<test::PendingItemsStation> m_station;
     QPointer<TableInfosSection> m_panel;
-    QStringList m_asked;
-    std::optional<AuthorizationAnswer> m_answer;
 
-    fakes::FakeBackOffice &office() const { return *m_station->office; }
+    fakes::FakeBackOffice &office() const { return m_station->office(); }
+    AppDialogShell *dialog() const { return m_station->dialog(); }
+    QString dialogTitle() const { return m_station->dialogTitle(); }
+    QString dialogSubtitle() const { return m_station->dialogSubtitle(); }
 
     TableInfosSection *openPanel(bool isHistory = false)
     {
@@ -86,7 +76,7 @@ class TestTableProducts : public QObject {
             m_panel->setGeometry(QRect(QPoint(20, 20), QSize(420, 820)));
             return holder;
         });
-        [[maybe_unused]] auto pushed = m_window.navigator->push(std::move(route));
+        [[maybe_unused]] auto pushed = m_station->window.navigator->push(std::move(route));
         (void)QTest::qWaitFor([this] { return !m_panel.isNull(); });
         (void)QTest::qWaitFor([this] { return !m_panel->tabController()->indexIsChanging(); });
         return m_panel;
@@ -97,17 +87,6 @@ class TestTableProducts : public QObject {
     {
         const auto &tiles = pendingList()->tiles();
         return index < int(tiles.size()) ? tiles[std::size_t(index)] : nullptr;
-    }
-
-    AppDialogShell *dialog() const
-    {
-        Route *top = m_window.navigator->topRoute();
-        return top && top->kind() == Route::Kind::Modal ? qobject_cast<AppDialogShell *>(top->content()) : nullptr;
-    }
-    QString dialogTitle() const { return dialog() ? dialog()->header()->titleText()->text() : QString(); }
-    QString dialogSubtitle() const
-    {
-        return dialog() && dialog()->header()->subtitleText() ? dialog()->header()->subtitleText()->text() : QString();
     }
 
     // Types into the open dialog's field and confirms with Enter in the field.
@@ -146,40 +125,12 @@ private Q_SLOTS:
         TabController::setAnimationDuration(40ms);
     }
 
-    void init()
-    {
-        m_station = std::make_unique<test::SignInStation>();
-        m_station->signIn(QStringLiteral("1234"), 1);
-        test::waitFor(Memory1::write(Keys::companyId, Json(1)));
-        // The supervisor's group may change prices.
-        Json &rights = office().state()["backoffice"]["permissoes"]["1"];
-        for (const char *code : {"ALTVALORPRODVENDADESC", "ALTVALORPRODVENDAACRESC"})
-            rights.push_back(Json{{"grupoUsuarioId", 1}, {"tipo", "R"}, {"objeto", code}, {"liberar", true}, {"confirmar", false}});
-        m_asked.clear();
-        m_answer = AuthorizationAnswer{QStringLiteral("9876"), QStringLiteral("preço")};
-        AccessRepository::setAsker([this](QString subtitle, std::optional<QString>)
-                                       -> QCoro::Task<std::optional<AuthorizationAnswer>> {
-            m_asked << subtitle;
-            co_return m_answer;
-        });
-        RouteTable pages;
-        pages.insert(QStringLiteral("/home/"), [] { return new QLabel(QStringLiteral("home")); });
-        m_window = test::openNavigatorWindow(std::move(pages), QSize(900, 900));
-        QApplication::setActiveWindow(m_window.window.get());
-        QVERIFY(QTest::qWaitForWindowActive(m_window.window.get()));
-        [[maybe_unused]] auto home = m_window.navigator->push(m_window.navigator->namedRoute(QStringLiteral("/home/")));
-        office().clearRequests();
-    }
+    void init() { m_station = std::make_unique<test::PendingItemsStation>(QSize(900, 900)); }
 
     void cleanup()
     {
-        AccessRepository::setAsker({});
-        m_window = {};
-        localProducts().clearProductList();
-        generalInvoiceNotifier().clearState();
-        invoiceProductNotifier().clearState();
-        globalNotifier().setCasasDecimaisValor(2);
         m_station.reset();
+        globalNotifier().setCasasDecimaisValor(2);
     }
 
     // ---- a pending line and its edits
@@ -354,7 +305,7 @@ private Q_SLOTS:
         QFETCH(QString, note);
 
         if (!grant)
-            m_answer.reset();
+            m_station->answer.reset();
         localProducts().addProduct(product(fields), 2);
         openPanel();
         QVERIFY(tile());
@@ -365,10 +316,10 @@ private Q_SLOTS:
         answer(QStringLiteral("valueField"), typed);
 
         const bool asks = typed != QLatin1String("0");
-        QTRY_COMPARE(m_asked.size(), asks ? 1 : 0);
+        QTRY_COMPARE(m_station->asked.size(), asks ? 1 : 0);
         if (asks)
-            QCOMPARE(m_asked.first(), QStringLiteral("Alterar preço de Feijoada"));
-        QTRY_VERIFY(m_window.navigator->topRoute()->kind() != Route::Kind::Modal);
+            QCOMPARE(m_station->asked.first(), QStringLiteral("Alterar preço de Feijoada"));
+        QTRY_VERIFY(m_station->window.navigator->topRoute()->kind() != Route::Kind::Modal);
         QCOMPARE(validations(), code.isEmpty() ? QStringList{} : QStringList{code});
         const LocalProductItem &item = localProducts().items()[0];
         QCOMPARE(item.quantity, 2.0);
@@ -391,7 +342,7 @@ private Q_SLOTS:
         QTRY_COMPARE(dialogTitle(), QStringLiteral("Remover item"));
         QCOMPARE(dialogSubtitle(), QStringLiteral("Feijoada"));
         // Cancelling keeps the item.
-        QTest::keyClick(m_window.window.get(), Qt::Key_Escape);
+        QTest::keyClick(m_station->window.window.get(), Qt::Key_Escape);
         QTRY_VERIFY(!dialog());
         QCOMPARE(localProducts().items().size(), std::size_t(1));
 

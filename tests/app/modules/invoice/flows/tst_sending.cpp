@@ -5,26 +5,15 @@
 // and clearing the pending items.
 
 #include "app/core/keyboard/keyboard.h"
-#include "app/core/navigation/navigator_state.h"
-#include "app/core/navigation/overlay_layer.h"
 #include "app/core/navigation/route.h"
 #include "app/core/state/global_notifier.h"
 #include "app/core/store/memory1.h"
 #include "app/data/access/access_repository.h"
-#include "app/data/access/sign_in_fixture.h"
-#include "app/data/invoice/general_invoice_notifier.h"
-#include "app/data/invoice/invoice_product_list_notifier.h"
-#include "app/data/products/local_product_list_notifier.h"
 #include "app/data/products/product_pricing.h"
 #include "app/modules/invoice/invoice_actions.h"
 #include "app/modules/invoice/invoice_page.h"
-#include "design/atoms/app_text_atom.h"
+#include "app/modules/invoice/pending_items_station.h"
 #include "design/molecules/app_dialog_buttons.h"
-#include "design/molecules/app_dialog_shell.h"
-#include "design/molecules/tavro_toast.h"
-#include "design/molecules/themed_text.h"
-#include "support/async_wait.h"
-#include "support/navigator_window.h"
 #include "support/open_sales.h"
 #include "support/real_look.h"
 
@@ -79,40 +68,13 @@ TableModel placeOf(const QString &name)
 class TestSending : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<test::SignInStation> m_station;
-    test::NavigatorWindow m_window;
-    QStringList m_asked;
-    std::optional<AuthorizationAnswer> m_answer;
+    std::unique_ptr<test::PendingItemsStation> m_station;
 
-    fakes::FakeBackOffice &office() const { return *m_station->office; }
+    fakes::FakeBackOffice &office() const { return m_station->office(); }
+    AppDialogShell *dialog() const { return m_station->dialog(); }
+    QString dialogText() const { return m_station->dialogText(); }
+    QStringList notices() const { return m_station->notices(); }
 
-    AppDialogShell *dialog() const
-    {
-        Route *top = m_window.navigator->topRoute();
-        return top && top->kind() == Route::Kind::Modal ? qobject_cast<AppDialogShell *>(top->content()) : nullptr;
-    }
-    // "title / texts" of the dialog on top.
-    QString dialogText() const
-    {
-        if (!dialog())
-            return QString();
-        QStringList texts;
-        for (const AppTextAtom *text : dialog()->findChildren<AppTextAtom *>())
-            texts << text->text();
-        for (const ThemedText *text : dialog()->findChildren<ThemedText *>())
-            texts << text->text();
-        for (const QLabel *label : dialog()->findChildren<QLabel *>())
-            texts << label->text();
-        texts.removeAll(QString());
-        return texts.join(QStringLiteral(" | "));
-    }
-    QStringList notices() const
-    {
-        QStringList out;
-        for (TavroToast *toast : m_window.navigator->overlayLayer()->findChildren<TavroToast *>())
-            out << toast->title() + QStringLiteral(" / ") + toast->message();
-        return out;
-    }
     // The writes to sales, in order, with any sale id as N.
     QStringList writes() const
     {
@@ -145,9 +107,9 @@ class TestSending : public QObject {
     // The sale screen stands for a page pushed over the home page.
     void pushSaleScreen()
     {
-        [[maybe_unused]] auto pushed =
-            m_window.navigator->push(Route::page(QStringLiteral("sale"), [] { return new QLabel(QStringLiteral("sale")); }));
-        QTRY_COMPARE(m_window.navigator->topRoute()->name(), QStringLiteral("sale"));
+        [[maybe_unused]] auto pushed = m_station->window.navigator->push(
+            Route::page(QStringLiteral("sale"), [] { return new QLabel(QStringLiteral("sale")); }));
+        QTRY_COMPARE(m_station->topName(), QStringLiteral("sale"));
     }
 
 private Q_SLOTS:
@@ -159,40 +121,14 @@ private Q_SLOTS:
 
     void init()
     {
-        m_station = std::make_unique<test::SignInStation>();
-        m_station->signIn(QStringLiteral("1234"), 1);
-        test::waitFor(Memory1::write(Keys::companyId, Json(1)));
+        m_station = std::make_unique<test::PendingItemsStation>(QSize(1280, 820));
         test::waitFor(Memory1::write(Keys::employeeId, Json(7)));
         test::waitFor(Memory1::write(Keys::employeeIdAccountId, Json(5)));
         office().state()["vendas"] = test::sales(test::openSaleOfType(5, 33, "003"), test::openSaleOfType(2, 40, nullptr));
-        Json &rights = office().state()["backoffice"]["permissoes"]["1"];
-        for (const char *code : {"ALTVALORPRODVENDADESC", "ALTVALORPRODVENDAACRESC"})
-            rights.push_back(Json{{"grupoUsuarioId", 1}, {"tipo", "R"}, {"objeto", code}, {"liberar", true}, {"confirmar", false}});
-        m_asked.clear();
-        m_answer = AuthorizationAnswer{QStringLiteral("9876"), QStringLiteral("preço")};
-        AccessRepository::setAsker([this](QString subtitle, std::optional<QString>)
-                                       -> QCoro::Task<std::optional<AuthorizationAnswer>> {
-            m_asked << subtitle;
-            co_return m_answer;
-        });
-        RouteTable pages;
-        pages.insert(QStringLiteral("/home/"), [] { return new QLabel(QStringLiteral("home")); });
-        m_window = test::openNavigatorWindow(std::move(pages), QSize(1280, 820));
-        QApplication::setActiveWindow(m_window.window.get());
-        QVERIFY(QTest::qWaitForWindowActive(m_window.window.get()));
-        [[maybe_unused]] auto home = m_window.navigator->push(m_window.navigator->namedRoute(QStringLiteral("/home/")));
         office().clearRequests();
     }
 
-    void cleanup()
-    {
-        AccessRepository::setAsker({});
-        m_window = {};
-        localProducts().clearProductList();
-        generalInvoiceNotifier().clearState();
-        invoiceProductNotifier().clearState();
-        m_station.reset();
-    }
+    void cleanup() { m_station.reset(); }
 
     void confirm_data()
     {
@@ -291,7 +227,7 @@ private Q_SLOTS:
             office().script("POST", QStringLiteral("/vendas/venda/33/confirmarProducao"),
                             {.reply = FakeReply::json(500, Json{{"message", "Impressora parada"}})});
         } else if (script == QLatin1String("manual refused")) {
-            m_answer.reset();
+            m_station->answer.reset();
         } else if (script == QLatin1String("billed")) {
             office().state()["vendas"][1]["situacao"] = 2;
             test::waitFor(Memory1::write(Keys::currentFastCashId, Json(40)));
@@ -310,14 +246,10 @@ private Q_SLOTS:
         if (shown.startsWith(QLatin1String("dialog "))) {
             QTRY_VERIFY(dialog());
             QVERIFY2(dialogText().contains(shown.mid(7)), qPrintable(dialogText()));
-            QTest::keyClick(m_window.window.get(), Qt::Key_Escape);
+            QTest::keyClick(m_station->window.window.get(), Qt::Key_Escape);
         }
         QTRY_VERIFY_WITH_TIMEOUT(finished->done, 15000);
 
-        if (writes() != written) {
-            for (const FakeRequest &request : office().requests())
-                qWarning() << request.method << request.path << request.rawQuery << request.body.left(200);
-        }
         QCOMPARE(writes(), written);
         QCOMPARE(pendingIds(), pendingAfter);
         if (shown.startsWith(QLatin1String("notice ")))
@@ -325,7 +257,7 @@ private Q_SLOTS:
         else
             QCOMPARE(notices(), QStringList{});
         QVERIFY(!dialog());
-        QCOMPARE(m_window.navigator->topRoute()->name(), closed ? QStringLiteral("/home/") : QStringLiteral("sale"));
+        QCOMPARE(m_station->topName(), closed ? QStringLiteral("/home/") : QStringLiteral("sale"));
 
         const bool sent = written.contains(QStringLiteral("POST /vendas/venda/N/confirmarProducao"));
         if (sent) {
@@ -347,7 +279,7 @@ private Q_SLOTS:
         }
         if (script.startsWith(QLatin1String("manual"))) {
             // A price accepted when the item was picked is authorised again at sending.
-            QCOMPARE(m_asked.size(), 1);
+            QCOMPARE(m_station->asked.size(), 1);
             const QList<FakeRequest> posts = office().requestsTo("POST", items33);
             if (script == QLatin1String("manual")) {
                 QCOMPARE(posts.size(), 1);
@@ -369,7 +301,7 @@ private Q_SLOTS:
         InvoicePage::Options options;
         options.focusDelay = 40ms;
         QPointer<InvoicePage> page;
-        [[maybe_unused]] auto pushed = m_window.navigator->push(Route::page(QStringLiteral("InvoicePage"), [&page, table, options] {
+        [[maybe_unused]] auto pushed = m_station->window.navigator->push(Route::page(QStringLiteral("InvoicePage"), [&page, table, options] {
             page = new InvoicePage(table, true, std::nullopt, options);
             return page;
         }));
@@ -378,7 +310,7 @@ private Q_SLOTS:
         localProducts().addProduct(product(102), 1);
         office().clearRequests();
 
-        QWidget *target = m_window.window.get();
+        QWidget *target = m_station->window.window.get();
         QTest::keyPress(target, Qt::Key(key));
         for (int i = 0; i < 12; ++i) {
             QKeyEvent repeat(QEvent::KeyPress, key, Qt::NoModifier, QString(), true);
@@ -387,7 +319,7 @@ private Q_SLOTS:
         }
         QTest::keyRelease(target, Qt::Key(key));
         QTRY_VERIFY_WITH_TIMEOUT(localProducts().items().empty(), 10000);
-        QTRY_COMPARE(m_window.navigator->topRoute()->name(), QStringLiteral("/home/"));
+        QTRY_COMPARE(m_station->topName(), QStringLiteral("/home/"));
         QTest::qWait(200);
         QCOMPARE(postedProducts(), (QList<qint64>{101, 102}));
         QCOMPARE(office().requestsTo("POST", QStringLiteral("/vendas/venda/33/confirmarProducao")).size(), 1);
@@ -416,7 +348,7 @@ private Q_SLOTS:
             QVERIFY(button);
             QTest::mouseClick(button, Qt::LeftButton);
         } else {
-            QTest::keyClick(m_window.window.get(), Qt::Key_Escape);
+            QTest::keyClick(m_station->window.window.get(), Qt::Key_Escape);
         }
         QTRY_VERIFY(finished->done);
         QCOMPARE(localProducts().items().size(), confirm ? std::size_t(0) : std::size_t(3));
