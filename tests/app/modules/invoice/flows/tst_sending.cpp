@@ -10,6 +10,7 @@
 #include "app/core/store/memory1.h"
 #include "app/data/access/access_repository.h"
 #include "app/data/products/product_pricing.h"
+#include "app/modules/invoice/components/table_history_products.h"
 #include "app/modules/invoice/invoice_actions.h"
 #include "app/modules/invoice/invoice_page.h"
 #include "app/modules/invoice/pending_items_station.h"
@@ -104,13 +105,15 @@ class TestSending : public QObject {
         return out;
     }
 
-    // The sale screen stands for a page pushed over the home page.
-    void pushSaleScreen()
+    // The sale screen stands for a page pushed over the home page, showing the table's
+    // sent items as its side panel does.
+    void pushSaleScreen(const TableModel &table)
     {
         [[maybe_unused]] auto pushed = m_station->window.navigator->push(
-            Route::page(QStringLiteral("sale"), [] { return new QLabel(QStringLiteral("sale")); }));
+            Route::page(QStringLiteral("sale"), [table] { return new TableHistoryProducts(table); }));
         QTRY_COMPARE(m_station->topName(), QStringLiteral("sale"));
     }
+    int itemReads() const { return int(office().requestsTo("GET", QStringLiteral("/vendas/venda/33/item")).size()); }
 
 private Q_SLOTS:
     void initTestCase()
@@ -238,7 +241,10 @@ private Q_SLOTS:
                 : product(101 + i);
             localProducts().addProduct(picked, 1);
         }
-        pushSaleScreen();
+        pushSaleScreen(table);
+        // The sent list's own first read.
+        if (table.invoice() && table.invoice()->id == 33)
+            QTRY_COMPARE(itemReads(), 1);
         QSignalSpy rereads(&invoiceProductNotifier(), &InvoiceProductListNotifier::changed);
 
         auto finished = std::make_shared<Finished>();
@@ -275,6 +281,7 @@ private Q_SLOTS:
         if (script == QLatin1String("drop second")) {
             // Told to look at the table, which is read again; nothing goes out again.
             QCOMPARE(rereads.size(), 1);
+            QTRY_COMPARE(itemReads(), 2);
             QCOMPARE(postedProducts(), (QList<qint64>{101, 102}));
         }
         if (script.startsWith(QLatin1String("manual"))) {
