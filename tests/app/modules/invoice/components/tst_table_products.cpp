@@ -12,6 +12,7 @@
 #include "app/data/products/local_product_list_notifier.h"
 #include "app/data/products/product_pricing.h"
 #include "app/modules/invoice/components/table_infos_section.h"
+#include "app/modules/invoice/components/table_history_products.h"
 #include "app/modules/invoice/components/table_products.h"
 #include "app/modules/invoice/pending_items_station.h"
 #include "design/atoms/app_buttons.h"
