@@ -17,7 +17,6 @@
 #include "app/modules/home/home_scaffold_key.h"
 #include "app/modules/home/tavro_sidebar.h"
 #include "app/modules/invoice/invoice_page.h"
-#include "app/modules/shared/route_title_page.h"
 #include "app/modules/tables/tables_page.h"
 #include "app/shared/dialogs/confirmation_dialog.h"
 #include "design/theme/app_palette.h"
@@ -50,12 +49,6 @@ std::optional<int> bodyForStartTab(int tab)
     default:
         return std::nullopt;
     }
-}
-
-// The screens of the module bodies until they are built: their entry's label.
-std::function<QWidget *()> plainBody(const QString &objectName, const QString &label)
-{
-    return [objectName, label] { return new RouteTitlePage(objectName, label); };
 }
 
 // The count a sidebar entry shows, following one badge service. The entry's notifier
