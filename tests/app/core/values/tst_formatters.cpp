@@ -168,9 +168,12 @@ void TestFormatters::stringToDate_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("separator");
     QTest::addColumn<QString>("date");
-    QTest::newRow("date and time") << "2024-03-07T10:20:30" << "T" << "07/03/24";
-    QTest::newRow("date only") << "2024-03-07" << "T" << "07/03/24";
-    QTest::newRow("blank separator") << "2024-12-31 23:59:00" << " " << "31/12/24";
+    QTest::addColumn<bool>("fullYear");
+    QTest::newRow("date and time") << "2024-03-07T10:20:30" << "T" << "07/03/24" << false;
+    QTest::newRow("date only") << "2024-03-07" << "T" << "07/03/24" << false;
+    QTest::newRow("blank separator") << "2024-12-31 23:59:00" << " " << "31/12/24" << false;
+    QTest::newRow("full year") << "2024-03-07T10:20:30" << "T" << "07/03/2024" << true;
+    QTest::newRow("full year, short pieces padded") << "2024-3-7" << "T" << "07/03/2024" << true;
 }
 
 void TestFormatters::stringToDate()
@@ -178,7 +181,8 @@ void TestFormatters::stringToDate()
     QFETCH(QString, text);
     QFETCH(QString, separator);
     QFETCH(QString, date);
-    QCOMPARE(StringFormater::toDate(text, separator), date);
+    QFETCH(bool, fullYear);
+    QCOMPARE(fullYear ? StringFormater::toFullDate(text, separator) : StringFormater::toDate(text, separator), date);
 }
 
 void TestFormatters::stringToHour_data()
@@ -204,17 +208,24 @@ void TestFormatters::malformedDateAndHourFail_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<bool>("isHour");
-    QTest::newRow("hour without colon") << "2024-03-07T1020" << true;
-    QTest::newRow("empty hour") << "" << true;
-    QTest::newRow("date piece of one character") << "2024-3-07T10:00" << false;
-    QTest::newRow("empty date") << "" << false;
+    QTest::addColumn<bool>("fullYear");
+    QTest::newRow("hour without colon") << "2024-03-07T1020" << true << false;
+    QTest::newRow("empty hour") << "" << true << false;
+    QTest::newRow("date piece of one character") << "2024-3-07T10:00" << false << false;
+    QTest::newRow("empty date") << "" << false << false;
+    QTest::newRow("full year of a date written day first") << "07/03/2024" << false << true;
+    QTest::newRow("full year of an empty date") << "" << false << true;
+    QTest::newRow("full year with an empty piece") << "2024--07" << false << true;
 }
 
 void TestFormatters::malformedDateAndHourFail()
 {
     QFETCH(QString, text);
     QFETCH(bool, isHour);
-    if (isHour)
+    QFETCH(bool, fullYear);
+    if (fullYear)
+        QVERIFY_THROWS_EXCEPTION(std::out_of_range, StringFormater::toFullDate(text));
+    else if (isHour)
         QVERIFY_THROWS_EXCEPTION(std::out_of_range, StringFormater::toHour(text));
     else
         QVERIFY_THROWS_EXCEPTION(std::out_of_range, StringFormater::toDate(text));

@@ -528,6 +528,11 @@ private Q_SLOTS:
                            QStringLiteral("Inserido em=18/12/2026 21:40"), QStringLiteral("Impressão=[Impresso]"),
                            QStringLiteral("Transferência=1.0 UN vindos do orçamento 55")}
             << 1 << QStringLiteral("bem passada");
+        QTest::newRow("unreadable date and time shown as they came")
+            << Json{{"funcionarioId", nullptr}, {"data", "18/12/2026"}, {"hora", "2140"}} << Json::array() << false
+            << QStringList{QStringLiteral("Quantidade=1.0 UN"), unit, total, QStringLiteral("Inserido por=- · N/A"),
+                           QStringLiteral("Inserido em=18/12/2026 2140"), QStringLiteral("Impressão=[Não impresso]")}
+            << 0 << QString();
         QTest::newRow("cancelled by the manager")
             << Json{{"funcionarioId", 7}, {"cancelado", true}, {"funcionarioCancelamentoId", 8}} << Json::array()
             << false
