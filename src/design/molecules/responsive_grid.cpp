@@ -47,8 +47,10 @@ ResponsiveGrid::ResponsiveGrid(Options options, QWidget *parent)
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setWidgetResizable(false);
     viewport()->setAutoFillBackground(false);
-    m_canvas->setAutoFillBackground(false);
     setWidget(m_canvas);
+    // setWidget turns the filling on; the grid shows what lies behind it, as on a page, so in
+    // a dialog or panel it does not paint the window's colour behind its tiles.
+    m_canvas->setAutoFillBackground(false);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
 }
 

@@ -155,6 +155,37 @@ private Q_SLOTS:
         QCOMPARE(few.tile(1)->geometry(), QRect(12 + 238 + 8, 12, 238, 64));
     }
 
+    // The grid is see-through: between and around its tiles shows what lies behind it.
+    void gridShowsWhatIsBehind()
+    {
+        QWidget backdrop;
+        backdrop.setAutoFillBackground(true);
+        QPalette palette = backdrop.palette();
+        palette.setColor(QPalette::Window, QColor(0xFF, 0x00, 0x00));
+        backdrop.setPalette(palette);
+        auto *column = new QVBoxLayout(&backdrop);
+        column->setContentsMargins(0, 0, 0, 0);
+        ResponsiveGrid::Options options;
+        options.itemCount = 2;
+        options.itemBuilder = [](int index) { return new QLabel(QString::number(index)); };
+        options.minTileWidth = 100;
+        options.tileHeight = 40;
+        options.maxColumns = 2;
+        options.insets = QMarginsF(12, 12, 12, 12);
+        auto *grid = new ResponsiveGrid(options);
+        // Whatever the window's colour, the grid must not paint it.
+        QPalette gridPalette = grid->palette();
+        gridPalette.setColor(QPalette::Window, QColor(0x00, 0x00, 0xFF));
+        grid->setPalette(gridPalette);
+        column->addWidget(grid);
+        backdrop.resize(400, 300);
+        backdrop.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&backdrop));
+        const QImage shot = backdrop.grab().toImage();
+        QCOMPARE(shot.pixelColor(5, 5), QColor(0xFF, 0x00, 0x00));
+        QCOMPARE(shot.pixelColor(200, 250), QColor(0xFF, 0x00, 0x00));
+    }
+
     void searchFieldClearGivesFocusBack()
     {
         QWidget window;

@@ -219,7 +219,6 @@ QWidget *HistoryDialog::buildGrid(const std::vector<TableModel> &handles)
     auto *view = new ResponsiveGrid(grid);
     view->setObjectName(QStringLiteral("historyGrid"));
     view->setFrameShape(QFrame::NoFrame);
-    view->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
     return view;
 }
 
@@ -360,9 +359,9 @@ QWidget *HistoryPrints::buildButtons(const std::vector<ConfiguracaoRelatorioItem
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->viewport()->setAutoFillBackground(false);
-    scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
-    list->setAutoFillBackground(false);
     scroll->setWidget(list);
+    // setWidget turns the filling on: the buttons stand on the panel's colour.
+    list->setAutoFillBackground(false);
     column->addWidget(scroll, 1);
     return panel;
 }

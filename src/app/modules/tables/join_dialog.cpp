@@ -587,7 +587,6 @@ QWidget *JoinDialog::buildGrid(const std::vector<TableModel> &models, bool origi
     auto *view = new ResponsiveGrid(grid);
     view->setObjectName(origins ? QStringLiteral("joinOriginTiles") : QStringLiteral("joinDestinationTiles"));
     view->setFrameShape(QFrame::NoFrame);
-    view->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
     return view;
 }
 
