@@ -14,6 +14,9 @@ struct Cidade {
     X(codigoGeral, QString, "codigoGeral")
     VORDA_CIDADE_FIELDS(VORDA_RECORD_FIELD)
     VORDA_RECORD_JSON(Cidade)
+
+    // Field by field: a city list tells its entries apart this way.
+    bool operator==(const Cidade &) const = default;
 };
 
 } // namespace vorda

@@ -187,6 +187,8 @@ void registerPeopleRoutes(FakeBackOffice &office);
 void registerClosingRoutes(FakeBackOffice &office);
 // Parts of split table bills (fake_checkout_routes.cpp).
 void registerCheckoutRoutes(FakeBackOffice &office);
+// Customers' cities (fake_customer_routes.cpp).
+void registerCustomerRoutes(FakeBackOffice &office);
 
 void registerDefaultRoutes(FakeBackOffice &office)
 {
@@ -203,6 +205,7 @@ void registerDefaultRoutes(FakeBackOffice &office)
     registerPeopleRoutes(office);
     registerClosingRoutes(office);
     registerCheckoutRoutes(office);
+    registerCustomerRoutes(office);
 }
 
 } // namespace vorda::fakes

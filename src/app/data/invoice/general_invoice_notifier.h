@@ -1,8 +1,10 @@
 #pragma once
 
 #include "app/data/tables/table_model.h"
+#include "records/json_record.h"
 #include "records/pessoa.h"
 
+#include <QCoroTask>
 #include <QObject>
 #include <QString>
 
@@ -29,10 +31,25 @@ public:
     void updateCachedObs(std::optional<QString> text);
     void clearState();
 
+    // The two below put a customer into the sale on the screen and notify once. A current
+    // table without a sale first has its sale read (it stays without one when none is
+    // found); without a current table nothing is read. The read's result replaces whatever
+    // another flow set meanwhile.
+    //
+    // A chosen person: its id and name.
+    QCoro::Task<void> updateTableCustomer(Pessoa person);
+    // A typed-in customer: the name and phone, and from `data` (keys "bairro", "cidadeId" or
+    // else the "cidade" object's id, "logradouro", "numero", "uf") the delivery fields; an
+    // absent value keeps the sale's own.
+    QCoro::Task<void> updateTableCustomerName(QString name, std::optional<QString> phone,
+                                              std::optional<records::Json> data = std::nullopt);
+
 Q_SIGNALS:
     void changed();
 
 private:
+    QCoro::Task<void> readMissingSale();
+
     std::optional<TableModel> m_table;
     std::optional<Pessoa> m_cachedCustomer;
     std::optional<bool> m_cachedNoRegistredCustomer;

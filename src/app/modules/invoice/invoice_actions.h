@@ -77,6 +77,9 @@ public:
 
     // Chooses or edits the sale's customer (or the one cached for a sale not opened yet).
     static QCoro::Task<void> onSelectCustomer(TableModel table);
+    // The dialog "Dados do cliente" of an unregistered customer, prefilled from the sale;
+    // its result map, or none when it was closed without confirming.
+    static QCoro::Task<std::optional<records::Json>> _customerInfoDialog(std::optional<Orcamento> sale);
 };
 
 // What a product pick carries: a tapped or selected product, or a typed code (the search
