@@ -1,18 +1,121 @@
 #include "app/modules/invoice/invoice_actions.h"
 
+#include "app/core/access/text_failure.h"
+#include "app/core/store/keys.h"
+#include "app/core/store/memory1.h"
+#include "app/core/values/order_types.h"
+#include "app/data/access/access_repository.h"
+#include "app/data/invoice/general_invoice_notifier.h"
+#include "app/data/products/local_product_list_notifier.h"
+#include "app/modules/invoice/components/open_invoices_selection.h"
+#include "app/modules/invoice/invoice_page.h"
+#include "app/shared/dialogs/confirmation_dialog.h"
+#include "app/shared/dialogs/notices.h"
+
+#include <QPointer>
+
 namespace vorda {
 
-// Placeholder until the flow is built: the sale screen already binds its keys and
-// buttons to these entry points.
+namespace {
 
-QCoro::Task<void> InvoiceController::onOpenInvoices(QWidget *, std::optional<TableModel>)
+constexpr QRgb kParkAmber = 0xFFD97706;
+constexpr QRgb kResumeCyan = 0xFF0891B2;
+const AppIcon kParkingIcon{QStringLiteral("local_parking")};
+
+QCoro::Task<void> warn(QString title)
 {
-    co_return;
+    co_await kDefaultSnackBar(NoticeKind::warning, std::move(title));
 }
+
+QCoro::Task<bool> confirmParking()
+{
+    ConfirmationDialogOptions<bool> options;
+    options.icon = kParkingIcon;
+    options.accentColor = QColor::fromRgba(kParkAmber);
+    options.confirmText = QStringLiteral("Estacionar");
+    options.widthRatio = 2.0 / 3.0;
+    options.maxWidth = 520;
+    options.message = QStringLiteral("O balcão poderá ser recuperado no botão \"Estacionados\".");
+    options.onConfirm = [] { return ConfirmAnswer<bool>(true); };
+    const std::optional<bool> answer =
+        co_await kShowConfirmationDialogWithReturn<bool>(QStringLiteral("Estacionar balcão?"), std::move(options));
+    co_return answer.value_or(false);
+}
+
+// Lets go of the counter sale: it stays open on the back office, and the screen starts
+// an empty counter whose next sent item opens a new sale.
+QCoro::Task<void> park(bool, RunContext)
+{
+    if (!co_await confirmParking())
+        co_return;
+    co_await Memory1::remove(Keys::currentFastCashId);
+    generalInvoiceNotifier().clearState();
+    generalInvoiceNotifier().updateTable(TableModel(std::nullopt, TableStatus::open, 0, kOrderTypeFastCash, 0.0));
+}
+
+QCoro::Task<std::optional<Orcamento>> chooseParkedSale()
+{
+    ConfirmationDialogOptions<Orcamento> options;
+    options.subtitle = QStringLiteral("Selecione um balcão para continuar o atendimento");
+    options.icon = kParkingIcon;
+    options.accentColor = QColor::fromRgba(kResumeCyan);
+    options.contentWidget = []() -> QWidget * { return new OpenInvoicesSelection; };
+    options.expandContentWidget = true;
+    options.widthRatio = 0.125;
+    options.heightRatio = 0.125;
+    options.hasCancelAction = false;
+    options.hasConfirmAction = false;
+    co_return co_await kShowConfirmationDialogWithReturn<Orcamento>(QStringLiteral("Balcões estacionados"),
+                                                                    std::move(options));
+}
+
+QCoro::Task<void> resume(Orcamento chosen, TableModel counter, QPointer<QWidget> context)
+{
+    if (OpenInvoicesSelection::isBilled(chosen) || !chosen.id)
+        throw TextFailure(QStringLiteral("show-Selecione um balcão em aberto para retomar."));
+    if (!localProducts().items().empty())
+        throw TextFailure(QStringLiteral("show-Envie os itens pendentes antes de retomar outro balcão."));
+    co_await Memory1::write(Keys::currentFastCashId, records::Json(*chosen.id));
+    if (context)
+        co_await onStartTable(std::move(counter), context);
+}
+
+} // namespace
 
 QCoro::Task<void> InvoiceController::onOpenWaitInvoice()
 {
-    co_return;
+    const std::optional<TableModel> table = generalInvoiceNotifier().table();
+    if (!table || table->invoiceType() != kOrderTypeFastCash || !table->invoice() || !table->invoice()->id)
+        co_return;
+    if (OpenInvoicesSelection::isBilled(*table->invoice())) {
+        co_await warn(QStringLiteral("Venda já faturada"));
+        co_return;
+    }
+    if (!localProducts().items().empty()) {
+        co_await warn(QStringLiteral("Envie os itens antes de estacionar"));
+        co_return;
+    }
+    const QString reason = QStringLiteral("Estacionar balcão ") + QString::number(*table->invoice()->id);
+    co_await _guardedAction([reason] {
+        return AccessRepository::permissionWrapper(&park, reason, QStringLiteral("ESTACIONARVENDAPDV"));
+    });
+}
+
+QCoro::Task<void> InvoiceController::onOpenInvoices(QWidget *context, std::optional<TableModel> table)
+{
+    QPointer<QWidget> screen(context);
+    const std::optional<Orcamento> chosen = co_await chooseParkedSale();
+    if (!chosen || !table)
+        co_return;
+    const Orcamento sale = *chosen;
+    const TableModel counter = *table;
+    const QString reason = QStringLiteral("Retomar balcão ") + QString::number(sale.id.value_or(0));
+    co_await _guardedAction([sale, counter, screen, reason] {
+        std::function<QCoro::Task<void>(bool, RunContext)> action = [sale, counter, screen](bool, RunContext) {
+            return resume(sale, counter, screen);
+        };
+        return AccessRepository::permissionWrapper(std::move(action), reason, QStringLiteral("RETOMARVENDAPDV"));
+    });
 }
 
 } // namespace vorda
