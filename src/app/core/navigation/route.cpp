@@ -81,6 +81,24 @@ Route *Route::of(const QWidget *widget)
     return nullptr;
 }
 
+bool Route::popCurrent(const QWidget *content, std::any result)
+{
+    Route *own = of(content);
+    if (!own || !own->isCurrent())
+        return false;
+    own->navigator()->popRoute(own, std::move(result));
+    return true;
+}
+
+bool Route::bindEscapeOnce(KeyMap::Action leave)
+{
+    if (m_escapeBound)
+        return false;
+    m_escapeBound = true;
+    m_keys.bind(Qt::Key_Escape, std::move(leave), {.repeats = false, .yieldToFocusedInput = false});
+    return true;
+}
+
 QWidget *Route::createContent()
 {
     return m_builder ? m_builder() : nullptr;

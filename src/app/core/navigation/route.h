@@ -97,6 +97,14 @@ public:
     // The route whose layer holds the widget, or null.
     static Route *of(const QWidget *widget);
 
+    // A dialog's content leaving with its answer: pops the route holding the content with
+    // the result when that route is on top; false (nothing popped) when it is not pushed,
+    // already gone, or covered by another route.
+    static bool popCurrent(const QWidget *content, std::any result = {});
+    // Binds Esc to leave, key-down only and taken from focused fields too, the first time
+    // a dialog asks on this route; false when it was bound already (a content shown again).
+    bool bindEscapeOnce(KeyMap::Action leave);
+
 Q_SIGNALS:
     // The route left the stack (popped or removed); its result is settled.
     void removed();
@@ -122,6 +130,7 @@ private:
     Positioner m_positioner;
     KeyMap m_keys;
     std::function<bool()> m_popGuard;
+    bool m_escapeBound = false;
     QPointer<QWidget> m_initialFocus;
     // Set by the navigator while the route is on its stack.
     QPointer<RouteLayer> m_layer;

@@ -789,9 +789,7 @@ QCoro::Task<void> JoinDialog::confirm()
 
 void JoinDialog::cancel()
 {
-    Route *own = Route::of(this);
-    if (own && own->navigator() && own->isCurrent())
-        own->navigator()->popRoute(own, {});
+    Route::popCurrent(this);
 }
 
 // ---------------------------------------------------------------------------------------

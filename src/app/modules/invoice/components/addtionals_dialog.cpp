@@ -262,16 +262,12 @@ Route *AddtionalsDialogContent::route() const
 
 void AddtionalsDialogContent::confirm()
 {
-    Route *own = route();
-    if (own && own->isCurrent())
-        own->navigator()->popRoute(own, std::any(chosen()));
+    Route::popCurrent(this, std::any(chosen()));
 }
 
 void AddtionalsDialogContent::leave()
 {
-    Route *own = route();
-    if (own && own->isCurrent())
-        own->navigator()->popRoute(own, {});
+    Route::popCurrent(this);
 }
 
 void AddtionalsDialogContent::showEvent(QShowEvent *event)
@@ -294,14 +290,12 @@ void AddtionalsDialogContent::bindKeys(bool listKeys)
     Route *own = route();
     if (!own)
         return;
-    if (m_boundRoute != own) {
-        m_boundRoute = own;
+    if (own->bindEscapeOnce([this] { leave(); })) {
         m_listKeysBound.reset();
         // Key-down only: a held key does nothing. The search field's own use of these
         // keys gives way to the dialog's.
         const KeyMap::Options once{.repeats = false, .yieldToFocusedInput = false};
         KeyMap &keys = own->keys();
-        keys.bind(Qt::Key_Escape, [this] { leave(); }, once);
         keys.bind(Qt::Key_Return, [this] { confirm(); }, once);
         keys.bind(Qt::KeypadModifier | Qt::Key_Enter, [this] { confirm(); }, once);
     }

@@ -122,7 +122,6 @@ private:
     EmptyStateView *m_empty = nullptr;
     AppActionButton *m_leave = nullptr;
     AppActionButton *m_confirm = nullptr;
-    QPointer<Route> m_boundRoute;
     std::optional<bool> m_listKeysBound;
     bool m_shownOnce = false;
 };

@@ -281,16 +281,12 @@ void ItemTransferDialogContent::confirm()
         notice(QStringLiteral("Escolha pelo menos um item"));
         return;
     }
-    Route *own = Route::of(this);
-    if (own && own->isCurrent())
-        own->navigator()->popRoute(own, std::any(std::move(choice)));
+    Route::popCurrent(this, std::any(std::move(choice)));
 }
 
 void ItemTransferDialogContent::cancel()
 {
-    Route *own = Route::of(this);
-    if (own && own->isCurrent())
-        own->navigator()->popRoute(own, {});
+    Route::popCurrent(this);
 }
 
 void ItemTransferDialogContent::showEvent(QShowEvent *event)
@@ -301,12 +297,9 @@ void ItemTransferDialogContent::showEvent(QShowEvent *event)
 
 void ItemTransferDialogContent::bindKeys()
 {
-    Route *own = Route::of(this);
-    if (!own || m_boundRoute == own)
-        return;
-    m_boundRoute = own;
     // Esc leaves from anywhere in the body, the quantity fields included.
-    own->keys().bind(Qt::Key_Escape, [this] { cancel(); }, {.repeats = false, .yieldToFocusedInput = false});
+    if (Route *own = Route::of(this))
+        own->bindEscapeOnce([this] { cancel(); });
 }
 
 QCoro::Task<std::optional<ItemTransferChoice>> showItemTransferDialog(TableModel table,

@@ -17,7 +17,6 @@
 namespace vorda {
 
 class AppActionButton;
-class Route;
 class ThemedText;
 
 // What the transfer dialog closes with: the destination and every listed item in list
@@ -102,7 +101,6 @@ private:
     InvoiceItemQuantityList *m_list = nullptr;
     AppActionButton *m_cancel = nullptr;
     AppActionButton *m_confirm = nullptr;
-    QPointer<Route> m_boundRoute;
 };
 
 // Opens "Transferir itens" for the table's items; the choice, or none when it was left.

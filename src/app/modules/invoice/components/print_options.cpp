@@ -211,16 +211,12 @@ void PrintOptionsContent::choose(int index)
 {
     if (index < 0 || index >= int(m_options.size()))
         return;
-    Route *own = Route::of(this);
-    if (own && own->isCurrent())
-        own->navigator()->popRoute(own, std::any(m_options[std::size_t(index)]));
+    Route::popCurrent(this, std::any(m_options[std::size_t(index)]));
 }
 
 void PrintOptionsContent::close()
 {
-    Route *own = Route::of(this);
-    if (own && own->isCurrent())
-        own->navigator()->popRoute(own, {});
+    Route::popCurrent(this);
 }
 
 void PrintOptionsContent::move(int step)
@@ -259,13 +255,11 @@ void PrintOptionsContent::showEvent(QShowEvent *event)
 void PrintOptionsContent::bindKeys()
 {
     Route *own = Route::of(this);
-    if (!own || m_boundRoute == own)
+    if (!own || !own->bindEscapeOnce([this] { close(); }))
         return;
-    m_boundRoute = own;
     // Key-down only: a held key acts once.
     const KeyMap::Options once{.repeats = false, .yieldToFocusedInput = false};
     KeyMap &keys = own->keys();
-    keys.bind(Qt::Key_Escape, [this] { close(); }, once);
     keys.bind(Qt::Key_Return, [this] { choose(m_selected); }, once);
     keys.bind(Qt::KeypadModifier | Qt::Key_Enter, [this] { choose(m_selected); }, once);
     keys.bind(Qt::Key_Enter, [this] { choose(m_selected); }, once);

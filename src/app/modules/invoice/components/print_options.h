@@ -15,7 +15,6 @@
 namespace vorda {
 
 class AppCard;
-class Route;
 
 // One entry of the dialog "Opções de impressão": a report configured for sales, or one of
 // the fixed entries (ids -1 to -4).
@@ -93,7 +92,6 @@ private:
     int m_selected = 0;
     std::vector<AppCard *> m_cards;
     std::vector<QString> m_badges;
-    QPointer<Route> m_boundRoute;
     bool m_shownOnce = false;
 };
 

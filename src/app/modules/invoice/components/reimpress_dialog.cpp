@@ -136,16 +136,12 @@ void ReimpressDialogContent::confirm()
         const auto found = m_quantities.find(index);
         choice.emplace_back(m_items[std::size_t(index)], found == m_quantities.end() ? 0.0 : found->second);
     }
-    Route *own = Route::of(this);
-    if (own && own->isCurrent())
-        own->navigator()->popRoute(own, std::any(std::move(choice)));
+    Route::popCurrent(this, std::any(std::move(choice)));
 }
 
 void ReimpressDialogContent::cancel()
 {
-    Route *own = Route::of(this);
-    if (own && own->isCurrent())
-        own->navigator()->popRoute(own, {});
+    Route::popCurrent(this);
 }
 
 void ReimpressDialogContent::showEvent(QShowEvent *event)
@@ -156,12 +152,9 @@ void ReimpressDialogContent::showEvent(QShowEvent *event)
 
 void ReimpressDialogContent::bindKeys()
 {
-    Route *own = Route::of(this);
-    if (!own || m_boundRoute == own)
-        return;
-    m_boundRoute = own;
     // Esc leaves from anywhere in the body, the quantity fields included.
-    own->keys().bind(Qt::Key_Escape, [this] { cancel(); }, {.repeats = false, .yieldToFocusedInput = false});
+    if (Route *own = Route::of(this))
+        own->bindEscapeOnce([this] { cancel(); });
 }
 
 QCoro::Task<std::optional<ReprintChoice>> showReimpressDialog(TableModel table)

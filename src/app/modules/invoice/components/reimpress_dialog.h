@@ -15,7 +15,6 @@ namespace vorda {
 
 class AppActionButton;
 class AppAsyncBuilderBase;
-class Route;
 
 // The body of "Reimprimir produção": the sale's items that are not cancelled, read once,
 // each with its quantity chooser, and the buttons "Cancelar" and "Reimprimir". Closes its
@@ -54,7 +53,6 @@ private:
     QPointer<InvoiceItemQuantityList> m_list;
     QPointer<AppActionButton> m_cancel;
     QPointer<AppActionButton> m_confirm;
-    QPointer<Route> m_boundRoute;
 };
 
 // The sale's sent items without the cancelled ones (an absent flag counts as not
