@@ -383,8 +383,6 @@ void InvoicePage::setupBindings()
     };
     for (const auto &[action, handler] : actions) {
         const int key = globalNotifier().getKeyboardKey(action);
-        if (key == 0)
-            continue;
         // Enter and the function keys are never typed into the field; the others (a key
         // configured as Space or Delete) still edit the field that has the focus.
         bind(QKeyCombination(Qt::Key(key)), handler, true);

@@ -164,7 +164,6 @@ private:
     std::vector<int> m_origins;
     std::optional<int> m_destination;
     DestinationFilter m_filter;
-    bool m_confirming = false;
 
     AppDialogShell *m_shell = nullptr;
     AppSearchField *m_originField = nullptr;
