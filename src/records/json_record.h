@@ -275,6 +275,35 @@ R readRecord(const Json &json, const char *name, const ReaderTable<R> &table)
 }
 
 } // namespace detail
+
+// Single values read and written outside a record's own reader and writer, with the same
+// rules: a whole number's range, a type error naming the record and key.
+//
+// The value of `record`'s `key` read as T (qint64, double, QString, bool, Json or a
+// record); null is absent.
+template <typename T>
+std::optional<T> readField(const Json &value, const char *record, const char *key)
+{
+    std::optional<T> out;
+    if (!value.is_null())
+        detail::readValue(value, out, record, key);
+    return out;
+}
+
+// The value in its JSON form; absent is null.
+template <typename T>
+Json writeField(const std::optional<T> &value)
+{
+    return detail::writeOptional(value);
+}
+
+// Fails with the RecordTypeError of `record`'s `key` holding `found` where `expected` belongs.
+[[noreturn]] inline void fieldTypeError(const char *record, const char *key, const char *expected,
+                                        const Json &found)
+{
+    detail::typeError(record, key, expected, found);
+}
+
 } // namespace vorda::records
 
 // Declares one field inside a record's struct.

@@ -148,7 +148,7 @@ QCoro::Task<std::vector<PessoaContaCorrentePar>> LoginRepository::getUserAccount
     for (const Json &element : elements) {
         const Json account = element.is_object() ? element.value("contaCorrente", Json()) : Json();
         if (!account.is_object())
-            records::detail::typeError("PessoaContaCorrente", "contaCorrente", "object", account);
+            records::fieldTypeError("PessoaContaCorrente", "contaCorrente", "object", account);
         accounts.emplace_back(PessoaContaCorrente::fromJson(element), ContaCorrente::fromJson(account));
     }
     co_return accounts;

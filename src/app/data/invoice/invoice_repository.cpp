@@ -196,9 +196,9 @@ Json itemBody(const LocalProductItem &pending, qint64 saleId, const Json &employ
     body["data"] = records::toStdString(at.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")));
     body["hora"] = records::toStdString(QStringLiteral("%1:%2").arg(at.time().hour()).arg(at.time().minute()));
     body["orcamentoId"] = saleId;
-    body["descricao"] = records::detail::writeOptional(product.descricao);
-    body["produtoId"] = records::detail::writeOptional(product.id);
-    body["unidadeId"] = records::detail::writeOptional(product.unidadeId);
+    body["descricao"] = records::writeField(product.descricao);
+    body["produtoId"] = records::writeField(product.id);
+    body["unidadeId"] = records::writeField(product.unidadeId);
     body["tipoMovimentacaoId"] = 1;
     const Json price = ProductPricing::itemPricePayload(product);
     for (auto it = price.begin(); it != price.end(); ++it)
@@ -210,7 +210,7 @@ Json itemBody(const LocalProductItem &pending, qint64 saleId, const Json &employ
         Json list = Json::array();
         for (const auto &[additional, quantity] : *pending.additionals) {
             list.push_back(Json{{"orcamentoItemId", saleId},
-                                {"adicionalId", records::detail::writeOptional(additional.id)},
+                                {"adicionalId", records::writeField(additional.id)},
                                 {"quantidade", quantity}});
         }
         body["listaAdicionais"] = std::move(list);
@@ -226,29 +226,29 @@ OrcamentoItemAdicionalExternal OrcamentoItemAdicionalExternal::fromMap(const Jso
 {
     static constexpr const char *kName = "OrcamentoItemAdicionalExternal";
     if (!json.is_object())
-        records::detail::typeError(kName, "", "object", json);
+        records::fieldTypeError(kName, "", "object", json);
     const auto required = [&](const char *key) -> const Json & {
         const auto found = json.find(key);
         if (found == json.end())
-            records::detail::typeError(kName, key, "value", Json(nullptr));
+            records::fieldTypeError(kName, key, "value", Json(nullptr));
         return *found;
     };
     const auto integer = [&](const char *key) {
         const Json &value = required(key);
         if (!value.is_number_integer())
-            records::detail::typeError(kName, key, "integer", value);
+            records::fieldTypeError(kName, key, "integer", value);
         return value.get<qint64>();
     };
     const auto decimal = [&](const char *key) {
         const Json &value = required(key);
         if (!value.is_number())
-            records::detail::typeError(kName, key, "number", value);
+            records::fieldTypeError(kName, key, "number", value);
         return value.get<double>();
     };
     OrcamentoItemAdicionalExternal record;
     const Json &adicional = required("adicional");
     if (!adicional.is_object())
-        records::detail::typeError(kName, "adicional", "object", adicional);
+        records::fieldTypeError(kName, "adicional", "object", adicional);
     record.adicional = Adicional::fromJson(adicional);
     record.orcamentoItemId = integer("orcamentoItemId");
     record.adicionalId = integer("adicionalId");
@@ -365,7 +365,7 @@ QCoro::Task<std::optional<Orcamento>> InvoiceRepository::createInvoice(TableMode
     GeneralInvoiceNotifier &cached = generalInvoiceNotifier();
     const std::optional<Pessoa> customer = cached.cachedCustomer();
     const auto customerField = [&customer](auto member) -> Json {
-        return customer ? records::detail::writeOptional((*customer).*member) : Json(nullptr);
+        return customer ? records::writeField((*customer).*member) : Json(nullptr);
     };
     const QDateTime at = now();
 
@@ -379,7 +379,7 @@ QCoro::Task<std::optional<Orcamento>> InvoiceRepository::createInvoice(TableMode
     body["valorDesconto"] = 0;
     body["valorAcrescimo"] = 0;
     body["valorPago"] = 0;
-    body["movimentoId"] = records::detail::writeOptional(movement->id);
+    body["movimentoId"] = records::writeField(movement->id);
     body["planoPagamentoId"] = 1;
     if (!isCounter(table))
         body["numeroMesa"] = records::toStdString(numeroMesaText(table.number()));
@@ -632,8 +632,8 @@ QCoro::Task<void> InvoiceRepository::rePrintProduction(TableModel table, Reprint
     const qint64 saleId = requireSaleId(table.invoice());
     Json reprint = Json::array();
     for (const auto &[record, quantity] : choice) {
-        reprint.push_back(Json{{"orcamentoItemId", records::detail::writeOptional(record.item.id)},
-                               {"produtoId", records::detail::writeOptional(record.item.produtoId)},
+        reprint.push_back(Json{{"orcamentoItemId", records::writeField(record.item.id)},
+                               {"produtoId", records::writeField(record.item.produtoId)},
                                {"quantidadeInformada", quantity}});
     }
     Json margins = Json::object();
@@ -708,7 +708,7 @@ QCoro::Task<void> InvoiceRepository::transferItem(TableModel origin, int destina
 QCoro::Task<void> InvoiceRepository::updateCustomer(Pessoa person, qint64 saleId, std::optional<RunContext> context)
 {
     Json body = Json::object();
-    body["clienteId"] = records::detail::writeOptional(person.id);
+    body["clienteId"] = records::writeField(person.id);
     body["orcamentoId"] = saleId;
     co_await send(HttpMethod::post, salePath(saleId) + QStringLiteral("/alterarCliente"), std::move(body),
                   std::move(context));
@@ -763,7 +763,7 @@ QCoro::Task<void> InvoiceRepository::updateCustomerName(CustomerData data, std::
     if (const Json *cityId = given("cidadeId")) {
         body["entregaCidadeId"] = *cityId;
     } else if (const Json *city = given("cidade")) {
-        body["entregaCidadeId"] = records::detail::writeOptional(Cidade::fromJson(*city).id);
+        body["entregaCidadeId"] = records::writeField(Cidade::fromJson(*city).id);
     }
     if (const Json *street = given("logradouro"))
         body["entregaLogradouro"] = records::toStdString(valueText(*street));

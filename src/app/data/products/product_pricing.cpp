@@ -107,9 +107,8 @@ Produto ProductPricing::fromJson(const records::Json &json)
         priority && !priority->is_null()) {
         // The record readers' whole-number rule: a fraction is cut toward zero, anything
         // that is no number is a type error naming the key.
-        std::optional<qint64> whole;
-        records::detail::readValue(*priority, whole, "Produto", "prioridadePrecoPromocional");
-        data.prioridadePrecoPromocional = *whole;
+        data.prioridadePrecoPromocional =
+            *records::readField<qint64>(*priority, "Produto", "prioridadePrecoPromocional");
     }
     data.basePrice = product.valorVenda;
     kPriceData.set(product, std::move(data));

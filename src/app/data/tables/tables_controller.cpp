@@ -14,7 +14,7 @@ QCoro::Task<std::vector<TableModel>> TablesController::fetchTables()
         // not a count to guess from.
         std::optional<qint64> whole;
         if (stored.is_number_integer() || stored.is_number_unsigned())
-            records::detail::readValue(stored, whole, "Keys", "totalTables");
+            whole = records::readField<qint64>(stored, "Keys", "totalTables");
         if (!whole || *whole < std::numeric_limits<int>::min() || *whole > std::numeric_limits<int>::max())
             throw records::RecordTypeError("Keys", "totalTables", "integer", stored.type_name());
         count = int(*whole);
