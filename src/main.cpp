@@ -1,5 +1,5 @@
 #include "app/core/navigation/kpages.h"
-#include "app/core/startup/startup.h"
+#include "app/startup/startup.h"
 #include "app/core/utils/launch_task.h"
 #include "app/modules/cashdesk/cash_desk_page.h"
 #include "app/modules/configuration/report_config_loading.h"

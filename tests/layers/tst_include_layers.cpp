@@ -37,7 +37,8 @@ private Q_SLOTS:
         QTest::newRow("record") << "records/pessoa.h" << int(Layer::records);
         QTest::newRow("session") << "app/core/session/vorda_session.cpp" << int(Layer::core);
         QTest::newRow("start-up's helpers") << "app/core/startup/app_binds.cpp" << int(Layer::core);
-        QTest::newRow("start-up sequence") << "app/core/startup/startup.cpp" << int(Layer::compositionRoot);
+        QTest::newRow("start-up sequence") << "app/startup/startup.cpp" << int(Layer::compositionRoot);
+        QTest::newRow("start-up's header") << "app/startup/startup.h" << int(Layer::compositionRoot);
         QTest::newRow("main") << "main.cpp" << int(Layer::compositionRoot);
         QTest::newRow("repository") << "app/data/images/image_repository.h" << int(Layer::data);
         QTest::newRow("atom") << "design/atoms/app_card.h" << int(Layer::design);
@@ -45,6 +46,7 @@ private Q_SLOTS:
         QTest::newRow("screen") << "app/modules/login/login_page.h" << int(Layer::modules);
         QTest::newRow("outside the layers") << "tools/stray.cpp" << -1;
         QTest::newRow("prefix without its slash") << "app/coreish/x.h" << -1;
+        QTest::newRow("root's prefix without its slash") << "app/startupish/x.h" << -1;
     }
     void layerOfPath()
     {
@@ -63,7 +65,7 @@ private Q_SLOTS:
             QStringLiteral("app/core/session/session.cpp:4: includes app/data/cache.h (app/data) from app/core"),
             QStringLiteral("app/core/startup/app_binds.cpp:4: includes app/shared/dialog.h (app/shared) from app/core"),
             QStringLiteral("app/data/cache.h:4: includes design/look.h (design) from app/data"),
-            QStringLiteral("app/modules/page.h:4: includes app/core/startup/startup.h (composition root) "
+            QStringLiteral("app/modules/page.h:4: includes app/startup/startup.h (composition root) "
                            "from app/modules"),
             QStringLiteral("records/record.h:3: includes app/core/base.h (app/core) from records"),
             QStringLiteral("tools/stray.cpp:1: is in no layer"),

@@ -28,8 +28,7 @@ QString layerName(Layer layer)
 
 std::optional<Layer> layerOf(const QString &path)
 {
-    if (path == QLatin1String("main.cpp") || path == QLatin1String("app/core/startup/startup.h")
-        || path == QLatin1String("app/core/startup/startup.cpp"))
+    if (path == QLatin1String("main.cpp") || path.startsWith(QLatin1String("app/startup/")))
         return Layer::compositionRoot;
     static const std::pair<const char *, Layer> prefixes[] = {
         {"records/", Layer::records}, {"app/core/", Layer::core},       {"app/data/", Layer::data},

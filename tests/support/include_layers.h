@@ -13,8 +13,8 @@ enum class Layer { records, core, data, design, shared, modules, compositionRoot
 QString layerName(Layer layer);
 
 // The layer of a path relative to src/: records/, app/core/, app/data/, design/,
-// app/shared/, app/modules/; main.cpp and the start-up sequence
-// (app/core/startup/startup.h and .cpp) are the composition root. None for anything else.
+// app/shared/, app/modules/; main.cpp and the start-up sequence (app/startup/) are the
+// composition root, the top layer. None for anything else.
 std::optional<Layer> layerOf(const QString &path);
 
 // Reads every #include "..." of the .h and .cpp files under the source root and gives one

@@ -4,7 +4,7 @@
 #include "app/core/access/text_failure.h"
 #include "app/core/session/run_context.h"
 #include "app/core/session/vorda_api_interceptor.h"
-#include "app/core/startup/startup.h"
+#include "app/startup/startup.h"
 #include "session_test_fixture.h"
 
 #include <QTcpServer>

@@ -1,2 +1,2 @@
-#include "app/core/startup/startup.h"
+#include "app/startup/startup.h"
 #include "app/modules/page.h"

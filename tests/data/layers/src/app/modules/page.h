@@ -1,4 +1,4 @@
 #pragma once
 
 #include "app/shared/dialog.h"
-#include "app/core/startup/startup.h"
+#include "app/startup/startup.h"

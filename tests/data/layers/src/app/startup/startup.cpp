@@ -1,4 +1,4 @@
-#include "app/core/startup/startup.h"
+#include "app/startup/startup.h"
 
 #include "app/modules/page.h"
 #include "app/shared/dialog.h"

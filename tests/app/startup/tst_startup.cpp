@@ -4,7 +4,7 @@
 #include "app/core/platform/single_instance.h"
 #include "app/core/services/service_registry.h"
 #include "app/core/startup/app_binds.h"
-#include "app/core/startup/startup.h"
+#include "app/startup/startup.h"
 #include "app/core/store/client_memory.h"
 #include "app/core/store/memory1.h"
 #include "app/core/store/store.h"

@@ -1,4 +1,4 @@
-#include "app/core/startup/startup.h"
+#include "app/startup/startup.h"
 
 #include "app/core/navigation/key_dispatcher.h"
 #include "app/core/platform/crash_report.h"
