@@ -11,6 +11,7 @@
 #include "app/data/access/access_repository.h"
 #include "app/data/invoice/general_invoice_notifier.h"
 #include "app/data/invoice/invoice_pricing.h"
+#include "app/data/invoice/invoice_repository_detail.h"
 #include "app/data/invoice/item_promotion.h"
 #include "app/data/products/product_pricing.h"
 #include "app/data/session/session_reset_order.h"
@@ -24,6 +25,7 @@
 namespace vorda {
 
 using records::Json;
+using namespace invoice_detail;
 
 namespace {
 
@@ -49,7 +51,6 @@ const QString kOtherCompany = QStringLiteral("show-A venda não pertence à empr
 const QString kNotEditable = QStringLiteral("show-Esse orçamento não permite edição");
 const QString kSaleNotFound = QStringLiteral("show-Orçamento não encontrado");
 const QString kCancelled = QStringLiteral("ignore-Operação cancelada");
-const QString kFiscalNotDone = QStringLiteral("A emissão fiscal não foi concluída.");
 
 QString queryValue(const QString &value)
 {
@@ -86,34 +87,6 @@ QString settingText(const Json &value)
     return {};
 }
 
-// A margin setting for a print body: as stored, 0 when absent.
-Json marginSetting(const Json &value)
-{
-    return value.is_null() ? Json(0) : value;
-}
-
-// A value of the customer data as text (a text as it is, anything else in its JSON form).
-QString valueText(const Json &value)
-{
-    if (value.is_string())
-        return QString::fromStdString(value.get<std::string>());
-    return QString::fromStdString(value.dump());
-}
-
-// "numero" of a fiscal note as a whole number when its text is one.
-std::optional<qint64> noteNumber(const Json &value)
-{
-    if (value.is_number_integer())
-        return value.get<qint64>();
-    const QString text = value.is_string() ? QString::fromStdString(value.get<std::string>())
-                                           : value.is_null() ? QString() : QString::fromStdString(value.dump());
-    bool ok = false;
-    const qint64 number = text.trimmed().toLongLong(&ok, 10);
-    if (!ok)
-        return std::nullopt;
-    return number;
-}
-
 qint64 requireSaleId(const std::optional<Orcamento> &sale)
 {
     if (!sale || !sale->id)
@@ -143,22 +116,6 @@ QCoro::Task<void> send(HttpMethod method, QString path, std::optional<Json> body
         co_await EndPoint(path).put<Json>(std::move(options));
     else
         co_await EndPoint(path).post<Json>(std::move(options));
-}
-
-// A write whose reply is read, as raw JSON elements.
-QCoro::Task<std::vector<Json>> sendRead(HttpMethod method, QString path, std::optional<Json> body,
-                                        std::optional<RunContext> context)
-{
-    KRequestOptions<Json> options;
-    options.body = std::move(body);
-    options.ignoreResponse = false;
-    options.context = std::move(context);
-    std::optional<std::vector<Json>> reply;
-    if (method == HttpMethod::put)
-        reply = co_await EndPoint(path).put<Json>(std::move(options));
-    else
-        reply = co_await EndPoint(path).post<Json>(std::move(options));
-    co_return reply.value_or(std::vector<Json>{});
 }
 
 QCoro::Task<void> deleteRequest(QString path, RunContext run)
@@ -219,6 +176,54 @@ Json itemBody(const LocalProductItem &pending, qint64 saleId, const Json &employ
 }
 
 } // namespace
+
+namespace invoice_detail {
+
+// A margin setting for a print body: as stored, 0 when absent.
+Json marginSetting(const Json &value)
+{
+    return value.is_null() ? Json(0) : value;
+}
+
+// A value of the customer data as text (a text as it is, anything else in its JSON form).
+QString valueText(const Json &value)
+{
+    if (value.is_string())
+        return QString::fromStdString(value.get<std::string>());
+    return QString::fromStdString(value.dump());
+}
+
+// "numero" of a fiscal note as a whole number when its text is one.
+std::optional<qint64> noteNumber(const Json &value)
+{
+    if (value.is_number_integer())
+        return value.get<qint64>();
+    const QString text = value.is_string() ? QString::fromStdString(value.get<std::string>())
+                                           : value.is_null() ? QString() : QString::fromStdString(value.dump());
+    bool ok = false;
+    const qint64 number = text.trimmed().toLongLong(&ok, 10);
+    if (!ok)
+        return std::nullopt;
+    return number;
+}
+
+// A write whose reply is read, as raw JSON elements.
+QCoro::Task<std::vector<Json>> sendRead(HttpMethod method, QString path, std::optional<Json> body,
+                                        std::optional<RunContext> context)
+{
+    KRequestOptions<Json> options;
+    options.body = std::move(body);
+    options.ignoreResponse = false;
+    options.context = std::move(context);
+    std::optional<std::vector<Json>> reply;
+    if (method == HttpMethod::put)
+        reply = co_await EndPoint(path).put<Json>(std::move(options));
+    else
+        reply = co_await EndPoint(path).post<Json>(std::move(options));
+    co_return reply.value_or(std::vector<Json>{});
+}
+
+} // namespace invoice_detail
 
 // ---- the record of an item's additional ----
 
@@ -771,81 +776,6 @@ QCoro::Task<void> InvoiceRepository::updateCustomerName(CustomerData data, std::
         body["entregaUF"] = records::toStdString(valueText(*uf).toUpper());
     body.erase("id");
     co_await send(HttpMethod::put, salePath(*fresh.id), std::move(body), std::move(context));
-}
-
-QCoro::Task<std::pair<std::optional<QByteArray>, NotaFiscal>> InvoiceRepository::printNfce(
-    NotaFiscal note, std::optional<RunContext> context)
-{
-    if (!note.id)
-        throw FormatError(QStringLiteral("Nota fiscal sem identificador."));
-    Json body = Json::object();
-    body["empresaId"] = co_await Memory1::read(Keys::companyId);
-    body["tipoGeracaoRelatorio"] = 1;
-    body["configuracao"] = Json{{"id", 1}, {"tipoGeracaoRelatorio", 1}};
-    body["impressoraMargemDireita"] = marginSetting(co_await Memory1::read(Keys::impressoraMargemDireita));
-    body["impressoraMargemEsquerda"] = marginSetting(co_await Memory1::read(Keys::impressoraMargemEsquerda));
-    body["impressoraMargemTopo"] = marginSetting(co_await Memory1::read(Keys::impressoraMargemTopo));
-    const QString path =
-        QStringLiteral("/fiscal/notafiscal/") + QString::number(*note.id) + QStringLiteral("/imprimirNFeNFCe");
-    const std::vector<Json> reply = co_await sendRead(HttpMethod::post, path, std::move(body), std::move(context));
-
-    const Json first = reply.empty() ? Json() : reply.front();
-    const Json content = first.is_object() ? first.value("conteudo", Json()) : Json();
-    if (!content.is_string())
-        throw TextFailure(QStringLiteral("show-A nota fiscal veio sem o documento para impressão."));
-    const auto decoded = QByteArray::fromBase64Encoding(QByteArray::fromStdString(content.get<std::string>()),
-                                                        QByteArray::AbortOnBase64DecodingErrors);
-    if (!decoded)
-        throw TextFailure(QStringLiteral("show-O documento da nota fiscal não pôde ser lido."));
-    co_return std::pair<std::optional<QByteArray>, NotaFiscal>(*decoded, note);
-}
-
-namespace {
-
-QCoro::Task<std::optional<NotaFiscal>> authorizeNote(NotaFiscal note, std::optional<RunContext> context)
-{
-    if (!note.id)
-        throw FormatError(QStringLiteral("Nota fiscal sem identificador."));
-    const QString path =
-        QStringLiteral("/fiscal/notafiscal/") + QString::number(*note.id) + QStringLiteral("/autorizar");
-    debugLine(QStringLiteral("[NFCE_DEBUG] authorizeNfce Request: POST ") + path);
-    debugLine(QStringLiteral("[NFCE_DEBUG] authorizeNfce Payload: {}"));
-    const std::vector<Json> reply = co_await sendRead(HttpMethod::post, path, std::nullopt, std::move(context));
-    debugLine(QStringLiteral("[NFCE_DEBUG] authorizeNfce Response: ") + QString::fromStdString(Json(reply).dump()));
-
-    const Json first = !reply.empty() && reply.front().is_object() ? reply.front() : Json::object();
-    const auto either = [&first](const char *key, const char *other) {
-        const Json value = first.value(key, Json());
-        return value.is_null() ? first.value(other, Json()) : value;
-    };
-    const Json success = either("success", "Success");
-    const Json error = either("error", "Error");
-    if (success == false || (!error.is_null() && success != true))
-        throw TextFailure(QStringLiteral("show-") + (error.is_null() ? kFiscalNotDone : valueText(error)));
-    debugLog(QStringLiteral("authorizeNfce"), QString::number(*note.id) + QStringLiteral(" authorized"));
-
-    Json data = either("notaFiscal", "data");
-    if (data.is_null())
-        co_return co_await InvoiceRepository::getNoteByInvoice(note.orcamentoId.value_or(0));
-    if (data.is_object() && data.contains("numero")) {
-        if (const std::optional<qint64> number = noteNumber(data["numero"]))
-            data["numero"] = *number;
-    }
-    co_return NotaFiscal::fromJson(data);
-}
-
-} // namespace
-
-QCoro::Task<std::optional<NotaFiscal>> InvoiceRepository::authorizeNfce(NotaFiscal note,
-                                                                        std::optional<RunContext> context)
-{
-    QString failure;
-    try {
-        co_return co_await authorizeNote(std::move(note), std::move(context));
-    } catch (const ErrorMap &map) {
-        failure = QStringLiteral("show-") + map.messageText();
-    }
-    throw TextFailure(failure);
 }
 
 } // namespace vorda
