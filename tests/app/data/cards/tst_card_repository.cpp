@@ -364,6 +364,8 @@ private Q_SLOTS:
                                                              << head + "&Skip=0&NumeroMesa=3";
         QTest::newRow("typed text is encoded") << Json{{"id", "1&Situacao=1"}} << Json::object()
                                                << head + "&Skip=0&NumeroMesa=1%26Situacao%3D1";
+        QTest::newRow("a blank as +, a + encoded") << Json{{"id", "1 +2"}} << Json::object()
+                                                  << head + "&Skip=0&NumeroMesa=1+%2B2";
     }
     void closedCards()
     {

@@ -353,7 +353,7 @@ private Q_SLOTS:
             "GET /v2/vendas/venda?Top=100&TipoPedido=2&EmpresaId=1&VendedorId=10&DataInicial=2025-03-01&DataFinal=2025-03-02");
         QTest::newRow("open only") << false << QString() << base << QList<qint64>{1};
         QTest::newRow("billed too") << true << QString() << base << QList<qint64>{1, 2};
-        QTest::newRow("encoded filter") << false << "1 2" << base + QStringLiteral("&Id=1%202") << QList<qint64>{};
+        QTest::newRow("encoded filter") << false << "1 2" << base + QStringLiteral("&Id=1+2") << QList<qint64>{};
     }
 
     void openInvoices()

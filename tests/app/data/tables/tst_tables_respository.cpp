@@ -307,6 +307,8 @@ private Q_SLOTS:
                                << Json::object() << head + "&Skip=0&DataInicial=2026-12-01&DataFinal=2026-12-17";
         QTest::newRow("typed number is one value") << Json{{"id", "9&Situacao=1"}} << Json::object()
                                                    << head + "&Skip=0&NumeroMesa=9%26Situacao%3D1";
+        QTest::newRow("a blank as +, a + encoded") << Json{{"id", "9 +1"}} << Json::object()
+                                                  << head + "&Skip=0&NumeroMesa=9+%2B1";
     }
     void closedTables()
     {
