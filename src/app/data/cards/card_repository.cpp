@@ -3,6 +3,7 @@
 #include "app/core/access/end_point.h"
 #include "app/core/access/text_failure.h"
 #include "app/core/http/path_segment.h"
+#include "app/core/http/query_component.h"
 #include "app/core/session/vorda_session.h"
 #include "app/core/store/memory1.h"
 #include "app/core/utils/debug_log.h"
@@ -10,7 +11,6 @@
 #include "app/core/values/formatters.h"
 #include "app/core/values/order_types.h"
 
-#include <QUrl>
 
 #include <algorithm>
 #include <map>
@@ -28,13 +28,6 @@ std::function<QDateTime()> &cardClock()
 QDateTime now()
 {
     return cardClock() ? cardClock()() : QDateTime::currentDateTime();
-}
-
-// Query values are percent-encoded ("+" too), so typed text cannot add query keys;
-// digits and dates come out as they are.
-QString queryValue(const QString &value)
-{
-    return QString::fromLatin1(QUrl::toPercentEncoding(value));
 }
 
 QCoro::Task<std::vector<Orcamento>> readSales(QString path)
@@ -159,7 +152,7 @@ QCoro::Task<std::vector<TableModel>> CardRepository::getOpenCardsWithFixedSize(i
 QCoro::Task<std::vector<TableModel>> CardRepository::findCard(QString number)
 {
     const qint64 companyId = VordaSession::requireCompanyId();
-    const QString path = QStringLiteral("/vendas/venda?NumeroMesa=") + queryValue(number)
+    const QString path = QStringLiteral("/vendas/venda?NumeroMesa=") + encodeQueryComponent(number)
         + QStringLiteral("&Situacao=1&TipoPedido=4&Sort=id:asc&Top=1&EmpresaId=") + QString::number(companyId);
     const std::vector<Orcamento> sales = co_await readSales(path);
     if (sales.empty())
@@ -271,7 +264,7 @@ QCoro::Task<std::vector<TableModel>> CardRepository::getClosedCards(std::optiona
         if (!value)
             continue;
         // "id:asc" goes as written; typed text is encoded so it cannot add query keys.
-        const QString text = key == QLatin1String("Sort") ? *value : queryValue(*value);
+        const QString text = key == QLatin1String("Sort") ? *value : encodeQueryComponent(*value);
         parts << key + QLatin1Char('=') + text;
     }
     const std::vector<Orcamento> sales =

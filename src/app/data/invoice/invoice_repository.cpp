@@ -3,6 +3,7 @@
 #include "app/core/access/end_point.h"
 #include "app/core/access/error_map.h"
 #include "app/core/access/text_failure.h"
+#include "app/core/http/query_component.h"
 #include "app/core/session/vorda_session.h"
 #include "app/core/store/memory1.h"
 #include "app/core/utils/debug_log.h"
@@ -18,7 +19,6 @@
 #include "records/cidade.h"
 
 #include <QHash>
-#include <QUrl>
 
 #include <cmath>
 
@@ -52,11 +52,6 @@ const QString kNotEditable = QStringLiteral("show-Esse orçamento não permite e
 const QString kSaleNotFound = QStringLiteral("show-Orçamento não encontrado");
 const QString kCancelled = QStringLiteral("ignore-Operação cancelada");
 
-QString queryValue(const QString &value)
-{
-    return QString::fromLatin1(QUrl::toPercentEncoding(value));
-}
-
 // A stored setting or reply value as a whole number: an integer, a whole decimal or digits.
 std::optional<qint64> wholeNumber(const Json &value)
 {
@@ -83,7 +78,7 @@ QString settingText(const Json &value)
     if (const std::optional<qint64> number = wholeNumber(value))
         return QString::number(*number);
     if (value.is_string())
-        return queryValue(QString::fromStdString(value.get<std::string>()));
+        return encodeQueryComponent(QString::fromStdString(value.get<std::string>()));
     return {};
 }
 
@@ -471,9 +466,9 @@ QCoro::Task<std::vector<Orcamento>> InvoiceRepository::getOpenInvoices(bool incl
     const std::optional<qint64> seller = wholeNumber(sellerSetting);
     QString path = QStringLiteral("/v2/vendas/venda?Top=100&TipoPedido=2&EmpresaId=") + QString::number(companyId)
         + QStringLiteral("&VendedorId=") + settingText(sellerSetting) + QStringLiteral("&DataInicial=")
-        + queryValue(firstDay) + QStringLiteral("&DataFinal=") + queryValue(lastDay);
+        + encodeQueryComponent(firstDay) + QStringLiteral("&DataFinal=") + encodeQueryComponent(lastDay);
     if (idFilter && !idFilter->isEmpty())
-        path += QStringLiteral("&Id=") + queryValue(*idFilter);
+        path += QStringLiteral("&Id=") + encodeQueryComponent(*idFilter);
 
     std::vector<Orcamento> sales = co_await readSales(path);
     std::erase_if(sales, [&](const Orcamento &sale) {

@@ -2,6 +2,7 @@
 
 #include "app/core/access/end_point.h"
 #include "app/core/access/text_failure.h"
+#include "app/core/http/query_component.h"
 #include "app/core/session/vorda_session.h"
 #include "app/core/store/memory1.h"
 #include "app/core/utils/debug_log.h"
@@ -12,19 +13,12 @@
 #include "app/data/invoice/invoice_repository.h"
 
 #include <QSet>
-#include <QUrl>
 
 #include <map>
 
 namespace vorda {
 
 namespace {
-
-// Query values are percent-encoded here; digits and dates come out as they are.
-QString queryValue(const QString &value)
-{
-    return QString::fromLatin1(QUrl::toPercentEncoding(value));
-}
 
 KRequestOptions<Orcamento> saleReader()
 {
@@ -150,7 +144,7 @@ QCoro::Task<std::vector<TableModel>> TablesRespository::getCurrentTables(int cou
 QCoro::Task<TableModel> TablesRespository::findTable(QString number)
 {
     const qint64 companyId = VordaSession::requireCompanyId();
-    const QString path = QStringLiteral("/vendas/venda?NumeroMesa=") + queryValue(number)
+    const QString path = QStringLiteral("/vendas/venda?NumeroMesa=") + encodeQueryComponent(number)
         + QStringLiteral("&Situacao=1&TipoPedido=5&EmpresaId=") + QString::number(companyId);
     const std::vector<Orcamento> sales = co_await readSales(path);
     const int tableNumber = tableNumberOf(number).value_or(0);
@@ -233,7 +227,7 @@ QCoro::Task<std::vector<TableModel>> TablesRespository::getClosedTables(HistoryF
         if (!value)
             continue;
         // "id:asc" goes as written; typed text is encoded so it cannot add query keys.
-        const QString text = key == QLatin1String("Sort") ? *value : queryValue(*value);
+        const QString text = key == QLatin1String("Sort") ? *value : encodeQueryComponent(*value);
         path += QLatin1Char('&') + key + QLatin1Char('=') + text;
     }
 
