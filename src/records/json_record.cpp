@@ -44,6 +44,33 @@ std::string toStdString(const QString &text)
     return text.toStdString();
 }
 
+std::optional<qint64> wholeNumber(const Json &value)
+{
+    if (value.is_number_unsigned()) {
+        const std::uint64_t number = value.get<std::uint64_t>();
+        if (number <= static_cast<std::uint64_t>(std::numeric_limits<qint64>::max()))
+            return static_cast<qint64>(number);
+        return std::nullopt;
+    }
+    if (value.is_number_integer())
+        return value.get<qint64>();
+    if (value.is_number_float()) {
+        const double number = value.get<double>();
+        // 2^63 is the first value past the top of the range.
+        if (std::isfinite(number) && std::trunc(number) == number && number >= -9223372036854775808.0
+            && number < 9223372036854775808.0)
+            return static_cast<qint64>(number);
+        return std::nullopt;
+    }
+    if (value.is_string()) {
+        bool ok = false;
+        const qint64 number = toQString(value.get_ref<const std::string &>()).trimmed().toLongLong(&ok, 10);
+        if (ok)
+            return number;
+    }
+    return std::nullopt;
+}
+
 namespace detail {
 
 void typeError(const char *record, const char *key, const char *expected, const Json &found)

@@ -297,6 +297,10 @@ Json writeField(const std::optional<T> &value)
     return detail::writeOptional(value);
 }
 
+// A stored setting or reply value as a whole number: an integer in the 64-bit range, a
+// decimal without fraction, or a text of one (blanks around it allowed); absent otherwise.
+std::optional<qint64> wholeNumber(const Json &value);
+
 // Fails with the RecordTypeError of `record`'s `key` holding `found` where `expected` belongs.
 [[noreturn]] inline void fieldTypeError(const char *record, const char *key, const char *expected,
                                         const Json &found)

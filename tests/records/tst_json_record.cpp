@@ -166,6 +166,50 @@ private Q_SLOTS:
             QVERIFY2(QString::fromUtf8(e.what()).contains(named), e.what());
         }
     }
+
+    // Single values outside a record follow the records' rules and name the key.
+    void singleValues()
+    {
+        QCOMPARE(vorda::records::readField<qint64>(Json(7.9), "Keys", "total"), std::optional<qint64>(7));
+        QVERIFY(!vorda::records::readField<qint64>(Json(), "Keys", "total"));
+        QCOMPARE(vorda::records::writeField(std::optional<QString>(QStringLiteral("Pão"))), Json("Pão"));
+        QCOMPARE(vorda::records::writeField(std::optional<qint64>()), Json(nullptr));
+        try {
+            vorda::records::readField<qint64>(Json("7"), "Keys", "total");
+            QFAIL("read");
+        } catch (const RecordTypeError &e) {
+            QCOMPARE(QString::fromStdString(e.key()), QStringLiteral("total"));
+            QCOMPARE(QString::fromStdString(e.record()), QStringLiteral("Keys"));
+        }
+    }
+
+    void wholeNumbers_data()
+    {
+        QTest::addColumn<Json>("value");
+        QTest::addColumn<std::optional<qint64>>("expected");
+        const std::optional<qint64> none;
+        QTest::newRow("integer") << Json(12) << std::optional<qint64>(12);
+        QTest::newRow("negative") << Json(-5) << std::optional<qint64>(-5);
+        QTest::newRow("whole decimal") << Json(10.0) << std::optional<qint64>(10);
+        QTest::newRow("fraction") << Json(10.5) << none;
+        QTest::newRow("text") << Json("42") << std::optional<qint64>(42);
+        QTest::newRow("text with blanks") << Json(" 42 ") << std::optional<qint64>(42);
+        QTest::newRow("text with a fraction") << Json("4.2") << none;
+        QTest::newRow("letters") << Json("abc") << none;
+        QTest::newRow("absent") << Json() << none;
+        QTest::newRow("boolean") << Json(true) << none;
+        QTest::newRow("unsigned past the range") << Json(std::uint64_t(9223372036854775808ULL)) << none;
+        QTest::newRow("largest") << Json::parse("9223372036854775807")
+                                 << std::optional<qint64>(std::numeric_limits<qint64>::max());
+        QTest::newRow("decimal past the range") << Json(1.0e19) << none;
+        QTest::newRow("not finite") << Json(std::numeric_limits<double>::infinity()) << none;
+    }
+    void wholeNumbers()
+    {
+        QFETCH(Json, value);
+        QFETCH(std::optional<qint64>, expected);
+        QCOMPARE(vorda::records::wholeNumber(value), expected);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestJsonRecord)

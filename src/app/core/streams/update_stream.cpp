@@ -9,28 +9,6 @@
 
 namespace vorda {
 
-namespace {
-
-std::optional<qint64> wholeNumber(const records::Json &value)
-{
-    if (value.is_number_unsigned()) {
-        const auto number = value.get<std::uint64_t>();
-        return number <= std::uint64_t(LLONG_MAX) ? std::optional<qint64>(qint64(number))
-                                                  : std::nullopt;
-    }
-    if (value.is_number_integer())
-        return value.get<qint64>();
-    if (value.is_string()) {
-        bool ok = false;
-        const qint64 number = QString::fromStdString(value.get<std::string>()).trimmed().toLongLong(&ok);
-        if (ok)
-            return number;
-    }
-    return std::nullopt;
-}
-
-} // namespace
-
 UpdateStream::UpdateStream(DelayReader reader, std::chrono::milliseconds second, QObject *parent)
     : QObject(parent)
     , m_reader(std::move(reader))
@@ -53,7 +31,7 @@ UpdateStream::UpdateStream(DelayReader reader, std::chrono::milliseconds second,
 
 int UpdateStream::parseDelay(const records::Json &value)
 {
-    const std::optional<qint64> number = wholeNumber(value);
+    const std::optional<qint64> number = records::wholeNumber(value);
     if (!number || *number < 1)
         return kDefaultDelay;
     // QTimer counts milliseconds in an int; a longer delay is as good as never.

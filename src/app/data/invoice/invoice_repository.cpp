@@ -25,6 +25,7 @@
 namespace vorda {
 
 using records::Json;
+using records::wholeNumber;
 using namespace invoice_detail;
 
 namespace {
@@ -51,26 +52,6 @@ const QString kOtherCompany = QStringLiteral("show-A venda não pertence à empr
 const QString kNotEditable = QStringLiteral("show-Esse orçamento não permite edição");
 const QString kSaleNotFound = QStringLiteral("show-Orçamento não encontrado");
 const QString kCancelled = QStringLiteral("ignore-Operação cancelada");
-
-// A stored setting or reply value as a whole number: an integer, a whole decimal or digits.
-std::optional<qint64> wholeNumber(const Json &value)
-{
-    if (value.is_number_integer())
-        return value.get<qint64>();
-    if (value.is_number_float()) {
-        const double number = value.get<double>();
-        if (std::isfinite(number) && std::trunc(number) == number && std::abs(number) < 9.0e18)
-            return qint64(number);
-        return std::nullopt;
-    }
-    if (value.is_string()) {
-        bool ok = false;
-        const qint64 number = QString::fromStdString(value.get<std::string>()).toLongLong(&ok, 10);
-        if (ok)
-            return number;
-    }
-    return std::nullopt;
-}
 
 // A setting that goes into a query: its number, or its text encoded; absent is empty.
 QString settingText(const Json &value)
