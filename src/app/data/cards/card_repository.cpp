@@ -30,7 +30,8 @@ QDateTime now()
     return cardClock() ? cardClock()() : QDateTime::currentDateTime();
 }
 
-QCoro::Task<std::vector<Orcamento>> readSales(QString path)
+// Sales read as plain records (Orcamento::fromJson): the tiles need no price data.
+QCoro::Task<std::vector<Orcamento>> readPlainSales(QString path)
 {
     KRequestOptions<Orcamento> options;
     options.fromJson = &Orcamento::fromJson;
@@ -102,7 +103,7 @@ void CardRepository::setClock(std::function<QDateTime()> clock)
 QCoro::Task<std::vector<TableModel>> CardRepository::getOpenCards(int limit)
 {
     const qint64 companyId = VordaSession::requireCompanyId();
-    const std::vector<Orcamento> sales = co_await readSales(openCardsPath(limit, companyId));
+    const std::vector<Orcamento> sales = co_await readPlainSales(openCardsPath(limit, companyId));
     std::vector<TableModel> cards;
     cards.reserve(sales.size());
     for (const Orcamento &sale : sales)
@@ -154,7 +155,7 @@ QCoro::Task<std::vector<TableModel>> CardRepository::findCard(QString number)
     const qint64 companyId = VordaSession::requireCompanyId();
     const QString path = QStringLiteral("/vendas/venda?NumeroMesa=") + encodeQueryComponent(number)
         + QStringLiteral("&Situacao=1&TipoPedido=4&Sort=id:asc&Top=1&EmpresaId=") + QString::number(companyId);
-    const std::vector<Orcamento> sales = co_await readSales(path);
+    const std::vector<Orcamento> sales = co_await readPlainSales(path);
     if (sales.empty())
         co_return std::vector<TableModel>{};
     const Orcamento &sale = sales.front();
@@ -268,7 +269,7 @@ QCoro::Task<std::vector<TableModel>> CardRepository::getClosedCards(std::optiona
         parts << key + QLatin1Char('=') + text;
     }
     const std::vector<Orcamento> sales =
-        co_await readSales(QStringLiteral("/v2/vendas/venda?") + parts.join(QLatin1Char('&')));
+        co_await readPlainSales(QStringLiteral("/v2/vendas/venda?") + parts.join(QLatin1Char('&')));
 
     std::vector<TableModel> cards;
     cards.reserve(sales.size());

@@ -75,7 +75,9 @@ QString salePath(qint64 saleId)
     return QStringLiteral("/vendas/venda/") + QString::number(saleId);
 }
 
-QCoro::Task<std::vector<Orcamento>> readSales(QString path)
+// Sales read through the price engine (InvoicePricing::fromJson), which keeps the price
+// data the sale screen works with.
+QCoro::Task<std::vector<Orcamento>> readPricedSales(QString path)
 {
     KRequestOptions<Orcamento> options;
     options.fromJson = &InvoicePricing::fromJson;
@@ -325,7 +327,7 @@ QCoro::Task<std::optional<Orcamento>> InvoiceRepository::getInvoiceByTable(Table
     if (displayClosed && saleId && !idSent)
         path += QStringLiteral("&id=") + QString::number(*saleId);
 
-    const std::vector<Orcamento> sales = co_await readSales(path);
+    const std::vector<Orcamento> sales = co_await readPricedSales(path);
     if (!sales.empty())
         co_return sales.front();
     // The counter found by a stored id is not opened again; nor is a place numbered 0.
@@ -430,7 +432,7 @@ QCoro::Task<std::optional<Movimento>> InvoiceRepository::getUserMoviment()
 QCoro::Task<std::optional<Orcamento>> InvoiceRepository::getInvoiceById(qint64 saleId)
 {
     const qint64 companyId = VordaSession::requireCompanyId();
-    const std::vector<Orcamento> sales = co_await readSales(salePath(saleId));
+    const std::vector<Orcamento> sales = co_await readPricedSales(salePath(saleId));
     if (sales.empty())
         co_return std::nullopt;
     if (sales.front().empresaId != companyId)
@@ -451,7 +453,7 @@ QCoro::Task<std::vector<Orcamento>> InvoiceRepository::getOpenInvoices(bool incl
     if (idFilter && !idFilter->isEmpty())
         path += QStringLiteral("&Id=") + encodeQueryComponent(*idFilter);
 
-    std::vector<Orcamento> sales = co_await readSales(path);
+    std::vector<Orcamento> sales = co_await readPricedSales(path);
     std::erase_if(sales, [&](const Orcamento &sale) {
         const bool mine = sale.empresaId == companyId && seller && sale.vendedorId == *seller
             && sale.tipoPedido == kOrderTypeFastCash && !sale.cancelado.value_or(false);

@@ -27,7 +27,8 @@ KRequestOptions<Orcamento> saleReader()
     return options;
 }
 
-QCoro::Task<std::vector<Orcamento>> readSales(QString path)
+// Sales read as plain records (Orcamento::fromJson): the tiles need no price data.
+QCoro::Task<std::vector<Orcamento>> readPlainSales(QString path)
 {
     KRequestOptions<Orcamento> options = saleReader();
     co_return co_await EndPoint(path).get<Orcamento>(std::move(options));
@@ -87,7 +88,7 @@ std::optional<int> tableNumberOf(const QString &text)
 QCoro::Task<std::vector<TableModel>> TablesRespository::getCurrentTables(int count)
 {
     const qint64 companyId = VordaSession::requireCompanyId();
-    std::vector<Orcamento> sales = co_await readSales(currentTablesPath(count, 0, companyId));
+    std::vector<Orcamento> sales = co_await readPlainSales(currentTablesPath(count, 0, companyId));
 
     // The request asks for at most `count` sales, oldest first. When more table sales are
     // open than there are tables (sales on numbers past the count, junk numbers), the newest
@@ -103,7 +104,7 @@ QCoro::Task<std::vector<TableModel>> TablesRespository::getCurrentTables(int cou
     qint64 skip = 0;
     for (int pages = 1; count > 0 && lastPageSize >= count && pages < kMaxCurrentTablePages; ++pages) {
         skip += count;
-        const std::vector<Orcamento> page = co_await readSales(currentTablesPath(count, skip, companyId));
+        const std::vector<Orcamento> page = co_await readPlainSales(currentTablesPath(count, skip, companyId));
         lastPageSize = qsizetype(page.size());
         bool brings = false;
         for (const Orcamento &sale : page)
@@ -146,7 +147,7 @@ QCoro::Task<TableModel> TablesRespository::findTable(QString number)
     const qint64 companyId = VordaSession::requireCompanyId();
     const QString path = QStringLiteral("/vendas/venda?NumeroMesa=") + encodeQueryComponent(number)
         + QStringLiteral("&Situacao=1&TipoPedido=5&EmpresaId=") + QString::number(companyId);
-    const std::vector<Orcamento> sales = co_await readSales(path);
+    const std::vector<Orcamento> sales = co_await readPlainSales(path);
     const int tableNumber = tableNumberOf(number).value_or(0);
     if (sales.empty())
         co_return TableModel(std::nullopt, TableStatus::open, tableNumber, kOrderTypeTable);
@@ -160,7 +161,7 @@ QCoro::Task<int> TablesRespository::getOpenTablesNumber()
     const qint64 companyId = VordaSession::requireCompanyId();
     const QString path =
         QStringLiteral("/v2/vendas/venda?Situacao=1&TipoPedido=5&Top=10000&EmpresaId=") + QString::number(companyId);
-    const std::vector<Orcamento> sales = co_await readSales(path);
+    const std::vector<Orcamento> sales = co_await readPlainSales(path);
     co_return int(sales.size());
 }
 
@@ -231,7 +232,7 @@ QCoro::Task<std::vector<TableModel>> TablesRespository::getClosedTables(HistoryF
         path += QLatin1Char('&') + key + QLatin1Char('=') + text;
     }
 
-    const std::vector<Orcamento> sales = co_await readSales(path);
+    const std::vector<Orcamento> sales = co_await readPlainSales(path);
     std::vector<TableModel> tables;
     tables.reserve(sales.size());
     for (const Orcamento &sale : sales) {
