@@ -1,6 +1,20 @@
 #include "app/data/tables/table_model.h"
 
+#include "app/core/values/order_types.h"
+
 namespace vorda {
+
+int TableModel::orderType() const
+{
+    if (m_invoice && m_invoice->tipoPedido)
+        return int(*m_invoice->tipoPedido);
+    return m_invoiceType.value_or(kOrderTypeTable);
+}
+
+bool TableModel::isCounter() const
+{
+    return orderType() == kOrderTypeFastCash;
+}
 
 TableModel::TableModel(std::optional<Orcamento> invoice, TableStatus status, int number,
                        std::optional<int> invoiceType, std::optional<double> total)

@@ -29,6 +29,12 @@ public:
     const std::optional<int> &invoiceType() const { return m_invoiceType; }
     const std::optional<double> &total() const { return m_total; }
 
+    // The place's order type: the sale's `tipoPedido` first (the sale the back office holds
+    // is the truth), then the model's type, else a table (kOrderTypeTable).
+    int orderType() const;
+    // A counter sale ("Balcão"): its order type is kOrderTypeFastCash.
+    bool isCounter() const;
+
     // A new model with the given sale and changes; an absent sale keeps the current one, so
     // a sale is never cleared this way (a place that becomes free is built anew). The
     // number never changes.
