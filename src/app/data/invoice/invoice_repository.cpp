@@ -113,11 +113,6 @@ QCoro::Task<Orcamento> freshSale(const Orcamento &shown)
     co_return *fresh;
 }
 
-bool isCounter(const TableModel &table)
-{
-    return table.invoiceType() == kOrderTypeFastCash;
-}
-
 // A billed (2 or 6) or cancelled sale takes no more items.
 bool closedForItems(const Orcamento &sale)
 {
@@ -295,7 +290,7 @@ QCoro::Task<std::optional<Orcamento>> InvoiceRepository::getInvoiceByTable(Table
                                                                            std::optional<RunContext> context)
 {
     const qint64 companyId = VordaSession::requireCompanyId();
-    const bool counter = isCounter(table);
+    const bool counter = table.isCounter();
     const std::optional<qint64> saleId = table.invoice() ? table.invoice()->id : std::nullopt;
 
     QString path = QStringLiteral("/vendas/venda?EmpresaId=") + QString::number(companyId);
@@ -364,7 +359,7 @@ QCoro::Task<std::optional<Orcamento>> InvoiceRepository::createInvoice(TableMode
     body["valorPago"] = 0;
     body["movimentoId"] = records::writeField(movement->id);
     body["planoPagamentoId"] = 1;
-    if (!isCounter(table))
+    if (!table.isCounter())
         body["numeroMesa"] = records::toStdString(numeroMesaText(table.number()));
     body["empresaId"] = companyId;
     body["clienteId"] = customer && customer->id ? *customer->id : 1;
@@ -398,7 +393,7 @@ QCoro::Task<std::optional<Orcamento>> InvoiceRepository::createInvoice(TableMode
     if (reply && !reply->empty())
         sale = reply->front();
 
-    if (isCounter(table) && sale && sale->id)
+    if (table.isCounter() && sale && sale->id)
         co_await Memory1::write(Keys::currentFastCashId, Json(*sale->id));
     cached.updateCachedNoRegistredCustomer(std::nullopt);
     cached.updateCachedCustomer(std::nullopt);
@@ -550,10 +545,10 @@ QCoro::Task<Orcamento> InvoiceRepository::addItemList(std::function<void()> item
     std::optional<Orcamento> sale = co_await getInvoiceByTable(table);
     // The counter is found by id in any situation: one billed or cancelled elsewhere must
     // not take items.
-    if (sale && isCounter(table) && closedForItems(*sale))
+    if (sale && table.isCounter() && closedForItems(*sale))
         throw TextFailure(kNotEditable);
     // A place numbered 0 that is no counter would be opened as "000", a place of nobody.
-    if (!sale && (isCounter(table) || table.number() != 0))
+    if (!sale && (table.isCounter() || table.number() != 0))
         sale = co_await createInvoice(table);
     if (!sale || !sale->id)
         throw TextFailure(QStringLiteral("show-Não foi possivel criar o orcamento ") + QString::number(table.number()));

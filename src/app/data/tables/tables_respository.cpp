@@ -178,7 +178,7 @@ QCoro::Task<void> TablesRespository::openTable(TableModel table, std::optional<R
 
 QCoro::Task<void> TablesRespository::closeTable(TableModel table, std::optional<RunContext> context)
 {
-    if (table.invoiceType() == kOrderTypeFastCash) {
+    if (table.isCounter()) {
         if (!table.invoice()) {
             debugLog(QStringLiteral("closeTable"), QStringLiteral("cant confirm null invoice"));
             co_return;

@@ -145,9 +145,7 @@ void InvoiceHeader::readSeller()
 
 int InvoiceHeader::typeId() const
 {
-    if (m_table.invoice() && m_table.invoice()->tipoPedido)
-        return int(*m_table.invoice()->tipoPedido);
-    return m_table.invoiceType().value_or(5);
+    return m_table.orderType();
 }
 
 QString InvoiceHeader::title() const

@@ -47,7 +47,7 @@ public:
 
     // The sale's order type, else the table's, else a table (5).
     int typeId() const;
-    bool isCounter() const { return typeId() == 2; }
+    bool isCounter() const { return m_table.isCounter(); }
     QString title() const;
     QString subtitle() const;
     // " · aberta às HH:MM" from the sale's issue time, when it has one.

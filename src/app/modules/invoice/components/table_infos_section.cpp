@@ -43,24 +43,10 @@ constexpr QRgb kPendingAmber = 0xFFD97706;
 constexpr QRgb kFinishGreen = 0xFF16A34A;
 constexpr QRgb kCancelRed = 0xFFDC2626;
 
-int orderTypeOf(const TableModel &table)
-{
-    if (table.invoiceType())
-        return *table.invoiceType();
-    if (table.invoice() && table.invoice()->tipoPedido)
-        return int(*table.invoice()->tipoPedido);
-    return 5;
-}
-
 // The noun of the sale in texts ("Mesa", "Comanda"...).
 QString typeName(const TableModel &table)
 {
-    return kTypeDescription().value(orderTypeOf(table), QStringLiteral("Mesa"));
-}
-
-bool isCounterSale(const TableModel &table)
-{
-    return orderTypeOf(table) == 2;
+    return kTypeDescription().value(table.orderType(), QStringLiteral("Mesa"));
 }
 
 // "text (F3)", or the text alone when the action has no key.
@@ -387,7 +373,7 @@ QString PanelFooter::totalText() const
 
 QString PanelFooter::totalCaption() const
 {
-    if (isCounterSale(m_table))
+    if (m_table.isCounter())
         return QStringLiteral("TOTAL DA VENDA");
     return QStringLiteral("TOTAL DA ") + typeName(m_table).toUpper();
 }
@@ -449,7 +435,7 @@ void PanelFooter::rebuild()
 
     const TableModel table = m_table;
     const bool closed = table.status() == TableStatus::closed;
-    const bool counter = isCounterSale(table);
+    const bool counter = table.isCounter();
     const QString noun = typeName(table);
     QPointer<PanelFooter> self(this);
 
@@ -502,7 +488,7 @@ void PanelFooter::rebuild()
         return button;
     };
 
-    if (orderTypeOf(table) == 5 && table.status() != TableStatus::open) {
+    if (table.orderType() == kOrderTypeTable && table.status() != TableStatus::open) {
         auto *parts = makeButton(closed ? QStringLiteral("Partes / documentos") : QStringLiteral("Pagar parte / histórico"),
                                  44);
         parts->setObjectName(QStringLiteral("partsButton"));

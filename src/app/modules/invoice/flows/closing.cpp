@@ -55,11 +55,6 @@ QString saleIdText(const TableModel &table)
     return id ? QString::number(*id) : QString();
 }
 
-bool isCounter(const TableModel &table)
-{
-    return table.invoiceType() == kOrderTypeFastCash;
-}
-
 // Billed sales (2, and 6 as the sale screen and the history treat it) only show their
 // payments: closing them again would end in "valor líquido" errors or a second checkout.
 bool isBilled(const std::optional<Orcamento> &sale)
@@ -266,7 +261,7 @@ QCoro::Task<void> reopenAuthorized(TableModel table, RunContext run, std::shared
     const Orcamento &sale = *table.invoice();
     const bool inClosing = sale.situacaoBloqueio == OrcamentoSituacaoBloqueio::fechamentoSolicitado
         || sale.situacao == OrcamentoSituacao::fechamento;
-    if (inClosing && !isCounter(table))
+    if (inClosing && !table.isCounter())
         co_await TablesRespository::openTable(table, run);
     else
         co_await InvoiceRepository::reOpenInvoice(table, run);
@@ -404,7 +399,7 @@ QCoro::Task<void> InvoiceController::cancelInvoiceFlow(QWidget *context, TableMo
     if (cancelled != true)
         co_return;
     co_await kDefaultSnackBar(NoticeKind::success, QStringLiteral("Orçamento cancelado"), {.seconds = 2});
-    if (isCounter(table))
+    if (table.isCounter())
         co_await startFreshCounter(guard);
     else
         leaveSaleScreen();

@@ -85,7 +85,7 @@ QCoro::Task<void> resume(Orcamento chosen, TableModel counter, QPointer<QWidget>
 QCoro::Task<void> InvoiceController::onOpenWaitInvoice()
 {
     const std::optional<TableModel> table = generalInvoiceNotifier().table();
-    if (!table || table->invoiceType() != kOrderTypeFastCash || !table->invoice() || !table->invoice()->id)
+    if (!table || !table->isCounter() || !table->invoice() || !table->invoice()->id)
         co_return;
     if (OpenInvoicesSelection::isBilled(*table->invoice())) {
         co_await warn(QStringLiteral("Venda já faturada"));
