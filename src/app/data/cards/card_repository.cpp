@@ -59,9 +59,10 @@ std::optional<int> optionalInt(const std::optional<qint64> &value)
 
 QString openCardsPath(int limit, qint64 companyId)
 {
-    return QStringLiteral("/v2/vendas/venda?Situacao=1&TipoPedido=4&Sort=id:asc&Top=%1&EmpresaId=%2")
+    return QStringLiteral("/v2/vendas/venda?Situacao=1&TipoPedido=%3&Sort=id:asc&Top=%1&EmpresaId=%2")
         .arg(limit)
-        .arg(companyId);
+        .arg(companyId)
+        .arg(kOrderTypeCard);
 }
 
 // The stored service rate of a new card as a real; 0.0 when none is stored.
@@ -154,7 +155,7 @@ QCoro::Task<std::vector<TableModel>> CardRepository::findCard(QString number)
 {
     const qint64 companyId = VordaSession::requireCompanyId();
     const QString path = QStringLiteral("/vendas/venda?NumeroMesa=") + encodeQueryComponent(number)
-        + QStringLiteral("&Situacao=1&TipoPedido=4&Sort=id:asc&Top=1&EmpresaId=") + QString::number(companyId);
+        + QStringLiteral("&Situacao=1&TipoPedido=%1&Sort=id:asc&Top=1&EmpresaId=%2").arg(kOrderTypeCard).arg(companyId);
     const std::vector<Orcamento> sales = co_await readPlainSales(path);
     if (sales.empty())
         co_return std::vector<TableModel>{};

@@ -442,7 +442,7 @@ QCoro::Task<std::vector<Orcamento>> InvoiceRepository::getOpenInvoices(bool incl
     const qint64 companyId = VordaSession::requireCompanyId();
     const Json sellerSetting = co_await Memory1::read(Keys::employeeId);
     const std::optional<qint64> seller = wholeNumber(sellerSetting);
-    QString path = QStringLiteral("/v2/vendas/venda?Top=100&TipoPedido=2&EmpresaId=") + QString::number(companyId)
+    QString path = QStringLiteral("/v2/vendas/venda?Top=100&TipoPedido=%1&EmpresaId=%2").arg(kOrderTypeFastCash).arg(companyId)
         + QStringLiteral("&VendedorId=") + settingText(sellerSetting) + QStringLiteral("&DataInicial=")
         + encodeQueryComponent(firstDay) + QStringLiteral("&DataFinal=") + encodeQueryComponent(lastDay);
     if (idFilter && !idFilter->isEmpty())

@@ -58,10 +58,11 @@ std::optional<int> optionalInt(const std::optional<qint64> &value)
 
 QString currentTablesPath(int count, qint64 skip, qint64 companyId)
 {
-    return QStringLiteral("/v2/vendas/venda?Situacao=1&TipoPedido=5&Sort=id:asc&Top=%1&Skip=%2&EmpresaId=%3")
+    return QStringLiteral("/v2/vendas/venda?Situacao=1&TipoPedido=%4&Sort=id:asc&Top=%1&Skip=%2&EmpresaId=%3")
         .arg(count)
         .arg(skip)
-        .arg(companyId);
+        .arg(companyId)
+        .arg(kOrderTypeTable);
 }
 
 } // namespace
@@ -146,7 +147,8 @@ QCoro::Task<TableModel> TablesRespository::findTable(QString number)
 {
     const qint64 companyId = VordaSession::requireCompanyId();
     const QString path = QStringLiteral("/vendas/venda?NumeroMesa=") + encodeQueryComponent(number)
-        + QStringLiteral("&Situacao=1&TipoPedido=5&EmpresaId=") + QString::number(companyId);
+        + QStringLiteral("&Situacao=1&TipoPedido=") + QString::number(kOrderTypeTable) + QStringLiteral("&EmpresaId=")
+        + QString::number(companyId);
     const std::vector<Orcamento> sales = co_await readPlainSales(path);
     const int tableNumber = tableNumberOf(number).value_or(0);
     if (sales.empty())
@@ -160,7 +162,7 @@ QCoro::Task<int> TablesRespository::getOpenTablesNumber()
 {
     const qint64 companyId = VordaSession::requireCompanyId();
     const QString path =
-        QStringLiteral("/v2/vendas/venda?Situacao=1&TipoPedido=5&Top=10000&EmpresaId=") + QString::number(companyId);
+        QStringLiteral("/v2/vendas/venda?Situacao=1&TipoPedido=%1&Top=10000&EmpresaId=%2").arg(kOrderTypeTable).arg(companyId);
     const std::vector<Orcamento> sales = co_await readPlainSales(path);
     co_return int(sales.size());
 }

@@ -8,6 +8,7 @@
 #include "app/core/store/sync_repository.h"
 #include "app/core/utils/debug_log.h"
 #include "app/core/utils/launch_task.h"
+#include "app/core/values/order_types.h"
 #include "app/data/products/local_product_list_notifier.h"
 #include "app/modules/cards/card_page.h"
 #include "app/modules/configuration/configurations_drawer.h"
@@ -150,7 +151,7 @@ HomePage::HomePage(Options options, QWidget *parent)
         m_bodies.emplace_back(kFastCashBody, [] {
             // The counter sale: a counter with no sale yet; the screen finds the one in
             // progress, if any.
-            return new InvoicePage(TableModel(std::nullopt, TableStatus::open, 0, 2, 0.0), false);
+            return new InvoicePage(TableModel(std::nullopt, TableStatus::open, 0, kOrderTypeFastCash, 0.0), false);
         });
     m_bodies.emplace_back(kDeliveryBody, [] { return new DeliveryPage; });
     m_bodies.emplace_back(kNotificationsBody, [] { return new NotificationsPage; });

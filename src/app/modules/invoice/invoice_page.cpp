@@ -8,6 +8,7 @@
 #include "app/core/state/global_notifier.h"
 #include "app/core/streams/update_stream.h"
 #include "app/core/utils/launch_task.h"
+#include "app/core/values/order_types.h"
 #include "app/data/invoice/general_invoice_notifier.h"
 #include "app/data/invoice/invoice_product_list_notifier.h"
 #include "app/data/invoice/invoice_repository.h"
@@ -264,7 +265,7 @@ void InvoicePage::runInitialAction()
         m_actions.finishConfirmation(table, false);
         break;
     case InvoiceInitialAction::transfer:
-        if (table.status() == TableStatus::busy && table.invoiceType() == 5)
+        if (table.status() == TableStatus::busy && table.invoiceType() == kOrderTypeTable)
             m_actions.onItemTransfer(table);
         break;
     case InvoiceInitialAction::reopen:
@@ -323,7 +324,7 @@ void InvoicePage::setupBindings()
          }},
         {Keyboard::itemTransfer, [self, current, run] {
              const TableModel table = current();
-             if (self && table.status() == TableStatus::busy && table.invoiceType() == 5)
+             if (self && table.status() == TableStatus::busy && table.invoiceType() == kOrderTypeTable)
                  run.onItemTransfer(table);
          }},
         {Keyboard::printing, [self, notifierTable, run] {
@@ -332,7 +333,7 @@ void InvoicePage::setupBindings()
          }},
         {Keyboard::exit, [self, notifierTable, run] {
              const std::optional<TableModel> table = notifierTable();
-             if (self && (!table || table->invoiceType() != 2))
+             if (self && (!table || !table->isCounter()))
                  run.onExit(self);
          }},
         {Keyboard::enter, [self, run] {
@@ -356,7 +357,7 @@ void InvoicePage::setupBindings()
              const std::optional<TableModel> table = notifierTable();
              // Resuming a parked sale belongs to the counter: on a free table it would take
              // over the stored counter sale and load the counter in the table's place.
-             if (self && (!table || !table->invoice()) && current().invoiceType() == 2)
+             if (self && (!table || !table->invoice()) && current().isCounter())
                  run.onOpenInvoices(self, table);
          }},
         {Keyboard::waitInvoice, [self, notifierTable, run] {

@@ -8,6 +8,7 @@
 #include "app/core/streams/update_stream.h"
 #include "app/core/utils/debug_log.h"
 #include "app/core/utils/launch_task.h"
+#include "app/core/values/order_types.h"
 #include "app/core/values/text_controller.h"
 #include "app/data/tables/tables_controller.h"
 #include "app/data/tables/tables_respository.h"
@@ -441,8 +442,8 @@ QCoro::Task<void> TablesPage::onSearchSubmitted(QString typed)
         }
         std::optional<Orcamento> sale;
         if (table.invoice())
-            sale = table.invoice()->copyWith({.tipoPedido = 5});
-        self->openSale(table.copyWith(sale, {.invoiceType = 5}));
+            sale = table.invoice()->copyWith({.tipoPedido = kOrderTypeTable});
+        self->openSale(table.copyWith(sale, {.invoiceType = kOrderTypeTable}));
     });
 }
 

@@ -251,7 +251,7 @@ void InvoiceHeader::rebuild()
             launchTask(InvoiceController::onReport(self, table), kTag);
     });
     trail->addWidget(report);
-    if (table.status() == TableStatus::busy && table.invoiceType() == 5) {
+    if (table.status() == TableStatus::busy && table.invoiceType() == kOrderTypeTable) {
         auto *transfer = tintedButton(QStringLiteral("swap_horiz"), QStringLiteral("Transferir"),
                                       Keyboard::itemTransfer, 52, QStringLiteral("invoiceTransfer"));
         transfer->setOnPressed([table] { launchTask(InvoiceController::onItemTransfer(table), kTag); });

@@ -121,7 +121,7 @@ QCoro::Task<void> InvoiceController::onConfirmProducts(TableModel table, bool cl
     co_await loadingWrapper([table] { return sendPendingItems(table); }, std::move(options));
 
     // A table, ticket or card goes back to its list; the counter stays.
-    if (*succeeded && table.invoiceType() != 2 && closeOnDone) {
+    if (*succeeded && !table.isCounter() && closeOnDone) {
         if (NavigatorState *navigator = kGlobalKeyNavigator().currentState())
             navigator->maybePop();
     }

@@ -6,6 +6,7 @@
 #include "app/core/utils/debug_log.h"
 #include "app/core/utils/launch_task.h"
 #include "app/core/values/formatters.h"
+#include "app/core/values/order_types.h"
 #include "app/data/tables/tables_respository.h"
 #include "design/atoms/badges.h"
 #include "design/molecules/themed_text.h"
@@ -512,7 +513,7 @@ std::vector<AppContextMenuEntry<TableCardAction>> TableCardWidget::menuEntries()
     if (status == TableStatus::closed)
         entries.push_back(Item{TableCardAction::finish, QStringLiteral("Ver pagamentos"), AppIcon{QStringLiteral("payments")},
                                QStringLiteral("Venda já faturada")});
-    if (status == TableStatus::busy && m_table.invoiceType() == 5)
+    if (status == TableStatus::busy && m_table.invoiceType() == kOrderTypeTable)
         entries.push_back(Item{TableCardAction::transfer, QStringLiteral("Transferir itens"),
                                AppIcon{QStringLiteral("swap_horiz")}, QStringLiteral("Mover itens para outra mesa")});
     if (status == TableStatus::closing)
