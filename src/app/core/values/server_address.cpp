@@ -1,5 +1,6 @@
 #include "app/core/values/server_address.h"
 
+#include "app/core/values/digits.h"
 #include "app/core/values/local_path.h"
 
 #include <QHostAddress>
@@ -14,12 +15,6 @@ namespace {
 bool isWholeNumber(const QString &text)
 {
     static const QRegularExpression pattern(QStringLiteral("^[+-]?[0-9]+$"));
-    return pattern.match(text).hasMatch();
-}
-
-bool isDigits(const QString &text)
-{
-    static const QRegularExpression pattern(QStringLiteral("^[0-9]+$"));
     return pattern.match(text).hasMatch();
 }
 
@@ -45,7 +40,7 @@ bool isHostName(const QString &text)
         if (!label.match(part).hasMatch())
             return false;
     }
-    return !isDigits(labels.last());
+    return !isAllDigits(labels.last());
 }
 
 // "[...]" around an IPv6 address, without a zone (a zone needs escaping in an address).
@@ -158,7 +153,7 @@ std::optional<QString> ServerAddress::validatePort(const std::optional<QString> 
     const QString port = text.value_or(QString()).trimmed();
     bool ok = false;
     // Digits only: "+80" would be saved as written and never read back.
-    const qlonglong value = isDigits(port) && port.size() <= 5 ? port.toLongLong(&ok) : 0;
+    const qlonglong value = isAllDigits(port) && port.size() <= 5 ? port.toLongLong(&ok) : 0;
     if (!ok || value < 1 || value > 65535)
         return QStringLiteral("Porta inválida");
     return std::nullopt;

@@ -1,17 +1,10 @@
 #include "app/core/values/tax_id_validators.h"
 
+#include "app/core/values/digits.h"
+
 namespace vorda {
 
 namespace {
-
-bool allDigits(const QString &text)
-{
-    for (QChar c : text) {
-        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
-            return false;
-    }
-    return true;
-}
 
 bool oneRepeatedDigit(const QString &digits)
 {
@@ -55,7 +48,7 @@ int cnpjCheckDigit(const QString &digits, qsizetype n)
 bool CPFValidator::isValid(const QString &text, bool strip)
 {
     const QString digits = strip ? CNPJValidator::strip(text) : text;
-    if (digits.size() != 11 || !allDigits(digits))
+    if (digits.size() != 11 || !isAllDigits(digits))
         return false;
     if (oneRepeatedDigit(digits) || digits == QLatin1String("12345678909"))
         return false;

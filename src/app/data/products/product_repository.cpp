@@ -5,6 +5,7 @@
 #include "app/core/http/query_component.h"
 #include "app/core/session/vorda_session.h"
 #include "app/core/utils/debug_log.h"
+#include "app/core/values/digits.h"
 #include "app/data/products/product_pricing.h"
 #include "app/data/session/session_reset_order.h"
 
@@ -41,12 +42,6 @@ void storeList(const QString &key, const std::vector<Produto> &products)
         found->second = products;
     else
         cache.emplace_back(key, products);
-}
-
-bool isAsciiDigits(const QString &text)
-{
-    return !text.isEmpty()
-        && std::all_of(text.begin(), text.end(), [](QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); });
 }
 
 // The sellable test in its two passes: goods type first, then the outside-apps flag.
@@ -134,7 +129,7 @@ QCoro::Task<std::vector<Produto>> ProductRepository::getProductList(qint64 group
         path += QStringLiteral("&GrupoId=") + QString::number(groupId);
     if (text && !text->isEmpty()) {
         // The text goes as typed; only the cache key trims and lower-cases it.
-        if (isAsciiDigits(*text))
+        if (isAllDigits(*text))
             path += QStringLiteral("&CodigoBarra=") + *text;
         else
             path += QStringLiteral("&Filtro=") + encodeQueryComponent(*text);

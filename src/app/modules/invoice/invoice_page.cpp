@@ -8,6 +8,7 @@
 #include "app/core/state/global_notifier.h"
 #include "app/core/streams/update_stream.h"
 #include "app/core/utils/launch_task.h"
+#include "app/core/values/digits.h"
 #include "app/core/values/order_types.h"
 #include "app/data/invoice/general_invoice_notifier.h"
 #include "app/data/invoice/invoice_product_list_notifier.h"
@@ -58,13 +59,6 @@ QPointer<QWidget> &liveContext()
 {
     static QPointer<QWidget> context;
     return context;
-}
-
-bool isDigits(const QString &text)
-{
-    if (text.isEmpty())
-        return false;
-    return std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c >= u'0' && c <= u'9'; });
 }
 
 } // namespace
@@ -338,7 +332,7 @@ void InvoicePage::setupBindings()
          }},
         {Keyboard::enter, [self, run] {
              const QString text = InvoiceController::searchController().text();
-             if (!self || !InvoiceController::searchFocusNode().hasFocus() || !isDigits(text))
+             if (!self || !InvoiceController::searchFocusNode().hasFocus() || !isAllDigits(text))
                  return;
              InvoiceController::searchController().clear();
              bool fits = false;

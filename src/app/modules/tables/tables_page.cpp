@@ -8,6 +8,7 @@
 #include "app/core/streams/update_stream.h"
 #include "app/core/utils/debug_log.h"
 #include "app/core/utils/launch_task.h"
+#include "app/core/values/digits.h"
 #include "app/core/values/order_types.h"
 #include "app/core/values/text_controller.h"
 #include "app/data/tables/tables_controller.h"
@@ -404,12 +405,8 @@ bool TablesPage::isDialogVisible() const
 
 bool TablesPage::isOpenableNumber(const QString &text)
 {
-    if (text.isEmpty())
+    if (!isAllDigits(text))
         return false;
-    for (const QChar c : text) {
-        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
-            return false;
-    }
     // Any digit other than 0 makes the number at least 1, however long it is.
     for (const QChar c : text) {
         if (c != QLatin1Char('0'))

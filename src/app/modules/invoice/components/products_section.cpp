@@ -2,6 +2,7 @@
 
 #include "app/core/navigation/route.h"
 #include "app/core/utils/launch_task.h"
+#include "app/core/values/digits.h"
 #include "app/data/images/image_repository.h"
 #include "app/data/products/product_list_notifier.h"
 #include "app/data/products/product_repository.h"
@@ -35,13 +36,6 @@ namespace {
 
 const QString kTag = QStringLiteral("ProductsSection");
 const QColor kErrorRed(0xFFDC2626);
-
-bool isDigits(const QString &text)
-{
-    if (text.isEmpty())
-        return false;
-    return std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c >= u'0' && c <= u'9'; });
-}
 
 ThemedText *mutedText(const QString &text, QWidget *parent)
 {
@@ -698,7 +692,7 @@ void ProductsSection::_onSearch()
     }
     // Digits are a product code or barcode, which the screen takes on Enter: they never
     // filter the grid.
-    if (isDigits(text))
+    if (isAllDigits(text))
         return;
     QPointer<ProductsSection> self(this);
     m_debouncer.run([self, text] {
