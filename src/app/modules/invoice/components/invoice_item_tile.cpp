@@ -16,6 +16,7 @@
 #include "design/atoms/app_card.h"
 #include "design/atoms/app_control.h"
 #include "design/atoms/badges.h"
+#include "design/atoms/themed_icon.h"
 #include "design/molecules/themed_text.h"
 #include "design/theme/color_scheme.h"
 #include "design/theme/tavro_theme_context.h"
@@ -72,30 +73,6 @@ protected:
 private:
     Kind m_kind;
     qreal m_radius;
-};
-
-// An icon alone, in a colour read from the theme.
-class IconGlyph : public QWidget {
-public:
-    IconGlyph(AppIcon icon, qreal size, QWidget *parent)
-        : QWidget(parent)
-        , m_icon(std::move(icon))
-        , m_size(size)
-    {
-        setFixedSize(int(std::ceil(size)), int(std::ceil(size)));
-        followThemeChanges(this);
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        paint::icon(painter, QRectF(rect()), m_icon, m_size, TavroThemeContext::of(this).textMuted());
-    }
-
-private:
-    AppIcon m_icon;
-    qreal m_size;
 };
 
 ThemedText *text(const QString &value, ThemedText::StyleFunction style, int maxLines, QWidget *parent)
@@ -242,7 +219,7 @@ InvoiceItemTile::InvoiceItemTile(InvoiceItemRecord item, bool busy, std::optiona
     if (!observation.isEmpty()) {
         auto *row = new QHBoxLayout;
         row->setSpacing(6);
-        row->addWidget(new IconGlyph(AppIcon{QStringLiteral("sticky_note_2")}, 14, content), 0, Qt::AlignTop);
+        row->addWidget(new ThemedIcon(AppIcon{QStringLiteral("sticky_note_2")}, 14, content), 0, Qt::AlignTop);
         m_observation = text(observation, [](const TavroThemeContext &t) {
             return t.textStyles().bodySmall.withItalic().withColor(t.textSecondary());
         }, 0, content);

@@ -18,6 +18,7 @@
 #include "design/atoms/app_buttons.h"
 #include "design/atoms/app_control.h"
 #include "design/atoms/app_textfield_atom.h"
+#include "design/atoms/themed_icon.h"
 #include "design/molecules/empty_state_view.h"
 #include "design/molecules/themed_text.h"
 #include "design/theme/color_scheme.h"
@@ -164,30 +165,6 @@ protected:
 private:
     Look m_look;
     qreal m_radius;
-};
-
-// An icon glyph alone, in the muted text colour.
-class GlyphIcon : public QWidget {
-public:
-    GlyphIcon(AppIcon icon, qreal size, QWidget *parent)
-        : QWidget(parent)
-        , m_icon(std::move(icon))
-        , m_size(size)
-    {
-        setFixedSize(int(std::ceil(size)), int(std::ceil(size)));
-        followThemeChanges(this);
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        paint::icon(painter, QRectF(rect()), m_icon, m_size, TavroThemeContext::of(this).textMuted());
-    }
-
-private:
-    AppIcon m_icon;
-    qreal m_size;
 };
 
 ThemedText *textOf(const QString &text, ThemedTextStyle style, int maxLines, QWidget *parent)
@@ -418,7 +395,7 @@ QWidget *LocalProductItemTile::buildBottomRow()
     auto *inside = new QHBoxLayout(m_observation);
     inside->setContentsMargins(0, 4, 0, 4);
     inside->setSpacing(6);
-    auto *icon = new GlyphIcon(AppIcon{QStringLiteral("sticky_note_2")}, 14, m_observation);
+    auto *icon = new ThemedIcon(AppIcon{QStringLiteral("sticky_note_2")}, 14, m_observation);
     icon->setAttribute(Qt::WA_TransparentForMouseEvents);
     inside->addWidget(icon, 0, Qt::AlignVCenter);
     const bool has = m_item.observation && !m_item.observation->isEmpty();

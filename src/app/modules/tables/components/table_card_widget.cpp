@@ -9,6 +9,7 @@
 #include "app/core/values/order_types.h"
 #include "app/data/tables/tables_respository.h"
 #include "design/atoms/badges.h"
+#include "design/atoms/themed_icon.h"
 #include "design/molecules/themed_text.h"
 #include "design/theme/app_palette.h"
 #include "design/theme/color_scheme.h"
@@ -51,32 +52,6 @@ protected:
 
 private:
     QColor m_tone;
-};
-
-// A small icon in a colour read from the theme at every draw.
-class ThemedIcon : public QWidget
-{
-public:
-    ThemedIcon(const AppIcon &icon, qreal size, std::function<QColor(const TavroThemeContext &)> color,
-               QWidget *parent = nullptr)
-        : QWidget(parent), m_icon(icon), m_size(size), m_color(std::move(color))
-    {
-        setFixedSize(QSize(int(size) + 2, int(size) + 2));
-        setAttribute(Qt::WA_TransparentForMouseEvents);
-        followThemeChanges(this);
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        paint::icon(painter, rect(), m_icon, m_size, m_color(TavroThemeContext::of(this)));
-    }
-
-private:
-    AppIcon m_icon;
-    qreal m_size;
-    std::function<QColor(const TavroThemeContext &)> m_color;
 };
 
 ThemedText *mutedText(const QString &text, qreal size, QWidget *parent)
@@ -273,8 +248,10 @@ TableCardWidget::TableCardWidget(TableModel table, Options options, QWidget *par
         column->addSpacing(compact ? 4 : 6);
         auto *line = new QHBoxLayout;
         line->setSpacing(4);
-        line->addWidget(new ThemedIcon(AppIcon{QStringLiteral("person")}, 14,
-                                       [](const TavroThemeContext &t) { return t.textSecondary(); }, body));
+        auto *person = new ThemedIcon(AppIcon{QStringLiteral("person")}, 14,
+                                      [](const TavroThemeContext &t) { return t.textSecondary(); }, body);
+        person->setFixedSize(16, 16);
+        line->addWidget(person);
         auto *name = new ThemedText(shortCustomer(*customer), [](const TavroThemeContext &t) {
             return t.textStyles().bodySmall.withSize(12).withWeight(500).withColor(t.textSecondary());
         }, body);
