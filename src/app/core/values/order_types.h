@@ -20,7 +20,8 @@ inline constexpr int kOrderTypeDelivery = 7;
 // Order-type code to its name.
 const QMap<int, QString> &kTypeDescription();
 
-// Table and card numbers travel zero-padded to three digits in `numeroMesa`.
+// Table and card numbers travel zero-padded to three digits in `numeroMesa`, and are shown
+// so on tiles, headers and dialogs.
 QString numeroMesaText(qint64 number);
 
 // The sale modules that the back office enables.

@@ -2,6 +2,7 @@
 
 #include "app/core/access/loading_wrapper.h"
 #include "app/core/utils/launch_task.h"
+#include "app/core/values/order_types.h"
 #include "app/core/values/table_status.h"
 #include "app/core/values/text_controller.h"
 #include "app/data/reports/report_repository.h"
@@ -33,11 +34,6 @@ namespace {
 
 const QString kTag = QStringLiteral("HistoryDialog");
 constexpr quint32 kAccent = 0xFF2563EB;
-
-QString padded(int number)
-{
-    return QStringLiteral("%1").arg(number, 3, 10, QLatin1Char('0'));
-}
 
 // The print panel's card: the panel colour, radius 12.
 class PanelCard : public QWidget
@@ -252,7 +248,7 @@ void HistoryDialog::onHistoryDetailsDialog(const TableModel &handle)
         row->addLayout(side, 1);
         return content;
     };
-    launchTask(showDetails(singular() + QLatin1Char(' ') + padded(handle.number()), std::move(options)), kTag);
+    launchTask(showDetails(singular() + QLatin1Char(' ') + numeroMesaText(handle.number()), std::move(options)), kTag);
 }
 
 QCoro::Task<void> historyDialog(HistoryLoader loader, QString label, HistoryDialogOptions dialogOptions)

@@ -7,6 +7,7 @@
 #include "app/core/utils/launch_task.h"
 #include "app/core/streams/update_stream.h"
 #include "app/core/values/formatters.h"
+#include "app/core/values/order_types.h"
 #include "app/core/values/text_controller.h"
 #include "app/data/tables/tables_respository.h"
 #include "app/modules/tables/components/table_card_widget.h"
@@ -44,11 +45,6 @@ constexpr quint32 kDanger = 0xFFDC2626;
 constexpr int kMaxWidth = 1080;
 constexpr int kMinHeight = 420;
 constexpr int kMaxHeight = 900;
-
-QString padded(int number)
-{
-    return QStringLiteral("%1").arg(number, 3, 10, QLatin1Char('0'));
-}
 
 std::optional<int> wholeNumber(const QString &text)
 {
@@ -146,7 +142,7 @@ bool JoinRules::matches(const TableModel &model, const QString &query)
         return true;
     if (wholeNumber(text) == model.number())
         return true;
-    if (padded(model.number()).contains(text))
+    if (numeroMesaText(model.number()).contains(text))
         return true;
     const std::optional<QString> name = TableCardWidget::customerNameOf(model);
     return name && name->toLower().contains(text);
@@ -154,7 +150,7 @@ bool JoinRules::matches(const TableModel &model, const QString &query)
 
 QString JoinRules::placeText(const QString &noun, int number)
 {
-    return noun + QLatin1Char(' ') + padded(number);
+    return noun + QLatin1Char(' ') + numeroMesaText(number);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -207,7 +203,7 @@ void JoinTile::paintEvent(QPaintEvent *)
         paint::box(painter, square, 8, t.panelColorStrong());
     const TextStyle number = t.textStyles().labelLarge.withSize(14).withWeight(800)
                                  .withColor(m_selected ? QColor(Qt::white) : t.colors().onSurface);
-    paint::textLine(painter, square, number, padded(m_model.number()), Qt::AlignCenter);
+    paint::textLine(painter, square, number, numeroMesaText(m_model.number()), Qt::AlignCenter);
 
     const qreal markWidth = (m_selected || m_disabled) ? 30 : 0;
     const QRectF text(square.right() + 12, box.top() + 8, box.right() - square.right() - 24 - markWidth,

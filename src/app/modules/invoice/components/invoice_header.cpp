@@ -157,7 +157,7 @@ QString InvoiceHeader::title() const
         const qint64 id = m_table.invoice() ? m_table.invoice()->id.value_or(0) : 0;
         return label + QLatin1Char(' ') + QString::number(id);
     }
-    return label + QLatin1Char(' ') + QStringLiteral("%1").arg(m_table.number(), 3, 10, QLatin1Char('0'));
+    return label + QLatin1Char(' ') + numeroMesaText(m_table.number());
 }
 
 QString InvoiceHeader::openedAt() const

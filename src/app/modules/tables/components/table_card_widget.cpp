@@ -342,7 +342,7 @@ QString TableCardWidget::statusLabel() const
 QString TableCardWidget::numberTextOf(const TableModel &table)
 {
     if (table.number() > 0)
-        return QStringLiteral("%1").arg(table.number(), 3, 10, QLatin1Char('0'));
+        return numeroMesaText(table.number());
     if (table.invoice() && table.invoice()->id)
         return QString::number(*table.invoice()->id);
     return QStringLiteral("0");
