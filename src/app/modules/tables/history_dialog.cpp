@@ -15,6 +15,7 @@
 #include "app/shared/widgets/app_async_builder.h"
 #include "design/atoms/app_buttons.h"
 #include "design/atoms/app_card.h"
+#include "design/atoms/panel_surface.h"
 #include "design/molecules/app_search_field.h"
 #include "design/molecules/app_section_header.h"
 #include "design/molecules/empty_state_view.h"
@@ -34,26 +35,6 @@ namespace {
 
 const QString kTag = QStringLiteral("HistoryDialog");
 constexpr quint32 kAccent = 0xFF2563EB;
-
-// The print panel's card: the panel colour, radius 12.
-class PanelCard : public QWidget
-{
-public:
-    explicit PanelCard(QWidget *parent = nullptr)
-        : QWidget(parent)
-    {
-        followThemeChanges(this);
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        const TavroThemeContext theme = TavroThemeContext::of(this);
-        paint::box(painter, QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 12, theme.panelColor(), theme.hairline());
-    }
-};
 
 QCoro::Task<std::optional<QByteArray>> generateAfterPause(QString code, records::Json parameters)
 {
@@ -279,7 +260,7 @@ HistoryPrints::HistoryPrints(TableModel handle, QWidget *parent)
     setObjectName(QStringLiteral("historyPrints"));
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    auto *card = new PanelCard(this);
+    auto *card = new PanelSurface(this);
     auto *inner = new QVBoxLayout(card);
     inner->setContentsMargins(16, 16, 16, 16);
     outer->addWidget(card);

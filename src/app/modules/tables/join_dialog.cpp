@@ -15,6 +15,7 @@
 #include "app/shared/dialogs/notices.h"
 #include "design/atoms/app_buttons.h"
 #include "design/atoms/badges.h"
+#include "design/atoms/panel_surface.h"
 #include "design/molecules/app_dialog_buttons.h"
 #include "design/molecules/app_dialog_shell.h"
 #include "design/molecules/app_search_field.h"
@@ -54,15 +55,14 @@ std::optional<int> wholeNumber(const QString &text)
 }
 
 // A rounded panel that holds one grid or its empty text.
-class JoinPanel : public QWidget
+class JoinPanel : public PanelSurface
 {
 public:
     explicit JoinPanel(QWidget *parent = nullptr)
-        : QWidget(parent)
+        : PanelSurface(parent)
     {
         auto *column = new QVBoxLayout(this);
         column->setContentsMargins(0, 0, 0, 0);
-        followThemeChanges(this);
     }
 
     void setContent(QWidget *content)
@@ -77,15 +77,6 @@ public:
         layout()->addWidget(content);
     }
     QWidget *content() const { return m_content; }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        const TavroThemeContext theme = TavroThemeContext::of(this);
-        paint::box(painter, QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 12, theme.panelColor(), theme.hairline());
-    }
 
 private:
     QPointer<QWidget> m_content;
