@@ -156,4 +156,12 @@ void ThemedText::paintEvent(QPaintEvent *)
     }
 }
 
+ThemedText *lineText(const QString &text, ThemedText::StyleFunction style, QWidget *parent)
+{
+    auto *label = new ThemedText(text, std::move(style), parent);
+    label->setMaxLines(1);
+    label->setMinimumTextWidth(1);
+    return label;
+}
+
 } // namespace vorda

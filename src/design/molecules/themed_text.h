@@ -51,4 +51,8 @@ private:
     int m_minimumTextWidth = 40;
 };
 
+// One line of text, elided when the room is short and free to shrink to nothing: the
+// labels of bars, menus and panels.
+ThemedText *lineText(const QString &text, ThemedText::StyleFunction style, QWidget *parent = nullptr);
+
 } // namespace vorda

@@ -21,14 +21,6 @@ namespace vorda {
 
 namespace {
 
-ThemedText *lineText(const QString &text, ThemedText::StyleFunction style, QWidget *parent)
-{
-    auto *label = new ThemedText(text, std::move(style), parent);
-    label->setMaxLines(1);
-    label->setMinimumTextWidth(1);
-    return label;
-}
-
 QColor clockIconColor(const TavroThemeContext &t)
 {
     return t.components().variant;

@@ -23,14 +23,6 @@ namespace {
 
 int g_tooltipDelay = SidebarMenuItem::kTooltipDelayMs;
 
-ThemedText *lineText(const QString &text, ThemedText::StyleFunction style, QWidget *parent)
-{
-    auto *label = new ThemedText(text, std::move(style), parent);
-    label->setMaxLines(1);
-    label->setMinimumTextWidth(1);
-    return label;
-}
-
 } // namespace
 
 // ---------------------------------------------------------------------------------------

@@ -55,14 +55,6 @@ QString withKey(const QString &text, const QString &key)
     return key.isEmpty() ? text : text + QStringLiteral(" (") + key + QLatin1Char(')');
 }
 
-ThemedText *line(const QString &text, ThemedText::StyleFunction style, QWidget *parent)
-{
-    auto *label = new ThemedText(text, std::move(style), parent);
-    label->setMaxLines(1);
-    label->setMinimumTextWidth(1);
-    return label;
-}
-
 void clearLayout(QLayout *layout)
 {
     while (QLayoutItem *item = layout->takeAt(0)) {
@@ -105,11 +97,11 @@ CustomerRow::CustomerRow(Data data, std::function<void()> onTap, std::function<v
     bodyRow->addWidget(icon);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
-    auto *captionText = line(caption(), [](const TavroThemeContext &t) {
+    auto *captionText = lineText(caption(), [](const TavroThemeContext &t) {
         return t.textStyles().labelSmall.withWeight(600).withLetterSpacing(0.4).withColor(t.textMuted());
     }, body);
     captionText->setObjectName(QStringLiteral("customerCaption"));
-    auto *nameText = line(nameLine(), [](const TavroThemeContext &t) {
+    auto *nameText = lineText(nameLine(), [](const TavroThemeContext &t) {
         return t.textStyles().bodyMedium.withWeight(600).withColor(t.colors().onSurface);
     }, body);
     nameText->setObjectName(QStringLiteral("customerName"));
@@ -445,11 +437,11 @@ void PanelFooter::rebuild()
     if (!m_isHistory) {
         auto *left = new QVBoxLayout;
         left->setSpacing(2);
-        m_pendingCaption = line(pendingCaption(), [](const TavroThemeContext &t) {
+        m_pendingCaption = lineText(pendingCaption(), [](const TavroThemeContext &t) {
             return t.textStyles().labelSmall.withWeight(600).withLetterSpacing(0.4).withColor(t.textMuted());
         }, m_content);
         m_pendingCaption->setObjectName(QStringLiteral("pendingCaption"));
-        m_pendingTotal = line(QString(), [](const TavroThemeContext &t) {
+        m_pendingTotal = lineText(QString(), [](const TavroThemeContext &t) {
             return t.textStyles().titleMedium.withWeight(700).withColor(t.textMuted());
         }, m_content);
         m_pendingTotal->setObjectName(QStringLiteral("pendingTotal"));
@@ -460,12 +452,12 @@ void PanelFooter::rebuild()
     summary->addStretch(1);
     auto *right = new QVBoxLayout;
     right->setSpacing(2);
-    auto *caption = line(totalCaption(), [](const TavroThemeContext &t) {
+    auto *caption = lineText(totalCaption(), [](const TavroThemeContext &t) {
         return t.textStyles().labelSmall.withWeight(600).withLetterSpacing(0.4).withColor(t.textMuted());
     }, m_content);
     caption->setObjectName(QStringLiteral("totalCaption"));
     caption->setAlignment(Qt::AlignRight);
-    m_total = line(totalText(), [](const TavroThemeContext &t) {
+    m_total = lineText(totalText(), [](const TavroThemeContext &t) {
         return t.textStyles().headlineSmall.withSize(22).withWeight(700).withColor(t.colors().onSurface);
     }, m_content);
     m_total->setObjectName(QStringLiteral("saleTotal"));
@@ -578,7 +570,7 @@ void PanelFooter::rebuild()
         const QString direct = keyboardKeyLabel(Keyboard::directFinish);
         if (!direct.isEmpty())
             hintRow->addWidget(new KeyBadge(direct, m_hint));
-        hintRow->addWidget(line(QStringLiteral("recebe direto, sem confirmação e sem imprimir"),
+        hintRow->addWidget(lineText(QStringLiteral("recebe direto, sem confirmação e sem imprimir"),
                                 [](const TavroThemeContext &t) {
                                     return t.textStyles().bodySmall.withColor(t.textMuted());
                                 },
