@@ -258,4 +258,19 @@ TextEditingValue TextInputMask::formatEditUpdate(const TextEditingValue &oldValu
     return {out, at, at};
 }
 
+QString PhoneMasks::patternFor(const QString &text)
+{
+    int digits = 0;
+    for (const QChar c : text)
+        digits += c.isDigit() ? 1 : 0;
+    return digits > 10 ? QStringLiteral("(99) 9.9999-9999") : QStringLiteral("(99) 9999-9999");
+}
+
+TextEditingValue PhoneMasks::formatEditUpdate(const TextEditingValue &oldValue,
+                                              const TextEditingValue &newValue) const
+{
+    const bool mobile = patternFor(newValue.text) == m_mobile.pattern();
+    return (mobile ? m_mobile : m_landline).formatEditUpdate(oldValue, newValue);
+}
+
 } // namespace vorda

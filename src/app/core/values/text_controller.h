@@ -139,4 +139,19 @@ private:
     std::vector<Token> m_tokens;
 };
 
+// A phone as typed: "(99) 9999-9999" for a landline's ten digits, "(99) 9.9999-9999" once
+// an eleventh digit makes it a mobile.
+class PhoneMasks : public TextInputFormatter
+{
+public:
+    // The mask pattern for the text typed so far.
+    static QString patternFor(const QString &text);
+    TextEditingValue formatEditUpdate(const TextEditingValue &oldValue,
+                                      const TextEditingValue &newValue) const override;
+
+private:
+    TextInputMask m_landline{QStringLiteral("(99) 9999-9999")};
+    TextInputMask m_mobile{QStringLiteral("(99) 9.9999-9999")};
+};
+
 } // namespace vorda

@@ -58,24 +58,6 @@ const QString kCreateTitle = QStringLiteral("Não foi possível criar a comanda"
 const QString kNoGeneratedNumber = QStringLiteral("Não foi possível gerar o número da comanda.");
 constexpr quint32 kCyan = 0xFF0891B2;
 
-// A phone as typed: a landline of ten digits, a mobile of eleven.
-class PhoneMasks : public TextInputFormatter
-{
-public:
-    TextEditingValue formatEditUpdate(const TextEditingValue &oldValue,
-                                      const TextEditingValue &newValue) const override
-    {
-        int digits = 0;
-        for (const QChar c : newValue.text)
-            digits += c.isDigit() ? 1 : 0;
-        return (digits > 10 ? m_mobile : m_landline).formatEditUpdate(oldValue, newValue);
-    }
-
-private:
-    TextInputMask m_landline{QStringLiteral("(99) 9999-9999")};
-    TextInputMask m_mobile{QStringLiteral("(99) 9.9999-9999")};
-};
-
 std::shared_ptr<const TextInputMask> cardNumberMask()
 {
     static const auto mask = std::make_shared<const TextInputMask>(QStringLiteral("9+"));

@@ -16,7 +16,7 @@ std::shared_ptr<const TextInputMask> makeMask(const QString &pattern, bool amoun
 
 // Types each character at the end of the text as a keyboard would; "<" is a backspace at
 // the end. Returns every text the field would show.
-QStringList typeKeys(const TextInputMask &mask, const QString &keys)
+QStringList typeKeys(const TextInputFormatter &mask, const QString &keys)
 {
     TextEditingValue value;
     QStringList seen;
@@ -49,6 +49,8 @@ private Q_SLOTS:
     void editing_data();
     void editing();
     void patternsHoldAndRepeat();
+    void phones_data();
+    void phones();
 };
 
 void TestTextInputMask::typing_data()
@@ -180,6 +182,29 @@ void TestTextInputMask::patternsHoldAndRepeat()
     DigitsOnlyFormatter digits;
     QCOMPARE(digits.formatEditUpdate({}, TextEditingValue::collapsedAtEnd(QString(QChar(0x0663)) + "4")).text,
              QStringLiteral("4"));
+}
+
+// The phone fields of the new card and the customer data: ten digits a landline, eleven a
+// mobile, and the mask switches while typing and back on a backspace.
+void TestTextInputMask::phones_data()
+{
+    QTest::addColumn<QString>("keys");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("area code") << "11" << "(11";
+    QTest::newRow("landline part") << "113456" << "(11) 3456";
+    QTest::newRow("landline") << "1134567890" << "(11) 3456-7890";
+    QTest::newRow("mobile") << "11987654321" << "(11) 9.8765-4321";
+    QTest::newRow("past a mobile dropped") << "119876543210" << "(11) 9.8765-4321";
+    QTest::newRow("mobile back to landline") << "11987654321<" << "(11) 9876-5432";
+    QTest::newRow("letters ignored") << "11a3456" << "(11) 3456";
+}
+
+void TestTextInputMask::phones()
+{
+    QFETCH(QString, keys);
+    QFETCH(QString, expected);
+    const QStringList seen = typeKeys(PhoneMasks(), keys);
+    QCOMPARE(seen.isEmpty() ? QString() : seen.last(), expected);
 }
 
 QTEST_GUILESS_MAIN(TestTextInputMask)

@@ -25,16 +25,6 @@ namespace {
 const QString kTag = QStringLiteral("CustomerSelectDialog");
 constexpr int kDropDownHeight = 50;
 
-// "(99) 9999-9999" up to ten digits, "(99) 9.9999-9999" for a mobile's eleven.
-class PhoneMaskFormatter : public TextInputFormatter {
-public:
-    TextEditingValue formatEditUpdate(const TextEditingValue &oldValue,
-                                      const TextEditingValue &newValue) const override
-    {
-        return TextInputMask(CustomerSelectDialog::phoneMaskFor(newValue.text)).formatEditUpdate(oldValue, newValue);
-    }
-};
-
 QString firstOf(const std::optional<QString> &own, const std::optional<QString> &cached)
 {
     return own.value_or(cached.value_or(QString()));
@@ -59,14 +49,6 @@ const QStringList &CustomerSelectDialog::ufCodes()
     return codes;
 }
 
-QString CustomerSelectDialog::phoneMaskFor(const QString &text)
-{
-    int digits = 0;
-    for (const QChar c : text)
-        digits += c.isDigit() ? 1 : 0;
-    return digits > 10 ? QStringLiteral("(99) 9.9999-9999") : QStringLiteral("(99) 9999-9999");
-}
-
 CustomerSelectDialog::CustomerSelectDialog(std::optional<Orcamento> sale, QWidget *parent)
     : QWidget(parent)
     , m_invoice(sale.value_or(Orcamento{}))
@@ -89,7 +71,7 @@ CustomerSelectDialog::CustomerSelectDialog(std::optional<Orcamento> sale, QWidge
     AppTextfieldAtom *phoneField = makeField(phone, QStringLiteral("Telefone"));
     phoneField->setPrefixIcon(AppIcon{QStringLiteral("phone")});
     phoneField->setKeyboardType(AppTextfieldAtom::KeyboardType::Phone);
-    phoneField->setInputFormatters({std::make_shared<PhoneMaskFormatter>()});
+    phoneField->setInputFormatters({std::make_shared<PhoneMasks>()});
     contact->addWidget(nameField, 3);
     contact->addWidget(phoneField, 2);
     column->addLayout(contact);

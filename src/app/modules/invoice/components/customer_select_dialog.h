@@ -37,8 +37,6 @@ public:
 
     // The state codes in the order the list shows them.
     static const QStringList &ufCodes();
-    // The mask of a phone for the digits typed so far.
-    static QString phoneMaskFor(const QString &text);
 
     AppTextfieldAtom *field(Field which) const { return m_fields[which]; }
     TextController *controller(Field which) const { return m_controllers[which]; }
