@@ -5,6 +5,7 @@
 #include "app/core/navigation/navigator_state.h"
 #include "app/core/navigation/route.h"
 #include "app/core/utils/launch_task.h"
+#include "app/data/invoice/sale_items.h"
 #include "app/shared/dialogs/confirmation_dialog.h"
 #include "app/shared/dialogs/notices.h"
 #include "app/shared/widgets/app_async_builder.h"
@@ -28,13 +29,6 @@ constexpr QRgb kNoticeAmber = 0xFFD97706;
 using ItemsBuilder = AppAsyncBuilder<std::vector<InvoiceItemRecord>>;
 
 } // namespace
-
-QCoro::Task<std::vector<InvoiceItemRecord>> activeSentItems(TableModel table)
-{
-    std::vector<InvoiceItemRecord> items = co_await InvoiceRepository::getInvoiceItens(std::move(table));
-    std::erase_if(items, [](const InvoiceItemRecord &record) { return record.item.cancelado.value_or(false); });
-    co_return items;
-}
 
 ReimpressDialogContent::ReimpressDialogContent(TableModel table, QWidget *parent)
     : QWidget(parent)

@@ -55,10 +55,6 @@ private:
     QPointer<AppActionButton> m_confirm;
 };
 
-// The sale's sent items without the cancelled ones (an absent flag counts as not
-// cancelled).
-QCoro::Task<std::vector<InvoiceItemRecord>> activeSentItems(TableModel table);
-
 // Opens "Reimprimir produção" for the table; the choice, or none when it was left.
 QCoro::Task<std::optional<ReprintChoice>> showReimpressDialog(TableModel table);
 

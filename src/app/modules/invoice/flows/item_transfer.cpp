@@ -1,8 +1,8 @@
 #include "app/core/access/loading_wrapper.h"
 #include "app/data/access/access_repository.h"
 #include "app/data/invoice/invoice_product_list_notifier.h"
+#include "app/data/invoice/sale_items.h"
 #include "app/modules/invoice/components/item_transfer_dialog.h"
-#include "app/modules/invoice/components/reimpress_dialog.h"
 #include "app/modules/invoice/invoice_actions.h"
 #include "app/shared/dialogs/notices.h"
 
