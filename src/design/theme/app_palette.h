@@ -21,16 +21,28 @@ struct HslColor
 class AppPalette
 {
 public:
-    static QColor success() { return QColor::fromRgba(0xFF16A34A); }
-    static QColor danger() { return QColor::fromRgba(0xFFDC2626); }
-    static QColor warning() { return QColor::fromRgba(0xFFD97706); }
-    static QColor info() { return QColor::fromRgba(0xFF2563EB); }
-    static QColor violet() { return QColor::fromRgba(0xFF7C3AED); }
-    static QColor cyan() { return QColor::fromRgba(0xFF0891B2); }
-    static QColor primaryLight() { return QColor::fromRgba(0xFF4F46E5); }
-    static QColor primaryDark() { return QColor::fromRgba(0xFF6366F1); }
-    static QColor primaryDeep() { return QColor::fromRgba(0xFF4338CA); }
-    static QColor neutral() { return QColor::fromRgba(0xFF667085); }
+    // The hues as values, for constants and colour tables.
+    static constexpr QRgb kSuccess = 0xFF16A34A;
+    static constexpr QRgb kDanger = 0xFFDC2626;
+    static constexpr QRgb kWarning = 0xFFD97706;
+    static constexpr QRgb kInfo = 0xFF2563EB;
+    static constexpr QRgb kViolet = 0xFF7C3AED;
+    static constexpr QRgb kCyan = 0xFF0891B2;
+    static constexpr QRgb kPrimaryLight = 0xFF4F46E5;
+    static constexpr QRgb kPrimaryDark = 0xFF6366F1;
+    static constexpr QRgb kPrimaryDeep = 0xFF4338CA;
+    static constexpr QRgb kNeutral = 0xFF667085;
+
+    static QColor success() { return QColor::fromRgba(kSuccess); }
+    static QColor danger() { return QColor::fromRgba(kDanger); }
+    static QColor warning() { return QColor::fromRgba(kWarning); }
+    static QColor info() { return QColor::fromRgba(kInfo); }
+    static QColor violet() { return QColor::fromRgba(kViolet); }
+    static QColor cyan() { return QColor::fromRgba(kCyan); }
+    static QColor primaryLight() { return QColor::fromRgba(kPrimaryLight); }
+    static QColor primaryDark() { return QColor::fromRgba(kPrimaryDark); }
+    static QColor primaryDeep() { return QColor::fromRgba(kPrimaryDeep); }
+    static QColor neutral() { return QColor::fromRgba(kNeutral); }
     static QColor primary(bool dark) { return dark ? primaryDark() : primaryLight(); }
     // The native window's own colour, shown before the first screen is drawn into it.
     static QColor windowBackground(bool dark) { return QColor::fromRgba(dark ? 0xFF101010 : 0xFFF2F2F2); }

@@ -20,6 +20,7 @@
 #include "app/modules/tables/components/table_card_widget.h"
 #include "app/modules/tables/history_dialog.h"
 #include "app/modules/tables/join_dialog.h"
+#include "design/theme/app_palette.h"
 #include "records/json_record.h"
 #include "app/shared/dialogs/confirmation_dialog.h"
 #include "app/shared/dialogs/notices.h"
@@ -56,7 +57,7 @@ namespace {
 const QString kTag = QStringLiteral("CardPage");
 const QString kCreateTitle = QStringLiteral("Não foi possível criar a comanda");
 const QString kNoGeneratedNumber = QStringLiteral("Não foi possível gerar o número da comanda.");
-constexpr quint32 kCyan = 0xFF0891B2;
+constexpr quint32 kCyan = AppPalette::kCyan;
 
 std::shared_ptr<const TextInputMask> cardNumberMask()
 {
@@ -262,9 +263,9 @@ CardPage::CardPage(Options options, QWidget *parent)
            QStringLiteral("add"), kCyan, Keyboard::createNew,
            [self] { if (self) launchTask(self->onCreateCard(), kTag); });
     button(new AppActionButton(QStringLiteral("Junção"), head), QStringLiteral("cardJoinButton"),
-           QStringLiteral("merge"), 0xFF4F46E5, Keyboard::tableJoin, [self] { if (self) self->openJoin(); });
+           QStringLiteral("merge"), AppPalette::kPrimaryLight, Keyboard::tableJoin, [self] { if (self) self->openJoin(); });
     button(new AppActionButton(QStringLiteral("Histórico"), head), QStringLiteral("cardHistoryButton"),
-           QStringLiteral("history"), 0xFF2563EB, Keyboard::history, [self] { if (self) self->openHistory(); });
+           QStringLiteral("history"), AppPalette::kInfo, Keyboard::history, [self] { if (self) self->openHistory(); });
     headColumn->addLayout(row);
 
     auto *divider = new QFrame(head);
@@ -484,9 +485,9 @@ void CardPage::rebuildChips()
     };
     add(QStringLiteral("Todas"), kCyan, std::nullopt, int(m_lastCards.size()));
     if (countOf(TableStatus::open) > 0)
-        add(QStringLiteral("Livres"), 0xFF16A34A, TableStatus::open, countOf(TableStatus::open));
-    add(QStringLiteral("Abertas"), 0xFFDC2626, TableStatus::busy, countOf(TableStatus::busy));
-    add(QStringLiteral("Em fechamento"), 0xFF7C3AED, TableStatus::closing, countOf(TableStatus::closing));
+        add(QStringLiteral("Livres"), AppPalette::kSuccess, TableStatus::open, countOf(TableStatus::open));
+    add(QStringLiteral("Abertas"), AppPalette::kDanger, TableStatus::busy, countOf(TableStatus::busy));
+    add(QStringLiteral("Em fechamento"), AppPalette::kViolet, TableStatus::closing, countOf(TableStatus::closing));
     m_chipsLayout->addStretch(1);
 }
 

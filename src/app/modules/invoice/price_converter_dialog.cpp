@@ -22,6 +22,7 @@
 #include "design/molecules/app_dialog_buttons.h"
 #include "design/molecules/app_keyboard.h"
 #include "design/molecules/themed_text.h"
+#include "design/theme/app_palette.h"
 
 #include <QHBoxLayout>
 #include <QLocale>
@@ -35,7 +36,7 @@ namespace {
 
 const QString kTag = QStringLiteral("PriceConverterDialog");
 const QString kTypedByHand = QStringLiteral("Peso digitado manualmente.");
-constexpr QRgb kAmber = 0xFFD97706;
+constexpr QRgb kAmber = AppPalette::kWarning;
 
 // A decimal as typed, "," read as "."; none when it is no number.
 std::optional<double> typedNumber(const QString &text)

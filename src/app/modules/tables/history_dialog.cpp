@@ -20,6 +20,7 @@
 #include "design/molecules/app_section_header.h"
 #include "design/molecules/empty_state_view.h"
 #include "design/molecules/responsive_grid.h"
+#include "design/theme/app_palette.h"
 #include "design/theme/tavro_theme_context.h"
 
 #include <QCoroTimer>
@@ -34,7 +35,7 @@ namespace vorda {
 namespace {
 
 const QString kTag = QStringLiteral("HistoryDialog");
-constexpr quint32 kAccent = 0xFF2563EB;
+constexpr quint32 kAccent = AppPalette::kInfo;
 
 QCoro::Task<std::optional<QByteArray>> generateAfterPause(QString code, records::Json parameters)
 {

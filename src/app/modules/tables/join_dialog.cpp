@@ -38,11 +38,11 @@ namespace vorda {
 
 namespace {
 
-constexpr quint32 kOriginAccent = 0xFF4F46E5;
-constexpr quint32 kDestinationAccent = 0xFF16A34A;
-constexpr quint32 kSummaryColor = 0xFF2563EB;
-constexpr quint32 kWarning = 0xFFD97706;
-constexpr quint32 kDanger = 0xFFDC2626;
+constexpr quint32 kOriginAccent = AppPalette::kPrimaryLight;
+constexpr quint32 kDestinationAccent = AppPalette::kSuccess;
+constexpr quint32 kSummaryColor = AppPalette::kInfo;
+constexpr quint32 kWarning = AppPalette::kWarning;
+constexpr quint32 kDanger = AppPalette::kDanger;
 constexpr int kMaxWidth = 1080;
 constexpr int kMinHeight = 420;
 constexpr int kMaxHeight = 900;
@@ -340,11 +340,11 @@ JoinDialog::JoinDialog(std::vector<TableModel> tables, QString noun, QWidget *pa
     chipRow->setSpacing(8);
     m_busyChip = new AppFilterChip(QStringLiteral("Ocupadas"), chips);
     m_busyChip->setObjectName(QStringLiteral("joinChip-Ocupadas"));
-    m_busyChip->setDotColor(QColor::fromRgba(0xFFDC2626));
+    m_busyChip->setDotColor(AppPalette::danger());
     m_busyChip->setOnPressed([self] { if (self) self->setFilter(DestinationFilter::busy); });
     m_openChip = new AppFilterChip(QStringLiteral("Livres"), chips);
     m_openChip->setObjectName(QStringLiteral("joinChip-Livres"));
-    m_openChip->setDotColor(QColor::fromRgba(0xFF16A34A));
+    m_openChip->setDotColor(AppPalette::success());
     m_openChip->setOnPressed([self] { if (self) self->setFilter(DestinationFilter::open); });
     chipRow->addWidget(m_busyChip);
     chipRow->addWidget(m_openChip);

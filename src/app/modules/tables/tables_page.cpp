@@ -24,6 +24,7 @@
 #include "design/molecules/app_search_field.h"
 #include "design/molecules/empty_state_view.h"
 #include "design/molecules/responsive_grid.h"
+#include "design/theme/app_palette.h"
 #include "design/theme/color_scheme.h"
 #include "design/theme/table_status_colors.h"
 
@@ -46,8 +47,8 @@ namespace vorda {
 namespace {
 
 const QString kTag = QStringLiteral("TablesPage");
-constexpr quint32 kJoinColor = 0xFF4F46E5;
-constexpr quint32 kHistoryColor = 0xFF2563EB;
+constexpr quint32 kJoinColor = AppPalette::kPrimaryLight;
+constexpr quint32 kHistoryColor = AppPalette::kInfo;
 
 QCoro::Task<std::vector<TableModel>> readyList(std::vector<TableModel> list)
 {
@@ -130,7 +131,7 @@ TablesPage::TablesPage(Options options, QWidget *parent)
     column->addWidget(island);
 
     if (isSelectionMode()) {
-        auto *callout = new AppCallout(argb(0xFF2563EB), AppIcon{QStringLiteral("touch_app")},
+        auto *callout = new AppCallout(argb(AppPalette::kInfo), AppIcon{QStringLiteral("touch_app")},
                                        QStringLiteral("Toque em uma mesa para selecioná-la como destino."), this);
         callout->setObjectName(QStringLiteral("tableSelectCallout"));
         column->addWidget(callout);

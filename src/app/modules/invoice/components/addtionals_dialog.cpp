@@ -13,6 +13,7 @@
 #include "design/molecules/app_search_field.h"
 #include "design/molecules/empty_state_view.h"
 #include "design/molecules/themed_text.h"
+#include "design/theme/app_palette.h"
 
 #include <QHBoxLayout>
 #include <QScrollArea>
@@ -28,7 +29,7 @@ namespace vorda {
 
 namespace {
 
-constexpr QRgb kChosenGreen = 0xFF16A34A;
+constexpr QRgb kChosenGreen = AppPalette::kSuccess;
 
 QString lowerDescription(const Adicional &additional)
 {

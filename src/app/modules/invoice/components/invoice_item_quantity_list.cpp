@@ -62,8 +62,8 @@ using quantity_list_detail::SequenceBadge;
 
 namespace {
 
-constexpr QRgb kMinusRed = 0xFFDC2626;
-constexpr QRgb kPlusGreen = 0xFF16A34A;
+constexpr QRgb kMinusRed = AppPalette::kDanger;
+constexpr QRgb kPlusGreen = AppPalette::kSuccess;
 
 } // namespace
 

@@ -18,6 +18,7 @@
 #include "design/atoms/badges.h"
 #include "design/atoms/themed_icon.h"
 #include "design/molecules/themed_text.h"
+#include "design/theme/app_palette.h"
 #include "design/theme/color_scheme.h"
 #include "design/theme/tavro_theme_context.h"
 
@@ -32,9 +33,9 @@ namespace vorda {
 
 namespace {
 
-constexpr QRgb kGreen = 0xFF16A34A;
-constexpr QRgb kAmber = 0xFFD97706;
-constexpr QRgb kRed = 0xFFDC2626;
+constexpr QRgb kGreen = AppPalette::kSuccess;
+constexpr QRgb kAmber = AppPalette::kWarning;
+constexpr QRgb kRed = AppPalette::kDanger;
 
 // A small painted frame around its children: a rounded border (a chip) or a tinted fill
 // (a panel).

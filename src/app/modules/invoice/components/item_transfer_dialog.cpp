@@ -11,6 +11,7 @@
 #include "design/atoms/app_buttons.h"
 #include "design/molecules/app_section_header.h"
 #include "design/molecules/themed_text.h"
+#include "design/theme/app_palette.h"
 #include "design/theme/tavro_theme_context.h"
 
 #include <QHBoxLayout>
@@ -25,8 +26,8 @@ namespace vorda {
 namespace {
 
 const QString kTag = QStringLiteral("onItemTransfer");
-constexpr QRgb kTransferViolet = 0xFF7C3AED;
-constexpr QRgb kNoticeAmber = 0xFFD97706;
+constexpr QRgb kTransferViolet = AppPalette::kViolet;
+constexpr QRgb kNoticeAmber = AppPalette::kWarning;
 constexpr int kBandHeight = 150;
 
 QColor violet(qreal opacity = 1.0)

@@ -16,6 +16,7 @@
 #include "design/molecules/empty_state_view.h"
 #include "design/molecules/loading_view.h"
 #include "design/molecules/responsive_grid.h"
+#include "design/theme/app_palette.h"
 
 #include <QHBoxLayout>
 #include <QTimer>
@@ -29,7 +30,7 @@ namespace {
 
 const QString kTag = QStringLiteral("OpenInvoicesSelection");
 const QString kCounterNoun = QStringLiteral("Balcão");
-constexpr QRgb kWarningAmber = 0xFFD97706;
+constexpr QRgb kWarningAmber = AppPalette::kWarning;
 
 QWidget *nothingFound()
 {

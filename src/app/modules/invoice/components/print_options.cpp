@@ -6,6 +6,7 @@
 #include "design/atoms/app_card.h"
 #include "design/atoms/badges.h"
 #include "design/molecules/themed_text.h"
+#include "design/theme/app_palette.h"
 
 #include <QHBoxLayout>
 #include <QScrollArea>
@@ -19,10 +20,10 @@ namespace vorda {
 
 namespace {
 
-constexpr QRgb kReportBlue = 0xFF2563EB;
-constexpr QRgb kFiscalGreen = 0xFF16A34A;
-constexpr QRgb kReprintViolet = 0xFF7C3AED;
-constexpr QRgb kThermalGrey = 0xFF667085;
+constexpr QRgb kReportBlue = AppPalette::kInfo;
+constexpr QRgb kFiscalGreen = AppPalette::kSuccess;
+constexpr QRgb kReprintViolet = AppPalette::kViolet;
+constexpr QRgb kThermalGrey = AppPalette::kNeutral;
 constexpr int kListMaxHeight = 420;
 
 // The list of cards: as tall as its cards, scrolling past the most it may take.

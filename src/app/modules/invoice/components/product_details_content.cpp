@@ -9,6 +9,7 @@
 #include "design/atoms/app_control.h"
 #include "design/atoms/badges.h"
 #include "design/molecules/themed_text.h"
+#include "design/theme/app_palette.h"
 #include "design/theme/tavro_theme_context.h"
 
 #include <QHBoxLayout>
@@ -25,10 +26,10 @@ namespace vorda {
 
 namespace {
 
-constexpr QRgb kGreen = 0xFF16A34A;
-constexpr QRgb kAmber = 0xFFD97706;
+constexpr QRgb kGreen = AppPalette::kSuccess;
+constexpr QRgb kAmber = AppPalette::kWarning;
 constexpr QRgb kCancelledBy = 0xFFB42318;
-constexpr QRgb kNoticeBlue = 0xFF2563EB;
+constexpr QRgb kNoticeBlue = AppPalette::kInfo;
 constexpr int kImageSide = 132;
 constexpr int kImageDecodeWidth = 320;
 constexpr int kNoticeIcon = 16;

@@ -9,6 +9,7 @@
 #include "app/shared/dialogs/notices.h"
 #include "app/shared/images/app_image_widget.h"
 #include "design/atoms/badges.h"
+#include "design/theme/app_palette.h"
 
 #include <QGraphicsOpacityEffect>
 #include <QPainter>
@@ -22,8 +23,8 @@ namespace vorda {
 namespace {
 
 const QString kTag = QStringLiteral("ProductItemTile");
-const QColor kSoldOutGrey(0xFF667085);
-const QColor kPromoGreen(0xFF16A34A);
+const QColor kSoldOutGrey = AppPalette::neutral();
+const QColor kPromoGreen = AppPalette::success();
 constexpr qreal kSoldOutOpacity = 0.45;
 
 // The lower part of a tile, painted: the description in at most two lines, the

@@ -14,6 +14,7 @@
 #include "design/molecules/loading_view.h"
 #include "design/molecules/responsive_grid.h"
 #include "design/molecules/themed_text.h"
+#include "design/theme/app_palette.h"
 #include "design/theme/drag_scroll_behavior.h"
 
 #include <QApplication>
@@ -35,7 +36,7 @@ namespace vorda {
 namespace {
 
 const QString kTag = QStringLiteral("ProductsSection");
-const QColor kErrorRed(0xFFDC2626);
+const QColor kErrorRed = AppPalette::danger();
 
 ThemedText *mutedText(const QString &text, QWidget *parent)
 {

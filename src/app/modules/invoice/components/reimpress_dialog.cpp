@@ -11,6 +11,7 @@
 #include "app/shared/widgets/app_async_builder.h"
 #include "design/atoms/app_buttons.h"
 #include "design/molecules/empty_state_view.h"
+#include "design/theme/app_palette.h"
 
 #include <QHBoxLayout>
 #include <QVBoxLayout>
@@ -23,8 +24,8 @@ namespace vorda {
 namespace {
 
 const QString kTag = QStringLiteral("onReimpressDialog");
-constexpr QRgb kReprintViolet = 0xFF7C3AED;
-constexpr QRgb kNoticeAmber = 0xFFD97706;
+constexpr QRgb kReprintViolet = AppPalette::kViolet;
+constexpr QRgb kNoticeAmber = AppPalette::kWarning;
 
 using ItemsBuilder = AppAsyncBuilder<std::vector<InvoiceItemRecord>>;
 

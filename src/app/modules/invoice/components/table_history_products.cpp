@@ -10,6 +10,7 @@
 #include "app/shared/widgets/app_async_builder.h"
 #include "design/molecules/empty_state_view.h"
 #include "design/molecules/themed_text.h"
+#include "design/theme/app_palette.h"
 #include "design/theme/tavro_theme_context.h"
 
 #include <QScrollArea>
@@ -19,7 +20,7 @@ namespace vorda {
 
 namespace {
 
-constexpr QRgb kSavingsGreen = 0xFF16A34A;
+constexpr QRgb kSavingsGreen = AppPalette::kSuccess;
 
 // What decides whether another table value needs a new read.
 bool sameSale(const TableModel &a, const TableModel &b)

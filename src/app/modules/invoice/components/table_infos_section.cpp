@@ -39,9 +39,9 @@ namespace vorda {
 namespace {
 
 const QString kTag = QStringLiteral("TableInfosSection");
-constexpr QRgb kPendingAmber = 0xFFD97706;
-constexpr QRgb kFinishGreen = 0xFF16A34A;
-constexpr QRgb kCancelRed = 0xFFDC2626;
+constexpr QRgb kPendingAmber = AppPalette::kWarning;
+constexpr QRgb kFinishGreen = AppPalette::kSuccess;
+constexpr QRgb kCancelRed = AppPalette::kDanger;
 
 // The noun of the sale in texts ("Mesa", "Comanda"...).
 QString typeName(const TableModel &table)

@@ -21,6 +21,7 @@
 #include "design/atoms/themed_icon.h"
 #include "design/molecules/empty_state_view.h"
 #include "design/molecules/themed_text.h"
+#include "design/theme/app_palette.h"
 #include "design/theme/color_scheme.h"
 #include "design/theme/tavro_theme_context.h"
 
@@ -42,8 +43,8 @@ namespace vorda {
 
 namespace {
 
-constexpr QRgb kPromotionGreen = 0xFF16A34A;
-constexpr QRgb kDangerRed = 0xFFDC2626;
+constexpr QRgb kPromotionGreen = AppPalette::kSuccess;
+constexpr QRgb kDangerRed = AppPalette::kDanger;
 
 QString descriptionOf(const Produto &product)
 {

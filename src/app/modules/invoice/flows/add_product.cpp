@@ -15,6 +15,7 @@
 #include "app/modules/invoice/price_converter_dialog.h"
 #include "app/shared/dialogs/confirmation_dialog.h"
 #include "app/shared/dialogs/notices.h"
+#include "design/theme/app_palette.h"
 
 #include <QTimer>
 
@@ -238,7 +239,7 @@ QCoro::Task<void> onRemoveProduct(Produto product)
         co_return;
     }
 
-    const QColor red = QColor::fromRgba(0xFFDC2626);
+    const QColor red = AppPalette::danger();
     const std::optional<bool> confirmed = co_await kShowConfirmationDialogWithReturn<bool>(
         QStringLiteral("Remover produto"),
         {.accentColor = red,

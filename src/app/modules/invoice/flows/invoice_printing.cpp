@@ -15,6 +15,7 @@
 #include "app/shared/dialogs/confirmation_dialog.h"
 #include "app/shared/dialogs/notices.h"
 #include "app/shared/pdf_preview/view_pdf_dialog.h"
+#include "design/theme/app_palette.h"
 
 namespace vorda {
 
@@ -31,7 +32,7 @@ const QString kIssuanceReason = QStringLiteral("Emissão fiscal");
 const QString kNotIssued = QStringLiteral("show-A emissão fiscal não foi concluída.");
 const QString kPadraoLedranoUpper = QStringLiteral("PADRAO LEDRANO");
 const QString kSaleModule = QStringLiteral("orcamento");
-constexpr QRgb kOptionsBlue = 0xFF2563EB;
+constexpr QRgb kOptionsBlue = AppPalette::kInfo;
 constexpr double kReportHeightRatio = 2.0 / 3.0;
 constexpr double kReportWidthRatio = 1 / 1.3;
 

@@ -11,6 +11,7 @@
 #include "app/modules/invoice/invoice_page.h"
 #include "app/shared/dialogs/confirmation_dialog.h"
 #include "app/shared/dialogs/notices.h"
+#include "design/theme/app_palette.h"
 
 #include <QPointer>
 
@@ -18,8 +19,8 @@ namespace vorda {
 
 namespace {
 
-constexpr QRgb kParkAmber = 0xFFD97706;
-constexpr QRgb kResumeCyan = 0xFF0891B2;
+constexpr QRgb kParkAmber = AppPalette::kWarning;
+constexpr QRgb kResumeCyan = AppPalette::kCyan;
 const AppIcon kParkingIcon{QStringLiteral("local_parking")};
 
 QCoro::Task<void> warn(QString title)

@@ -13,6 +13,7 @@
 #include "app/data/products/local_product_list_notifier.h"
 #include "app/shared/dialogs/confirmation_dialog.h"
 #include "app/shared/dialogs/notices.h"
+#include "design/theme/app_palette.h"
 
 #include <exception>
 #include <memory>
@@ -21,7 +22,7 @@ namespace vorda {
 
 namespace {
 
-constexpr QRgb kDangerRed = 0xFFDC2626;
+constexpr QRgb kDangerRed = AppPalette::kDanger;
 
 const QString kUncertainSend = QStringLiteral(
     "show-A resposta do envio não chegou. Confira os itens já enviados na mesa antes de tentar novamente, "
