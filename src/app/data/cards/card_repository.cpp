@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <map>
+#include <utility>
 
 namespace vorda {
 
@@ -96,9 +97,9 @@ bool isGeneratedCardNumber(const QString &number)
                        [](QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); });
 }
 
-void CardRepository::setClock(std::function<QDateTime()> clock)
+std::function<QDateTime()> CardRepository::setClock(std::function<QDateTime()> clock)
 {
-    cardClock() = std::move(clock);
+    return std::exchange(cardClock(), std::move(clock));
 }
 
 QCoro::Task<std::vector<TableModel>> CardRepository::getOpenCards(int limit)

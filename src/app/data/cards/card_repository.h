@@ -45,8 +45,8 @@ public:
     static QCoro::Task<int> getOpenCardsNumber();
 
     // The clock of a new card's issue date and time; an empty function puts the system
-    // clock back (tests fix it).
-    static void setClock(std::function<QDateTime()> clock);
+    // clock back (tests fix it). Gives back the clock it replaced.
+    static std::function<QDateTime()> setClock(std::function<QDateTime()> clock);
 
     static inline const QString kNoCardNumber = QStringLiteral("[createCard]>> cant generate invoice number");
     static constexpr int kFixedListTop = 10000;

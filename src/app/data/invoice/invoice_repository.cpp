@@ -21,6 +21,7 @@
 #include <QHash>
 
 #include <cmath>
+#include <utility>
 
 namespace vorda {
 
@@ -255,9 +256,9 @@ QString OrcamentoItemAdicionalExternal::toJson() const
 
 // ---- clock and cache ----
 
-void InvoiceRepository::setClock(Clock clock)
+InvoiceRepository::Clock InvoiceRepository::setClock(Clock clock)
 {
-    clockSlot() = std::move(clock);
+    return std::exchange(clockSlot(), std::move(clock));
 }
 
 QDateTime InvoiceRepository::now()

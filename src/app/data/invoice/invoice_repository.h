@@ -63,8 +63,8 @@ class InvoiceRepository {
 public:
     using Clock = std::function<QDateTime()>;
     // The local time of bodies and of the additionals cache (tests move it); an empty
-    // function puts the system clock back.
-    static void setClock(Clock clock);
+    // function puts the system clock back. Gives back the clock it replaced.
+    static Clock setClock(Clock clock);
     static QDateTime now();
 
     // The additionals cache keeps entries this long.

@@ -9,6 +9,7 @@
 #include "support/golden_file.h"
 
 #include "support/open_sales.h"
+#include "support/scoped_seam.h"
 
 #include <QTest>
 
@@ -44,6 +45,7 @@ const QString kCompanyMissing = QStringLiteral("show-Selecione uma empresa autor
 
 class TestCardRepository : public QObject {
     Q_OBJECT
+    std::optional<test::ScopedSeam<std::function<QDateTime()>>> m_clockSeam;
 
     std::unique_ptr<test::SignInStation> m_station;
 
@@ -79,13 +81,13 @@ private Q_SLOTS:
         store(Keys::employeeId, Json(7));
         office().state()["vendas"] = Json::array();
         office().clearRequests();
-        CardRepository::setClock([] {
+        m_clockSeam.emplace(&CardRepository::setClock, [] {
             return QDateTime(QDate(2025, 3, 1), QTime(9, 5, 7, 250));
         });
     }
     void cleanup()
     {
-        CardRepository::setClock({});
+        m_clockSeam.reset();
         m_station.reset();
     }
 

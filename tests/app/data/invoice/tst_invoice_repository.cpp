@@ -9,6 +9,7 @@
 #include "app/data/invoice/item_promotion.h"
 #include "app/data/products/product_pricing.h"
 #include "support/golden_file.h"
+#include "support/scoped_seam.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -91,6 +92,7 @@ Adicional additional(qint64 id)
 
 class TestInvoiceRepository : public QObject {
     Q_OBJECT
+    std::optional<test::ScopedSeam<InvoiceRepository::Clock>> m_clockSeam;
 
     std::unique_ptr<test::SignInStation> m_station;
     QDateTime m_now;
@@ -139,7 +141,7 @@ private Q_SLOTS:
             Json::array({Json{{"id", 77}, {"situacao", 1}, {"empresaId", 1}, {"funcionarioAberturaId", 10},
                               {"contaCorrenteId", 3}}});
         m_now = kNow;
-        InvoiceRepository::setClock([this] { return m_now; });
+        m_clockSeam.emplace(&InvoiceRepository::setClock, [this] { return m_now; });
         InvoiceRepository::clearAdditionalsCache();
         generalInvoiceNotifier().clearState();
         m_asked.clear();
@@ -155,7 +157,7 @@ private Q_SLOTS:
     void cleanup()
     {
         AccessRepository::setAsker({});
-        InvoiceRepository::setClock({});
+        m_clockSeam.reset();
         generalInvoiceNotifier().clearState();
         m_station.reset();
     }

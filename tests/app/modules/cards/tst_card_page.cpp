@@ -25,6 +25,7 @@
 #include "support/async_wait.h"
 #include "support/navigator_window.h"
 #include "support/real_look.h"
+#include "support/scoped_seam.h"
 
 #include <QApplication>
 #include <cstdio>
@@ -55,6 +56,7 @@ Json cardSale(qint64 id, int number, int situacao = 1, int bloqueio = 1)
 class TestCardPage : public QObject
 {
     Q_OBJECT
+    std::optional<test::ScopedSeam<TableCardWidget::SaleOpener>> m_openerSeam;
 
     std::unique_ptr<test::SignInStation> m_station;
     std::unique_ptr<UpdateStream> m_stream;
@@ -159,7 +161,7 @@ private Q_SLOTS:
         office().state().erase("proximaComanda");
         m_stream = std::make_unique<UpdateStream>(&TestCardPage::longDelay, 1s);
         m_opened.clear();
-        TableCardWidget::setSaleOpener(
+        m_openerSeam.emplace(&TableCardWidget::setSaleOpener, 
             [this](QWidget *, const TableModel &card, std::optional<TableCardAction>) { m_opened << card.number(); });
         setMode(false, 100);
         // What the sign-in stores for a new card's company and seller.
@@ -171,7 +173,7 @@ private Q_SLOTS:
     void cleanup()
     {
         m_window = {};
-        TableCardWidget::setSaleOpener({});
+        m_openerSeam.reset();
         m_stream.reset();
         m_station.reset();
     }

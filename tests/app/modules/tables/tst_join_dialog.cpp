@@ -30,6 +30,7 @@
 #include "support/navigator_window.h"
 #include "support/open_sales.h"
 #include "support/real_look.h"
+#include "support/scoped_seam.h"
 
 #include <QApplication>
 #include <QCoroTimer>
@@ -100,6 +101,7 @@ QList<int> numbersOf(const std::vector<TableModel> &models)
 class TestJoinDialog : public QObject
 {
     Q_OBJECT
+    std::optional<test::ScopedSeam<TableCardWidget::SaleOpener>> m_openerSeam;
 
     std::unique_ptr<test::SignInStation> m_station;
     std::unique_ptr<UpdateStream> m_stream;
@@ -256,7 +258,7 @@ private Q_SLOTS:
         test::waitFor(Memory1::write(Keys::totalTables, Json(6)));
         m_stream = std::make_unique<UpdateStream>(&TestJoinDialog::longDelay, 1s);
         m_opened.clear();
-        TableCardWidget::setSaleOpener(
+        m_openerSeam.emplace(&TableCardWidget::setSaleOpener, 
             [this](QWidget *, const TableModel &table, std::optional<TableCardAction>) { m_opened << table.number(); });
         m_asked.clear();
         m_answer = AuthorizationAnswer{QStringLiteral("9876"), QStringLiteral("juntar")};
@@ -273,7 +275,7 @@ private Q_SLOTS:
         m_window = {};
         m_fetch = {};
         AccessRepository::setAsker({});
-        TableCardWidget::setSaleOpener({});
+        m_openerSeam.reset();
         generalInvoiceNotifier().clearState();
         m_stream.reset();
         m_station.reset();

@@ -14,6 +14,7 @@
 #include "support/async_wait.h"
 #include "support/navigator_window.h"
 #include "support/real_look.h"
+#include "support/scoped_seam.h"
 
 #include <QApplication>
 #include <QSignalSpy>
@@ -78,6 +79,8 @@ struct Opened
 class TestTableCardWidget : public QObject
 {
     Q_OBJECT
+    std::optional<test::ScopedSeam<TableCardWidget::SaleOpener>> m_openerSeam;
+    std::optional<test::ScopedSeam<TableCardWidget::Reopener>> m_reopenerSeam;
 
     std::unique_ptr<test::SignInStation> m_station;
     test::NavigatorWindow m_window;
@@ -118,10 +121,10 @@ private Q_SLOTS:
         m_opened.clear();
         m_reopened.clear();
         m_reopenFails = false;
-        TableCardWidget::setSaleOpener([this](QWidget *, const TableModel &table, std::optional<TableCardAction> action) {
+        m_openerSeam.emplace(&TableCardWidget::setSaleOpener, [this](QWidget *, const TableModel &table, std::optional<TableCardAction> action) {
             m_opened << Opened{table.number(), action};
         });
-        TableCardWidget::setReopener([this](TableModel table) -> QCoro::Task<void> {
+        m_reopenerSeam.emplace(&TableCardWidget::setReopener, [this](TableModel table) -> QCoro::Task<void> {
             m_reopened << table.number();
             if (m_reopenFails)
                 throw std::runtime_error("reopening failed");
@@ -129,11 +132,27 @@ private Q_SLOTS:
         });
     }
 
+    // A test that replaces the opener for a while gets the one before it back, not an
+    // empty one nor its own: nothing it installs outlives it.
+    void aReplacedOpenerIsPutBack()
+    {
+        int replacedCalls = 0;
+        {
+            test::ScopedSeam<TableCardWidget::SaleOpener> replaced(
+                &TableCardWidget::setSaleOpener,
+                [&replacedCalls](QWidget *, const TableModel &, std::optional<TableCardAction>) { ++replacedCalls; });
+            TableCardWidget::openSaleScreen(nullptr, TableModel(std::nullopt, TableStatus::open, 3));
+        }
+        TableCardWidget::openSaleScreen(nullptr, TableModel(std::nullopt, TableStatus::open, 4));
+        QCOMPARE(replacedCalls, 1);
+        QCOMPARE(m_opened, (QList<Opened>{{4, std::nullopt}}));
+    }
+
     void cleanup()
     {
         m_window = {};
-        TableCardWidget::setSaleOpener({});
-        TableCardWidget::setReopener({});
+        m_openerSeam.reset();
+        m_reopenerSeam.reset();
         m_station.reset();
         QVERIFY(test::installRealLook(false));
     }

@@ -22,6 +22,7 @@
 #include "support/async_wait.h"
 #include "support/navigator_window.h"
 #include "support/real_look.h"
+#include "support/scoped_seam.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -54,6 +55,7 @@ Json tableSale(qint64 id, int number, int bloqueio = 1)
 class TestTablesPage : public QObject
 {
     Q_OBJECT
+    std::optional<test::ScopedSeam<TableCardWidget::SaleOpener>> m_openerSeam;
 
     std::unique_ptr<test::SignInStation> m_station;
     std::unique_ptr<UpdateStream> m_stream;
@@ -152,7 +154,7 @@ private Q_SLOTS:
         m_stream = std::make_unique<UpdateStream>(&TestTablesPage::longDelay, 1s);
         m_opened.clear();
         m_picked.reset();
-        TableCardWidget::setSaleOpener([this](QWidget *, const TableModel &table, std::optional<TableCardAction>) {
+        m_openerSeam.emplace(&TableCardWidget::setSaleOpener, [this](QWidget *, const TableModel &table, std::optional<TableCardAction>) {
             m_opened << std::pair{table.number(), table.invoiceType() ? std::optional<qint64>(*table.invoiceType())
                                                                       : std::nullopt};
         });
@@ -163,7 +165,7 @@ private Q_SLOTS:
     void cleanup()
     {
         m_window = {};
-        TableCardWidget::setSaleOpener({});
+        m_openerSeam.reset();
         m_stream.reset();
         m_station.reset();
     }

@@ -19,6 +19,8 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace vorda {
 
 namespace {
@@ -159,14 +161,14 @@ void NumberTile::paintEvent(QPaintEvent *)
 
 } // namespace table_card
 
-void TableCardWidget::setSaleOpener(SaleOpener opener)
+TableCardWidget::SaleOpener TableCardWidget::setSaleOpener(SaleOpener opener)
 {
-    saleOpener() = std::move(opener);
+    return std::exchange(saleOpener(), std::move(opener));
 }
 
-void TableCardWidget::setReopener(Reopener reopen)
+TableCardWidget::Reopener TableCardWidget::setReopener(Reopener reopen)
 {
-    reopener() = std::move(reopen);
+    return std::exchange(reopener(), std::move(reopen));
 }
 
 void TableCardWidget::openSaleScreen(QWidget *context, const TableModel &table,

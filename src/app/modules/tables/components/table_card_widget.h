@@ -105,16 +105,17 @@ public:
 
     // Pushes the sale screen for a place with the action to run once loaded. The sale
     // screen is above the tile's reach until it is built: the composition root (and
-    // tests) set the real opener; without one a debug line is written.
+    // tests) set the real opener; without one a debug line is written. Gives back the
+    // opener it replaced, for a test to put back (test::ScopedSeam).
     using SaleOpener =
         std::function<void(QWidget *context, const TableModel &table, std::optional<TableCardAction> action)>;
-    static void setSaleOpener(SaleOpener opener);
+    static SaleOpener setSaleOpener(SaleOpener opener);
     static void openSaleScreen(QWidget *context, const TableModel &table,
                                std::optional<TableCardAction> action = std::nullopt);
     // The reopening flow that asks for confirmation and permission itself and shows its own
-    // failures; set like the opener.
+    // failures; set like the opener, and gives back the one it replaced.
     using Reopener = std::function<QCoro::Task<void>(TableModel table)>;
-    static void setReopener(Reopener reopener);
+    static Reopener setReopener(Reopener reopener);
 
     TableCardWidget(TableModel table, Options options, QWidget *parent = nullptr);
 
