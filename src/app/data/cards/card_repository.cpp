@@ -7,6 +7,7 @@
 #include "app/core/session/vorda_session.h"
 #include "app/core/store/memory1.h"
 #include "app/core/utils/debug_log.h"
+#include "app/core/values/digits.h"
 #include "app/core/values/format_error.h"
 #include "app/core/values/formatters.h"
 #include "app/core/values/order_types.h"
@@ -92,9 +93,7 @@ QString issueDateText(const QDateTime &at)
 
 bool isGeneratedCardNumber(const QString &number)
 {
-    return !number.isEmpty()
-        && std::all_of(number.cbegin(), number.cend(),
-                       [](QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); });
+    return isAllDigits(number);
 }
 
 std::function<QDateTime()> CardRepository::setClock(std::function<QDateTime()> clock)
