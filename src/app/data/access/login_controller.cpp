@@ -14,6 +14,8 @@
 
 #include <QPointer>
 
+#include <limits>
+
 namespace vorda {
 
 using records::Json;
@@ -40,11 +42,15 @@ QCoro::Task<void> storeDefaultPrinterWhenMissing()
         co_await Memory1::write(Keys::defaultPrinter, Json("Padrao Ledrano"));
 }
 
-std::optional<int> wholeNumber(const Json &value)
+// The stored start tab: an order-type code, so a whole number that fits an int.
+std::optional<int> startTabOf(const Json &value)
 {
-    if (value.is_number_integer())
-        return value.get<int>();
-    return std::nullopt;
+    if (!value.is_number_integer())
+        return std::nullopt;
+    const std::optional<qint64> number = records::wholeNumber(value);
+    if (!number || *number < std::numeric_limits<int>::min() || *number > std::numeric_limits<int>::max())
+        return std::nullopt;
+    return int(*number);
 }
 
 // The name of a company the operator may not use, in its failure text.
@@ -286,7 +292,7 @@ QCoro::Task<void> LoginController::Core::attempt(std::shared_ptr<Core> core, QSt
     Json startTab = co_await Memory1::read(Keys::tipoControlePedido);
     if (startTab.is_null())
         startTab = co_await Memory1::read(Keys::tipoControlePedidoPadrao);
-    state.updateDefaultStartTab(wholeNumber(startTab));
+    state.updateDefaultStartTab(startTabOf(startTab));
 
     co_await Memory1::remove(Keys::currentFastCashId);
     check();

@@ -47,7 +47,8 @@ constexpr int kMaxWidth = 1080;
 constexpr int kMinHeight = 420;
 constexpr int kMaxHeight = 900;
 
-std::optional<int> wholeNumber(const QString &text)
+// A number typed in a field, as the operator wrote it.
+std::optional<int> typedNumber(const QString &text)
 {
     bool ok = false;
     const int value = text.toInt(&ok);
@@ -131,7 +132,7 @@ bool JoinRules::matches(const TableModel &model, const QString &query)
     const QString text = query.trimmed().toLower();
     if (text.isEmpty())
         return true;
-    if (wholeNumber(text) == model.number())
+    if (typedNumber(text) == model.number())
         return true;
     if (numeroMesaText(model.number()).contains(text))
         return true;
@@ -618,7 +619,7 @@ QString JoinDialog::summaryText() const
 std::optional<TableModel> JoinDialog::findTyped(const QString &text, const std::vector<TableModel> &candidates,
                                                 const std::vector<TableModel> &visible)
 {
-    const std::optional<int> number = wholeNumber(text);
+    const std::optional<int> number = typedNumber(text);
     if (!visible.empty()) {
         for (const TableModel &model : visible) {
             if (number == model.number())
