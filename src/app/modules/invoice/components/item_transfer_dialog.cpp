@@ -151,7 +151,7 @@ QCoro::Task<std::optional<TableModel>> pickDestinationTable()
 
 ItemTransferDialogContent::ItemTransferDialogContent(TableModel table, std::vector<InvoiceItemRecord> items,
                                                      DestinationPicker picker, QWidget *parent)
-    : QWidget(parent)
+    : EscapableContent(parent)
     , m_table(std::move(table))
     , m_items(std::move(items))
     , m_picker(std::move(picker))
@@ -288,19 +288,6 @@ void ItemTransferDialogContent::confirm()
 void ItemTransferDialogContent::cancel()
 {
     Route::popCurrent(this);
-}
-
-void ItemTransferDialogContent::showEvent(QShowEvent *event)
-{
-    QWidget::showEvent(event);
-    bindKeys();
-}
-
-void ItemTransferDialogContent::bindKeys()
-{
-    // Esc leaves from anywhere in the body, the quantity fields included.
-    if (Route *own = Route::of(this))
-        own->bindEscapeOnce([this] { cancel(); });
 }
 
 QCoro::Task<std::optional<ItemTransferChoice>> showItemTransferDialog(TableModel table,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/core/navigation/escapable_content.h"
 #include "app/data/invoice/invoice_repository.h"
 #include "app/data/tables/table_model.h"
 #include "app/modules/invoice/components/invoice_item_quantity_list.h"
@@ -59,7 +60,7 @@ QCoro::Task<std::optional<TableModel>> pickDestinationTable();
 // quantity choosers and the buttons "Cancelar" and "Transferir". Esc or "Cancelar"
 // closes its dialog with nothing; "Transferir" closes it with the choice once a
 // destination that is not in closing and at least one quantity are chosen.
-class ItemTransferDialogContent : public QWidget {
+class ItemTransferDialogContent : public EscapableContent {
     Q_OBJECT
 public:
     ItemTransferDialogContent(TableModel table, std::vector<InvoiceItemRecord> items,
@@ -83,13 +84,9 @@ public:
     void confirm();
     void cancel();
 
-protected:
-    void showEvent(QShowEvent *event) override;
-
 private:
     void showDestination();
     void notice(const QString &text);
-    void bindKeys();
 
     TableModel m_table;
     std::vector<InvoiceItemRecord> m_items;

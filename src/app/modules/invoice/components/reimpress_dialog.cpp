@@ -32,7 +32,7 @@ using ItemsBuilder = AppAsyncBuilder<std::vector<InvoiceItemRecord>>;
 } // namespace
 
 ReimpressDialogContent::ReimpressDialogContent(TableModel table, QWidget *parent)
-    : QWidget(parent)
+    : EscapableContent(parent)
     , m_table(std::move(table))
 {
     setObjectName(QStringLiteral("reimpressDialogContent"));
@@ -137,19 +137,6 @@ void ReimpressDialogContent::confirm()
 void ReimpressDialogContent::cancel()
 {
     Route::popCurrent(this);
-}
-
-void ReimpressDialogContent::showEvent(QShowEvent *event)
-{
-    QWidget::showEvent(event);
-    bindKeys();
-}
-
-void ReimpressDialogContent::bindKeys()
-{
-    // Esc leaves from anywhere in the body, the quantity fields included.
-    if (Route *own = Route::of(this))
-        own->bindEscapeOnce([this] { cancel(); });
 }
 
 QCoro::Task<std::optional<ReprintChoice>> showReimpressDialog(TableModel table)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/core/navigation/escapable_content.h"
 #include "app/data/invoice/invoice_repository.h"
 #include "app/data/tables/table_model.h"
 #include "app/modules/invoice/components/invoice_item_quantity_list.h"
@@ -20,7 +21,7 @@ class AppAsyncBuilderBase;
 // each with its quantity chooser, and the buttons "Cancelar" and "Reimprimir". Closes its
 // dialog with the choice (every listed item in list order, 0 for those left at 0), or
 // with nothing on Esc or "Cancelar".
-class ReimpressDialogContent : public QWidget {
+class ReimpressDialogContent : public EscapableContent {
     Q_OBJECT
 public:
     explicit ReimpressDialogContent(TableModel table, QWidget *parent = nullptr);
@@ -39,12 +40,8 @@ public:
     void confirm();
     void cancel();
 
-protected:
-    void showEvent(QShowEvent *event) override;
-
 private:
     QWidget *buildItems(const std::vector<InvoiceItemRecord> &items);
-    void bindKeys();
 
     TableModel m_table;
     AppAsyncBuilderBase *m_builder = nullptr;
