@@ -21,27 +21,26 @@ struct HslColor
 class AppPalette
 {
 public:
-    // The hues as values, for constants and colour tables.
+    // Each hue as a value (for constants and colour tables) and as a colour.
     static constexpr QRgb kSuccess = 0xFF16A34A;
-    static constexpr QRgb kDanger = 0xFFDC2626;
-    static constexpr QRgb kWarning = 0xFFD97706;
-    static constexpr QRgb kInfo = 0xFF2563EB;
-    static constexpr QRgb kViolet = 0xFF7C3AED;
-    static constexpr QRgb kCyan = 0xFF0891B2;
-    static constexpr QRgb kPrimaryLight = 0xFF4F46E5;
-    static constexpr QRgb kPrimaryDark = 0xFF6366F1;
-    static constexpr QRgb kPrimaryDeep = 0xFF4338CA;
-    static constexpr QRgb kNeutral = 0xFF667085;
-
     static QColor success() { return QColor::fromRgba(kSuccess); }
+    static constexpr QRgb kDanger = 0xFFDC2626;
     static QColor danger() { return QColor::fromRgba(kDanger); }
+    static constexpr QRgb kWarning = 0xFFD97706;
     static QColor warning() { return QColor::fromRgba(kWarning); }
+    static constexpr QRgb kInfo = 0xFF2563EB;
     static QColor info() { return QColor::fromRgba(kInfo); }
+    static constexpr QRgb kViolet = 0xFF7C3AED;
     static QColor violet() { return QColor::fromRgba(kViolet); }
+    static constexpr QRgb kCyan = 0xFF0891B2;
     static QColor cyan() { return QColor::fromRgba(kCyan); }
+    static constexpr QRgb kPrimaryLight = 0xFF4F46E5;
     static QColor primaryLight() { return QColor::fromRgba(kPrimaryLight); }
+    static constexpr QRgb kPrimaryDark = 0xFF6366F1;
     static QColor primaryDark() { return QColor::fromRgba(kPrimaryDark); }
+    static constexpr QRgb kPrimaryDeep = 0xFF4338CA;
     static QColor primaryDeep() { return QColor::fromRgba(kPrimaryDeep); }
+    static constexpr QRgb kNeutral = 0xFF667085;
     static QColor neutral() { return QColor::fromRgba(kNeutral); }
     static QColor primary(bool dark) { return dark ? primaryDark() : primaryLight(); }
     // The native window's own colour, shown before the first screen is drawn into it.
