@@ -172,8 +172,8 @@ private Q_SLOTS:
     {
         QCOMPARE(vorda::records::readField<qint64>(Json(7.9), "Keys", "total"), std::optional<qint64>(7));
         QVERIFY(!vorda::records::readField<qint64>(Json(), "Keys", "total"));
-        QCOMPARE(vorda::records::writeField(std::optional<QString>(QStringLiteral("Pão"))), Json("Pão"));
-        QCOMPARE(vorda::records::writeField(std::optional<qint64>()), Json(nullptr));
+        QVERIFY(vorda::records::writeField(std::optional<QString>(QStringLiteral("Pão"))) == Json("Pão"));
+        QVERIFY(vorda::records::writeField(std::optional<qint64>()).is_null());
         try {
             vorda::records::readField<qint64>(Json("7"), "Keys", "total");
             QFAIL("read");
