@@ -28,6 +28,7 @@
 #include <QPainter>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QVariantAnimation>
 #include <QStackedLayout>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -233,18 +234,24 @@ double localProductsTotal(const std::vector<LocalProductItem> &items)
 
 // ---- LocalProductItemTile
 
-LocalProductItemTile::LocalProductItemTile(LocalProductItem item, int index, QWidget *parent)
+LocalProductItemTile::LocalProductItemTile(LocalProductItem item, int index, QWidget *parent, bool compact)
     : QWidget(parent)
     , m_item(std::move(item))
     , m_index(index)
+    , m_compact(compact)
 {
     setObjectName(QStringLiteral("local-%1-%2").arg(index).arg(m_item.product.id.value_or(0)));
     followThemeChanges(this);
     QPointer<LocalProductItemTile> self(this);
 
     auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(12, 10, 10, 8);
-    column->setSpacing(8);
+    if (m_compact) {
+        column->setContentsMargins(10, 6, 6, 6);
+        column->setSpacing(4);
+    } else {
+        column->setContentsMargins(12, 10, 10, 8);
+        column->setSpacing(8);
+    }
 
     auto *top = new QHBoxLayout;
     top->setSpacing(10);
@@ -277,6 +284,8 @@ LocalProductItemTile::LocalProductItemTile(LocalProductItem item, int index, QWi
     });
     m_priceLine = priceLine;
     left->addWidget(priceLine);
+    if (m_compact)
+        left->addWidget(buildObservation(this));
     top->addLayout(left, 1);
 
     top->addWidget(buildQuantityControl(), 0, Qt::AlignVCenter);
@@ -288,11 +297,14 @@ LocalProductItemTile::LocalProductItemTile(LocalProductItem item, int index, QWi
     m_total->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     m_total->setFixedWidth(76);
     top->addWidget(m_total, 0, Qt::AlignVCenter);
+    if (m_compact)
+        top->addWidget(buildRemoveButton(this), 0, Qt::AlignVCenter);
     column->addLayout(top);
 
     if (m_item.additionals && !m_item.additionals->empty())
         column->addWidget(buildAdditionals());
-    column->addWidget(buildBottomRow());
+    if (!m_compact)
+        column->addWidget(buildBottomRow());
 }
 
 QWidget *LocalProductItemTile::buildQuantityControl()
@@ -403,20 +415,26 @@ QWidget *LocalProductItemTile::buildAdditionals()
 
 QWidget *LocalProductItemTile::buildBottomRow()
 {
-    QPointer<LocalProductItemTile> self(this);
     auto *row = new QWidget(this);
     auto *line = new QHBoxLayout(row);
     line->setContentsMargins(0, 0, 0, 0);
     line->setSpacing(8);
+    line->addWidget(buildObservation(row), 1);
+    line->addWidget(buildRemoveButton(row), 0, Qt::AlignVCenter);
+    return row;
+}
 
-    m_observation = new AppControl(row);
+AppControl *LocalProductItemTile::buildObservation(QWidget *parent)
+{
+    QPointer<LocalProductItemTile> self(this);
+    m_observation = new AppControl(parent);
     m_observation->setObjectName(QStringLiteral("localObservation"));
     m_observation->setOnPressed([self] {
         if (self)
             launchTask(self->_editObservation(), QStringLiteral("LocalProductItemTile"));
     });
     auto *inside = new QHBoxLayout(m_observation);
-    inside->setContentsMargins(0, 4, 0, 4);
+    inside->setContentsMargins(0, m_compact ? 2 : 4, 0, m_compact ? 2 : 4);
     inside->setSpacing(6);
     auto *icon = new GlyphIcon(AppIcon{QStringLiteral("sticky_note_2")}, 14, m_observation);
     icon->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -429,9 +447,13 @@ QWidget *LocalProductItemTile::buildBottomRow()
     text->setItalic(true);
     text->setAttribute(Qt::WA_TransparentForMouseEvents);
     inside->addWidget(text, 1, Qt::AlignVCenter);
-    line->addWidget(m_observation, 1);
+    return m_observation;
+}
 
-    m_removeButton = new AppIconSquareButton(AppIcon{QStringLiteral("delete_outline")}, row);
+AppIconSquareButton *LocalProductItemTile::buildRemoveButton(QWidget *parent)
+{
+    QPointer<LocalProductItemTile> self(this);
+    m_removeButton = new AppIconSquareButton(AppIcon{QStringLiteral("delete_outline")}, parent);
     m_removeButton->setObjectName(QStringLiteral("localRemove"));
     m_removeButton->setSide(36);
     m_removeButton->setColor(QColor::fromRgba(kDangerRed));
@@ -441,8 +463,7 @@ QWidget *LocalProductItemTile::buildBottomRow()
         if (self)
             launchTask(self->_remove(), QStringLiteral("LocalProductItemTile"));
     });
-    line->addWidget(m_removeButton, 0, Qt::AlignVCenter);
-    return row;
+    return m_removeButton;
 }
 
 QString LocalProductItemTile::unit() const
@@ -720,6 +741,12 @@ TableLocalProducts::TableLocalProducts(QWidget *parent)
     column->addWidget(m_list, 1);
 
     connect(&localProducts(), &LocalProductListNotifier::changed, this, &TableLocalProducts::rebuild);
+    m_scrollAnimation = new QVariantAnimation(this);
+    m_scrollAnimation->setDuration(kScrollToEndMs);
+    m_scrollAnimation->setEasingCurve(QEasingCurve::OutCubic);
+    connect(m_scrollAnimation, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
+        m_scroll->verticalScrollBar()->setValue(value.toInt());
+    });
     connect(&localProductsScrollController(), &ScrollController::endRequested, this, &TableLocalProducts::scrollToEnd);
     rebuild();
 }
@@ -738,7 +765,7 @@ void TableLocalProducts::rebuild()
     const std::vector<LocalProductItem> &items = localProducts().items();
     QWidget *rows = m_scroll->widget();
     for (std::size_t index = 0; index < items.size(); ++index) {
-        auto *tile = new LocalProductItemTile(items[index], int(index), rows);
+        auto *tile = new LocalProductItemTile(items[index], int(index), rows, m_compact);
         m_rows->insertWidget(int(index), tile);
         m_tiles.push_back(tile);
     }
@@ -746,16 +773,33 @@ void TableLocalProducts::rebuild()
     m_list->setVisible(!items.empty());
 }
 
+void TableLocalProducts::setCompact(bool compact)
+{
+    if (m_compact == compact)
+        return;
+    m_compact = compact;
+    m_rows->setContentsMargins(m_compact ? 8 : 12, m_compact ? 6 : 8, m_compact ? 8 : 12, m_compact ? 6 : 8);
+    m_rows->setSpacing(m_compact ? 6 : 8);
+    rebuild();
+}
+
 void TableLocalProducts::scrollToEnd()
 {
-    // After the layout has taken the newest tile in.
-    QPointer<QScrollArea> scroll(m_scroll);
-    QTimer::singleShot(0, this, [scroll] {
-        if (!scroll)
+    // After the layout has taken the newest tile in, glide to the end rather than jump.
+    QPointer<TableLocalProducts> self(this);
+    QTimer::singleShot(0, this, [self] {
+        if (!self || !self->m_scroll)
             return;
-        if (QWidget *rows = scroll->widget())
+        if (QWidget *rows = self->m_scroll->widget())
             rows->adjustSize();
-        scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+        QScrollBar *bar = self->m_scroll->verticalScrollBar();
+        QVariantAnimation *animation = self->m_scrollAnimation;
+        animation->stop();
+        if (bar->value() == bar->maximum())
+            return;
+        animation->setStartValue(bar->value());
+        animation->setEndValue(bar->maximum());
+        animation->start();
     });
 }
 
