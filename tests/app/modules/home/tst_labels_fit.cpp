@@ -218,10 +218,10 @@ private Q_SLOTS:
         QTRY_COMPARE(panel->tableProducts()->currentTab(), 1);
         QTRY_VERIFY(panel->tableProducts()->localItems()->tiles().size() == 3);
         QTest::qWait(450);
+        QVERIFY(test::saveGrab(m_window.window.get(), QStringLiteral("fit_counter_") + tag + QStringLiteral(".png")));
         check(counter, kSaleScreenActions, QStringLiteral("counter"));
         // The pending list shows the three items whole.
         QCOMPARE(wholeTiles(panel->tableProducts()->localItems()), 3);
-        QVERIFY(test::saveGrab(m_window.window.get(), QStringLiteral("fit_counter_") + tag + QStringLiteral(".png")));
         localProducts().clearProductList();
 
         // The table map and the cards page.

@@ -724,7 +724,7 @@ void TableInfosSection::setCompact(bool compact)
     m_customer->setCompact(compact);
     m_observation->setCompact(compact);
     if (m_tabs)
-        m_tabs->layout()->setContentsMargins(12, compact ? 4 : 8, 12, compact ? 4 : 8);
+        m_tabs->layout()->setContentsMargins(12, compact ? 3 : 8, 12, compact ? 3 : 8);
     if (TableLocalProducts *local = m_products->localItems())
         local->setCompact(compact);
     m_footer->setCompact(compact);

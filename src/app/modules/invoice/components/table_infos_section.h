@@ -191,8 +191,8 @@ public:
     PanelFooter *footer() const { return m_footer; }
 
     // Below this height the panel goes compact: tighter rows and footer, compact pending
-    // tiles, so that a 1366 x 768 screen shows three pending items.
-    static constexpr int kCompactBelow = 680;
+    // tiles, so that 1366 x 768 and 1440 x 900 screens show three pending items whole.
+    static constexpr int kCompactBelow = 820;
     bool isCompact() const { return m_compact; }
 
     // What the rows show, read afresh from the sale state at each call.

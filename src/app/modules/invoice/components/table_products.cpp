@@ -246,31 +246,25 @@ LocalProductItemTile::LocalProductItemTile(LocalProductItem item, int index, QWi
 
     auto *column = new QVBoxLayout(this);
     if (m_compact) {
-        column->setContentsMargins(10, 6, 6, 6);
-        column->setSpacing(4);
+        column->setContentsMargins(10, 5, 6, 5);
+        column->setSpacing(2);
     } else {
         column->setContentsMargins(12, 10, 10, 8);
         column->setSpacing(8);
     }
 
-    auto *top = new QHBoxLayout;
-    top->setSpacing(10);
-    auto *left = new QVBoxLayout;
-    left->setSpacing(3);
     m_title = textOf(titleText(), [](const TavroThemeContext &t) {
         return t.textStyles().bodyMedium.withWeight(700).withColor(t.colors().onSurface);
-    }, 2, this);
+    }, m_compact ? 1 : 2, this);
     m_title->setObjectName(QStringLiteral("localTitle"));
-    left->addWidget(m_title);
     const QString note = priceNoteText();
     if (!note.isEmpty()) {
         const bool manual = ProductPricing::data(m_item.product).precoAlteradoManualmente;
         m_priceNote = textOf(note, [manual](const TavroThemeContext &t) {
             return t.textStyles().bodySmall.withWeight(600).withColor(
                 manual ? t.textSecondary() : QColor::fromRgba(kPromotionGreen));
-        }, 2, this);
+        }, m_compact ? 1 : 2, this);
         m_priceNote->setObjectName(QStringLiteral("localPriceNote"));
-        left->addWidget(m_priceNote);
     }
     auto *priceLine = new InlineText(priceLineText(), [](const TavroThemeContext &t) {
         return t.textStyles().bodySmall.withColor(t.textMuted());
@@ -283,28 +277,54 @@ LocalProductItemTile::LocalProductItemTile(LocalProductItem item, int index, QWi
             launchTask(self->_editValue(), QStringLiteral("LocalProductItemTile"));
     });
     m_priceLine = priceLine;
-    left->addWidget(priceLine);
-    if (m_compact)
-        left->addWidget(buildObservation(this));
-    top->addLayout(left, 1);
-
-    top->addWidget(buildQuantityControl(), 0, Qt::AlignVCenter);
-
     m_total = textOf(totalText(), [](const TavroThemeContext &t) {
         return t.textStyles().bodyMedium.withWeight(700).withColor(t.colors().onSurface);
     }, 1, this);
     m_total->setObjectName(QStringLiteral("localTotal"));
     m_total->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     m_total->setFixedWidth(76);
+
+    if (m_compact) {
+        // The name across the tile with the total; under it the prices and the observation
+        // beside the quantity and the remove button.
+        auto *head = new QHBoxLayout;
+        head->setSpacing(10);
+        head->addWidget(m_title, 1);
+        head->addWidget(m_total, 0, Qt::AlignVCenter);
+        column->addLayout(head);
+        auto *body = new QHBoxLayout;
+        body->setSpacing(8);
+        auto *left = new QVBoxLayout;
+        left->setSpacing(0);
+        if (m_priceNote)
+            left->addWidget(m_priceNote);
+        left->addWidget(priceLine);
+        left->addWidget(buildObservation(this));
+        body->addLayout(left, 1);
+        body->addWidget(buildQuantityControl(), 0, Qt::AlignVCenter);
+        body->addWidget(buildRemoveButton(this), 0, Qt::AlignVCenter);
+        column->addLayout(body);
+        if (m_item.additionals && !m_item.additionals->empty())
+            column->addWidget(buildAdditionals());
+        return;
+    }
+
+    auto *top = new QHBoxLayout;
+    top->setSpacing(10);
+    auto *left = new QVBoxLayout;
+    left->setSpacing(3);
+    left->addWidget(m_title);
+    if (m_priceNote)
+        left->addWidget(m_priceNote);
+    left->addWidget(priceLine);
+    top->addLayout(left, 1);
+    top->addWidget(buildQuantityControl(), 0, Qt::AlignVCenter);
     top->addWidget(m_total, 0, Qt::AlignVCenter);
-    if (m_compact)
-        top->addWidget(buildRemoveButton(this), 0, Qt::AlignVCenter);
     column->addLayout(top);
 
     if (m_item.additionals && !m_item.additionals->empty())
         column->addWidget(buildAdditionals());
-    if (!m_compact)
-        column->addWidget(buildBottomRow());
+    column->addWidget(buildBottomRow());
 }
 
 QWidget *LocalProductItemTile::buildQuantityControl()
@@ -323,7 +343,7 @@ QWidget *LocalProductItemTile::buildQuantityControl()
         m_quantity->setObjectName(QStringLiteral("localQuantity"));
         m_quantity->setToolTip(QStringLiteral("Editar quantidade"));
         m_quantity->setOnPressed(edit);
-        m_quantity->setFixedHeight(44);
+        m_quantity->setFixedHeight(controlSide());
         auto *stack = new QStackedLayout(m_quantity);
         stack->setStackingMode(QStackedLayout::StackAll);
         auto *box = new RoundedPanel(RoundedPanel::Look::bordered, 10, m_quantity);
@@ -345,7 +365,7 @@ QWidget *LocalProductItemTile::buildQuantityControl()
     const double quantity = m_item.quantity;
     m_minus = new AppIconSquareButton(AppIcon{QStringLiteral("remove")}, row);
     m_minus->setObjectName(QStringLiteral("localMinus"));
-    m_minus->setSide(44);
+    m_minus->setSide(controlSide());
     m_minus->setToolTip(QStringLiteral("Diminuir"));
     m_minus->setFocusPolicy(Qt::NoFocus);
     m_minus->setEnabled(quantity > 1);
@@ -359,7 +379,7 @@ QWidget *LocalProductItemTile::buildQuantityControl()
     m_quantity->setObjectName(QStringLiteral("localQuantity"));
     m_quantity->setToolTip(QStringLiteral("Editar quantidade"));
     m_quantity->setOnPressed(edit);
-    m_quantity->setFixedSize(40, 44);
+    m_quantity->setFixedSize(40, controlSide());
     auto *inside = new QHBoxLayout(m_quantity);
     inside->setContentsMargins(0, 0, 0, 0);
     auto *text = textOf(quantityText(), quantityStyle, 1, m_quantity);
@@ -371,7 +391,7 @@ QWidget *LocalProductItemTile::buildQuantityControl()
 
     m_plus = new AppIconSquareButton(AppIcon{QStringLiteral("add")}, row);
     m_plus->setObjectName(QStringLiteral("localPlus"));
-    m_plus->setSide(44);
+    m_plus->setSide(controlSide());
     m_plus->setToolTip(QStringLiteral("Aumentar"));
     m_plus->setFocusPolicy(Qt::NoFocus);
     m_plus->setOnPressed([self, quantity] {
@@ -719,7 +739,8 @@ TableLocalProducts::TableLocalProducts(QWidget *parent)
                         [](const TavroThemeContext &t) { return t.textStyles().bodySmall.withColor(t.textMuted()); },
                         2, m_list);
     note->setObjectName(QStringLiteral("localPreviewNote"));
-    auto *noteBox = new QVBoxLayout;
+    m_noteBox = new QVBoxLayout;
+    auto *noteBox = m_noteBox;
     noteBox->setContentsMargins(12, 12, 12, 12);
     noteBox->addWidget(note);
     listColumn->addLayout(noteBox);
@@ -778,8 +799,9 @@ void TableLocalProducts::setCompact(bool compact)
     if (m_compact == compact)
         return;
     m_compact = compact;
-    m_rows->setContentsMargins(m_compact ? 8 : 12, m_compact ? 6 : 8, m_compact ? 8 : 12, m_compact ? 6 : 8);
-    m_rows->setSpacing(m_compact ? 6 : 8);
+    m_rows->setContentsMargins(m_compact ? 8 : 12, m_compact ? 4 : 8, m_compact ? 8 : 12, m_compact ? 4 : 8);
+    m_rows->setSpacing(m_compact ? 4 : 8);
+    m_noteBox->setContentsMargins(12, m_compact ? 6 : 12, 12, m_compact ? 2 : 12);
     rebuild();
 }
 

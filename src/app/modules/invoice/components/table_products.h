@@ -94,6 +94,8 @@ private:
     QWidget *buildBottomRow();
     AppControl *buildObservation(QWidget *parent);
     AppIconSquareButton *buildRemoveButton(QWidget *parent);
+    // The quantity controls' height: 44, 36 on a compact tile.
+    int controlSide() const { return m_compact ? 36 : 44; }
     // Writes the replacement when the tile still stands for its item.
     static void replace(const QPointer<LocalProductItemTile> &tile, LocalProductItem item);
 
@@ -144,6 +146,7 @@ private:
     QVBoxLayout *m_rows = nullptr;
     std::vector<LocalProductItemTile *> m_tiles;
     QVariantAnimation *m_scrollAnimation = nullptr;
+    QVBoxLayout *m_noteBox = nullptr;
     bool m_compact = false;
 };
 
