@@ -16,7 +16,6 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include <algorithm>
 #include <any>
 #include <cmath>
 
@@ -25,7 +24,6 @@ namespace vorda {
 namespace {
 
 const QString kTag = QStringLiteral("CustomerSelectDialog");
-constexpr int kDropDownHeight = 46;
 
 // "(99) 9999-9999" up to ten digits, "(99) 9.9999-9999" for a mobile's eleven.
 class PhoneMaskFormatter : public TextInputFormatter {
@@ -114,7 +112,7 @@ CustomerSelectDialog::CustomerSelectDialog(std::optional<Orcamento> sale, QWidge
     AppTextfieldAtom *districtField = makeField(district, QStringLiteral("Bairro"));
     place->addWidget(districtField, 2);
     // The lists are as tall as the fields' boxes beside them, bottoms aligned.
-    const int boxHeight = std::max(kDropDownHeight, int(std::ceil(districtField->boxHeight())));
+    const int boxHeight = int(std::ceil(districtField->boxHeight()));
     std::vector<QString> codes(ufCodes().cbegin(), ufCodes().cend());
     m_ufDrop = new AppDropDownWidget<QString>(std::move(codes), std::nullopt, QStringLiteral("UF"),
                                               [this](const QString &code) { chooseUf(code); }, this);
