@@ -141,6 +141,8 @@ void InvoiceHeader::readSeller()
         self->m_operator = person;
         if (self->m_subtitle)
             self->m_subtitle->setText(self->subtitle());
+        // A longer subtitle may leave the search field short of room.
+        self->fitButtons();
     };
     launchTask(read(self, *seller), kTag);
 }
