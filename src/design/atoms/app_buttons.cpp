@@ -4,7 +4,10 @@
 
 #include <QPainter>
 #include <QPainterPath>
+#include <QFontMetricsF>
+#include <QHelpEvent>
 #include <QTimer>
+#include <QToolTip>
 
 #include <cmath>
 
@@ -106,58 +109,144 @@ TextStyle AppActionButton::labelStyle() const
     return theme().textStyles().labelLarge.withWeight(600).withSize(m_compact ? 13 : 14);
 }
 
-qreal AppActionButton::contentWidth() const
+void AppActionButton::setLabelLines(int lines)
 {
-    qreal w = paint::textWidth(labelStyle(), m_label);
-    if (m_loading)
+    m_labelLines = std::max(1, lines);
+    updateGeometry();
+    update();
+}
+
+qreal AppActionButton::partsWidth(bool lead, bool badge) const
+{
+    qreal w = 0;
+    if (lead && m_loading)
         w += 18 + (m_compact ? 6 : 8);
-    else if (!m_icon.isNull())
+    else if (lead && !m_icon.isNull())
         w += (m_compact ? 18 : 20) + (m_compact ? 6 : 8);
-    if (showsBadge())
+    if (badge && !m_shortcut.isEmpty())
         w += 8 + KeyBadge::measure(m_shortcut, kBadgeFont).width();
-    return std::ceil(w);
+    return w;
+}
+
+qreal AppActionButton::contentWidth(bool lead, bool badge) const
+{
+    return std::ceil(paint::textWidth(labelStyle(), m_label) + partsWidth(lead, badge));
+}
+
+bool AppActionButton::labelFits(qreal width) const
+{
+    if (!paint::elides(labelStyle(), m_label, width))
+        return true;
+    if (m_labelLines <= 1 || width <= 0)
+        return false;
+    const QFontMetricsF metrics(labelStyle().font());
+    const QRectF needed = metrics.boundingRect(QRectF(0, 0, width, 1e6), Qt::TextWordWrap, m_label);
+    return needed.width() <= width + 0.5 && needed.height() <= m_labelLines * metrics.lineSpacing() + 0.5;
+}
+
+qreal AppActionButton::labelWidthIn(qreal width) const
+{
+    const qreal natural = paint::textWidth(labelStyle(), m_label);
+    if (natural <= width || m_labelLines <= 1)
+        return std::min(natural, width);
+    const QFontMetricsF metrics(labelStyle().font());
+    return std::min(width, metrics.boundingRect(QRectF(0, 0, width, 1e6), Qt::TextWordWrap, m_label).width());
+}
+
+AppActionButton::Fit AppActionButton::fit() const
+{
+    const qreal inner = boxRect().width() - 2 * padding();
+    const bool badge = !m_shortcut.isEmpty();
+    if (labelFits(inner - partsWidth(true, true)))
+        return {hasLead(), badge};
+    if (labelFits(inner - partsWidth(false, true)))
+        return {false, badge};
+    return {false, false};
 }
 
 QSize AppActionButton::sizeHint() const
 {
     const QMarginsF m = shadowMargins();
-    const qreal pad = m_compact ? 12 : 16;
-    const qreal w = m_width.value_or(contentWidth() + 2 * pad);
+    const qreal w = m_width.value_or(contentWidth() + 2 * padding());
     return QSize(int(std::ceil(w + m.left() + m.right())), int(std::ceil(m_height + m.top() + m.bottom())));
 }
 
 QSize AppActionButton::minimumSizeHint() const
 {
     const QSize hint = sizeHint();
-    return m_width ? hint : QSize(std::min(hint.width(), 80), hint.height());
+    if (m_width)
+        return hint;
+    // The label alone, never less: icon and key label give way first. A label on several
+    // lines needs its longest word.
+    const QMarginsF m = shadowMargins();
+    qreal label = contentWidth(false, false);
+    if (m_labelLines > 1) {
+        label = 0;
+        for (const QString &word : m_label.split(QLatin1Char(' '), Qt::SkipEmptyParts))
+            label = std::max(label, std::ceil(paint::textWidth(labelStyle(), word)));
+    }
+    const qreal w = label + 2 * padding() + m.left() + m.right();
+    return QSize(std::min(hint.width(), int(std::ceil(w))), hint.height());
 }
 
 AppActionButton::Parts AppActionButton::parts() const
 {
     Parts parts;
     const QRectF box = boxRect();
-    const qreal pad = m_compact ? 12 : 16;
+    const qreal pad = padding();
     const QRectF inner = box.adjusted(pad, 0, -pad, 0);
-    const qreal total = std::min(contentWidth(), inner.width());
+    const Fit shown = fit();
+    const qreal others = partsWidth(shown.lead, shown.badge);
+    const qreal total = std::min(std::ceil(labelWidthIn(inner.width() - others) + others), inner.width());
     qreal x = inner.left() + (inner.width() - total) / 2;
     const qreal cy = box.center().y();
     const qreal gap = m_compact ? 6 : 8;
-    if (m_loading) {
+    if (shown.lead && m_loading) {
         parts.spinner = QRectF(x, cy - 9, 18, 18);
         x += 18 + gap;
-    } else if (!m_icon.isNull()) {
+    } else if (shown.lead) {
         const qreal s = m_compact ? 18 : 20;
         parts.icon = QRectF(x, cy - s / 2, s, s);
         x += s + gap;
     }
-    qreal badgeWidth = showsBadge() ? 8 + KeyBadge::measure(m_shortcut, kBadgeFont).width() : 0;
+    qreal badgeWidth = shown.badge ? 8 + KeyBadge::measure(m_shortcut, kBadgeFont).width() : 0;
     const qreal labelWidth = std::max<qreal>(0, inner.left() + (inner.width() + total) / 2 - badgeWidth - x);
     parts.label = QRectF(x, box.top(), labelWidth, box.height());
-    if (showsBadge()) {
+    if (shown.badge) {
         const QSizeF b = KeyBadge::measure(m_shortcut, kBadgeFont);
         parts.badge = QRectF(parts.label.right() + 8, cy - b.height() / 2, b.width(), b.height());
     }
     return parts;
+}
+
+bool AppActionButton::isElided() const
+{
+    return !labelFits(parts().label.width());
+}
+
+QString AppActionButton::shownToolTip() const
+{
+    const QString given = toolTip();
+    if (m_shortcut.isEmpty() || fit().badge || given.contains(m_shortcut))
+        return given;
+    if (given.isEmpty())
+        return m_label + QStringLiteral(" (") + m_shortcut + QLatin1Char(')');
+    return given + QStringLiteral(" (") + m_shortcut + QLatin1Char(')');
+}
+
+bool AppActionButton::event(QEvent *event)
+{
+    if (event->type() == QEvent::ToolTip) {
+        const QString tip = shownToolTip();
+        if (tip.isEmpty()) {
+            QToolTip::hideText();
+            event->ignore();
+        } else {
+            QToolTip::showText(static_cast<QHelpEvent *>(event)->globalPos(), tip, this);
+        }
+        return true;
+    }
+    return AppControl::event(event);
 }
 
 QColor AppActionButton::inkColor() const
@@ -191,7 +280,17 @@ void AppActionButton::paintEvent(QPaintEvent *)
     } else if (p.icon) {
         paint::icon(painter, *p.icon, m_icon, p.icon->width(), l.foreground);
     }
-    paint::textLine(painter, p.label, labelStyle().withColor(l.foreground), m_label);
+    if (m_labelLines > 1 && paint::elides(labelStyle(), m_label, p.label.width())) {
+        // Wrapped on its lines, centred, and clipped to the box if it still does not fit.
+        painter.save();
+        painter.setFont(labelStyle().font());
+        painter.setPen(l.foreground);
+        painter.setClipRect(box);
+        painter.drawText(p.label.adjusted(0, 0, 1, 0), int(Qt::AlignCenter | Qt::TextWordWrap), m_label);
+        painter.restore();
+    } else {
+        paint::textLine(painter, p.label, labelStyle().withColor(l.foreground), m_label);
+    }
     if (p.badge)
         KeyBadge::paintAt(painter, p.badge->topLeft(), m_shortcut, kBadgeFont, badgeLook());
     paintFocusRing(painter, kRadius);
@@ -242,16 +341,65 @@ AppTintedButton::Look AppTintedButton::look() const
     return l;
 }
 
+void AppTintedButton::setCollapsed(bool collapsed)
+{
+    if (m_collapsed == collapsed)
+        return;
+    m_collapsed = collapsed;
+    updateGeometry();
+    update();
+}
+
+qreal AppTintedButton::contentWidth(bool withLabel) const
+{
+    qreal w = 20;
+    const TextStyle style = theme().textStyles().labelLarge.withWeight(600).withSize(14);
+    if (withLabel && !m_label.isEmpty())
+        w += 8 + paint::textWidth(style, m_label);
+    if (!m_iconOnly && !m_shortcut.isEmpty())
+        w += 8 + KeyBadge::measure(m_shortcut, kBadgeFont).width();
+    return w;
+}
+
 QSize AppTintedButton::sizeHint() const
 {
     const QMarginsF m = shadowMargins();
-    qreal w = 2 * sidePadding() + 20;
-    const TextStyle style = theme().textStyles().labelLarge.withWeight(600).withSize(14);
-    if (showsLabel())
-        w += 8 + paint::textWidth(style, m_label);
-    if (showsBadge())
-        w += 8 + KeyBadge::measure(m_shortcut, kBadgeFont).width();
+    const qreal w = 2 * sidePadding() + contentWidth(showsLabel());
     return QSize(int(std::ceil(w + m.left() + m.right())), int(std::ceil(m_height + m.top() + m.bottom())));
+}
+
+int AppTintedButton::expandedWidth() const
+{
+    const QMarginsF m = shadowMargins();
+    return int(std::ceil(2 * sidePadding() + contentWidth(!m_iconOnly) + m.left() + m.right()));
+}
+
+bool AppTintedButton::isElided() const
+{
+    return showsLabel() && boxRect().width() + 0.5 < 2 * sidePadding() + contentWidth(true);
+}
+
+QString AppTintedButton::shownToolTip() const
+{
+    const QString given = toolTip();
+    if (!given.isEmpty() || showsLabel())
+        return given;
+    return m_label;
+}
+
+bool AppTintedButton::event(QEvent *event)
+{
+    if (event->type() == QEvent::ToolTip) {
+        const QString tip = shownToolTip();
+        if (tip.isEmpty()) {
+            QToolTip::hideText();
+            event->ignore();
+        } else {
+            QToolTip::showText(static_cast<QHelpEvent *>(event)->globalPos(), tip, this);
+        }
+        return true;
+    }
+    return AppControl::event(event);
 }
 
 std::optional<QColor> AppTintedButton::rippleColor() const
@@ -289,11 +437,7 @@ void AppTintedButton::paintEvent(QPaintEvent *)
     paintFrame(painter, l);
     const QRectF box = boxRect();
     const TextStyle style = theme().textStyles().labelLarge.withWeight(600).withSize(14).withColor(l.foreground);
-    qreal total = 20;
-    if (showsLabel())
-        total += 8 + paint::textWidth(style, m_label);
-    if (showsBadge())
-        total += 8 + KeyBadge::measure(m_shortcut, kBadgeFont).width();
+    const qreal total = contentWidth(showsLabel());
     qreal x = box.left() + std::max(sidePadding(), (box.width() - total) / 2);
     const qreal cy = box.center().y();
     paint::icon(painter, QRectF(x, cy - 10, 20, 20), m_icon, 20, l.foreground);

@@ -11,7 +11,9 @@ class QTimer;
 namespace vorda {
 
 // The main action button: filled accent box (or outlined light box), optional icon,
-// spinner while loading, and the hot-key label in a KeyBadge behind the text.
+// spinner while loading, and the hot-key label in a KeyBadge behind the text. The label is
+// never the part that gives way: narrower than its whole content, the button drops its icon
+// (or spinner) first, then its key label, which then shows in the tooltip.
 class AppActionButton : public AppControl
 {
     Q_OBJECT
@@ -33,6 +35,8 @@ public:
     void setLoading(bool loading);
     void setCompact(bool compact);
     void setOutlined(bool outlined);
+    // Up to this many lines for a label that does not fit on one (1 by default).
+    void setLabelLines(int lines);
 
     bool isLoading() const { return m_loading; }
     bool isActive() const override;
@@ -44,7 +48,14 @@ public:
         QColor border;
     };
     Look look() const;
-    bool showsBadge() const { return !m_shortcut.isEmpty(); }
+    // What is drawn at the button's width now.
+    bool showsBadge() const { return parts().badge.has_value(); }
+    bool showsIcon() const { return parts().icon.has_value() || parts().spinner.has_value(); }
+    // The label does not fit even alone and is drawn cut with an ellipsis.
+    bool isElided() const;
+    // The tooltip shown on hover: the one given, with the key label added while the badge
+    // is dropped for want of room.
+    QString shownToolTip() const;
     KeyBadge::Look badgeLook() const;
     bool castsShadow() const { return isActive(); }
     // Left edges of the drawn parts, for checks of the content order.
@@ -56,13 +67,26 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    bool event(QEvent *event) override;
     std::optional<QColor> rippleColor() const override;
 
 private:
     QColor accent() const;
     // White on the filled button, the accent on the outlined one.
     QColor inkColor() const;
-    qreal contentWidth() const;
+    // The content's width with or without the leading icon (or spinner) and the badge.
+    qreal contentWidth(bool lead = true, bool badge = true) const;
+    // The width of the icon (or spinner) and the badge with their gaps, without the label.
+    qreal partsWidth(bool lead, bool badge) const;
+    // The label fits this width on its lines.
+    bool labelFits(qreal width) const;
+    // The label's width as drawn in a room this wide.
+    qreal labelWidthIn(qreal width) const;
+    bool hasLead() const { return m_loading || !m_icon.isNull(); }
+    // Which optional parts fit the box's inner width, dropped icon first.
+    struct Fit { bool lead, badge; };
+    Fit fit() const;
+    qreal padding() const { return m_compact ? 12 : 16; }
     TextStyle labelStyle() const;
 
     QString m_label;
@@ -75,6 +99,7 @@ private:
     bool m_loading = false;
     bool m_compact = false;
     bool m_outlined = false;
+    int m_labelLines = 1;
     QTimer *m_spin = nullptr;
     int m_spinAngle = 0;
 };
@@ -100,6 +125,16 @@ public:
     void setShortcut(const QString &shortcut);
     void setButtonHeight(qreal height);
     void setIconOnly(bool iconOnly);
+    // Gives way in a crowded bar: the icon and the key label stay, the label moves to the
+    // tooltip.
+    void setCollapsed(bool collapsed);
+    bool isCollapsed() const { return m_collapsed; }
+    // The width the button takes with its label, whether collapsed now or not.
+    int expandedWidth() const;
+    // The label is on show but the button is too narrow for it.
+    bool isElided() const;
+    // The tooltip shown on hover: the one given, else the label while collapsed.
+    QString shownToolTip() const;
 
     struct Look { QColor background, foreground, border; bool shadow; };
     // The look the state calls for.
@@ -111,15 +146,17 @@ public:
     QString label() const { return m_label; }
     QString pressLabel() const override { return m_label; }
     qreal sidePadding() const { return m_iconOnly ? 12 : 16; }
-    bool showsLabel() const { return !m_iconOnly && !m_label.isEmpty(); }
+    bool showsLabel() const { return !m_iconOnly && !m_collapsed && !m_label.isEmpty(); }
     bool showsBadge() const { return !m_iconOnly && !m_shortcut.isEmpty(); }
 
     QSize sizeHint() const override;
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    bool event(QEvent *event) override;
     std::optional<QColor> rippleColor() const override;
     QColor accent() const;
+    qreal contentWidth(bool withLabel) const;
     void paintFrame(QPainter &painter, const DrawnLook &look) const;
 
     BoxAnimation *m_box;
@@ -130,6 +167,7 @@ protected:
     QString m_shortcut;
     qreal m_height = 52;
     bool m_iconOnly = false;
+    bool m_collapsed = false;
 };
 
 // A square icon button; its icon may be drawn by the caller (the theme toggle's icon).
@@ -179,6 +217,8 @@ public:
     Look drawnLook() const;
     BoxAnimation *boxAnimation() const { return m_box; }
     bool isActive() const override { return isEnabled(); }
+    // The chip is narrower than its label and count need and is drawn cut.
+    bool isElided() const { return width() + 0.5 < sizeHint().width() - 1; }
 
     QSize sizeHint() const override;
 

@@ -294,6 +294,13 @@ void textLine(QPainter &painter, const QRectF &rect, const TextStyle &style, con
     painter.restore();
 }
 
+bool elides(const TextStyle &style, const QString &text, qreal width)
+{
+    if (text.isEmpty())
+        return false;
+    return QFontMetricsF(style.font()).elidedText(text, Qt::ElideRight, width + 0.5) != text;
+}
+
 void box(QPainter &painter, const QRectF &rect, qreal radius, const QColor &fill,
          const QColor &border, qreal borderWidth)
 {

@@ -113,6 +113,8 @@ qreal textWidth(const TextStyle &style, const QString &text);
 // One line of text, elided at the right, vertically centred in rect.
 void textLine(QPainter &painter, const QRectF &rect, const TextStyle &style, const QString &text,
               Qt::Alignment alignment = Qt::AlignLeft);
+// Whether textLine would cut the text with an ellipsis at this width.
+bool elides(const TextStyle &style, const QString &text, qreal width);
 void box(QPainter &painter, const QRectF &rect, qreal radius, const QColor &fill,
          const QColor &border = QColor(), qreal borderWidth = 1);
 // A switch in the theme's switch look: the track by the selected state alone (hover, focus,

@@ -46,6 +46,11 @@ TextStyle AppTextAtom::effectiveStyle() const
     return style;
 }
 
+bool AppTextAtom::isElided() const
+{
+    return paint::elides(effectiveStyle(), m_text, width());
+}
+
 QSize AppTextAtom::sizeHint() const
 {
     const TextStyle style = effectiveStyle();

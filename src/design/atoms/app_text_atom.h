@@ -25,6 +25,8 @@ public:
     void setColor(std::optional<QColor> color);
     // The style drawn with, after the theme and colour are applied.
     TextStyle effectiveStyle() const;
+    // The text does not fit the atom's width and is drawn cut with an ellipsis.
+    bool isElided() const;
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;

@@ -130,6 +130,8 @@ public:
     QColor fillColor() const;
     QColor iconColor() const;
     bool labelFloated() const;
+    // The box's height (the floating label sits half above it).
+    qreal boxHeight() const;
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -148,7 +150,6 @@ private:
     void syncSelectionToController();
     void applyLook();
     void layoutEditor();
-    qreal boxHeight() const;
     qreal lineHeight() const;
     void updateLines();
     qreal prefixWidth() const;

@@ -96,6 +96,17 @@ QSize StatusBadge::sizeHint() const
     return ceilSize(w + 1, h);
 }
 
+bool StatusBadge::isElided() const
+{
+    const qreal padH = m_compact ? 7 : 8;
+    qreal x = padH;
+    if (showsIcon())
+        x += (m_compact ? 12 : 13) + 5;
+    else if (showsDot())
+        x += 6 + 6;
+    return paint::elides(labelStyle(), m_label, width() - x - padH + 1);
+}
+
 void StatusBadge::paintEvent(QPaintEvent *)
 {
     QPainter p(this);

@@ -45,6 +45,8 @@ public:
     // What leads the label: the icon wins over the dot.
     bool showsIcon() const { return !m_icon.isNull(); }
     bool showsDot() const { return m_icon.isNull() && m_dot; }
+    // The label does not fit the pill's width and is cut with an ellipsis.
+    bool isElided() const;
 
     QSize sizeHint() const override;
 protected:

@@ -36,6 +36,34 @@ NavigatorState *navigatorAbove(QWidget *widget)
     }
     return nullptr;
 }
+
+// The body's scroll area, as tall as the body's wrapped content at the width it is given:
+// the dialog fits its text and scrolls only once its height is capped.
+class BodyScrollArea : public QScrollArea
+{
+public:
+    using QScrollArea::QScrollArea;
+
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override
+    {
+        QWidget *body = widget();
+        if (!body)
+            return 0;
+        const int inner = width - frameWidth() * 2;
+        const int h = body->hasHeightForWidth() ? body->heightForWidth(inner) : body->sizeHint().height();
+        return h + frameWidth() * 2;
+    }
+    QSize sizeHint() const override
+    {
+        QWidget *body = widget();
+        if (!body)
+            return QScrollArea::sizeHint();
+        const QSize natural = body->sizeHint();
+        return QSize(natural.width() + frameWidth() * 2, heightForWidth(natural.width() + frameWidth() * 2));
+    }
+    QSize minimumSizeHint() const override { return QSize(QScrollArea::minimumSizeHint().width(), 0); }
+};
 } // namespace
 
 namespace detail {
@@ -202,7 +230,7 @@ AppDialogShell::AppDialogShell(AppDialogShellOptions options, QWidget *parent)
     }
 
     if (!m_options.expandContentWidget && m_options.scrollable) {
-        m_scroll = new QScrollArea(this);
+        m_scroll = new BodyScrollArea(this);
         m_scroll->setObjectName(QStringLiteral("dialogScroll"));
         m_scroll->setFrameShape(QFrame::NoFrame);
         m_scroll->setWidgetResizable(true);
@@ -210,7 +238,9 @@ AppDialogShell::AppDialogShell(AppDialogShellOptions options, QWidget *parent)
         m_scroll->viewport()->setAutoFillBackground(false);
         m_body->setAutoFillBackground(false);
         m_scroll->setWidget(m_body);
-        m_scroll->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+        QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+        policy.setHeightForWidth(true);
+        m_scroll->setSizePolicy(policy);
         column->addWidget(m_scroll, m_options.expandContentWidget ? 1 : 0);
     } else {
         // Without expansion the body is the part that gives way when the cap is reached.

@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QFocusEvent>
+#include <QFontMetricsF>
 #include <QKeyEvent>
 #include <QProxyStyle>
 #include <QHBoxLayout>
@@ -221,6 +222,43 @@ void AppSearchField::animateFocus(bool focused)
 QSize AppSearchField::sizeHint() const
 {
     return QSize(320, int(std::ceil(m_options.height + 2 * kGlowSpread)));
+}
+
+namespace {
+// What the line edit keeps around its text besides its text margins.
+constexpr int kEditorInnerMargin = 2;
+} // namespace
+
+QSize AppSearchField::minimumSizeHint() const
+{
+    if (!m_options.minimumShowsHint)
+        return QWidget::minimumSizeHint();
+    return QSize(hintWidth(), sizeHint().height());
+}
+
+int AppSearchField::hintWidth() const
+{
+    const int glow = int(kGlowSpread);
+    qreal w = glow + 12 + 20 + 8;
+    const QMargins margins = m_editor->textMargins();
+    w += margins.left() + margins.right() + 2 * kEditorInnerMargin;
+    if (m_options.hint)
+        w += QFontMetricsF(m_editor->font()).horizontalAdvance(*m_options.hint) + 1;
+    // The clear button's gap and the space after it; then the trailing element.
+    w += 8 + 8;
+    if (m_options.trailing)
+        w += m_options.trailing->sizeHint().width() + 8;
+    w += glow;
+    return int(std::ceil(w));
+}
+
+bool AppSearchField::isHintCut() const
+{
+    if (!m_options.hint || !m_editor->text().isEmpty())
+        return false;
+    const QMargins margins = m_editor->textMargins();
+    const qreal room = m_editor->width() - margins.left() - margins.right() - 2 * kEditorInnerMargin;
+    return QFontMetricsF(m_editor->font()).horizontalAdvance(*m_options.hint) > room + 0.5;
 }
 
 void AppSearchField::applyLook()

@@ -71,6 +71,9 @@ struct AppSearchFieldOptions
     bool selectAllOnFocus = true;
     // How long the box takes to move between its focused and unfocused look.
     int focusAnimationMs = 200;
+    // The field's minimum width shows its whole hint (a bar's main field: the other
+    // controls give way first).
+    bool minimumShowsHint = false;
 };
 
 // The search box: a search icon, the text, a clear button while there is text, and an
@@ -102,6 +105,13 @@ public:
     QVariantAnimation *focusAnimation() const { return m_focus; }
 
     QSize sizeHint() const override;
+    // With minimumShowsHint: never narrower than the whole hint with the icon and the
+    // trailing element.
+    QSize minimumSizeHint() const override;
+    // The width that shows the whole hint.
+    int hintWidth() const;
+    // The hint does not fit the editor and is cut.
+    bool isHintCut() const;
 
 protected:
     void paintEvent(QPaintEvent *event) override;

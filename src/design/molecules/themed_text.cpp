@@ -68,6 +68,18 @@ qreal ThemedText::lineHeight() const
 
 QStringList ThemedText::linesFor(qreal width) const
 {
+    return layoutLines(width, nullptr);
+}
+
+bool ThemedText::isElided() const
+{
+    bool elided = false;
+    layoutLines(width(), &elided);
+    return elided;
+}
+
+QStringList ThemedText::layoutLines(qreal width, bool *elided) const
+{
     QStringList lines;
     if (m_text.isEmpty())
         return lines;
@@ -96,6 +108,8 @@ QStringList ThemedText::linesFor(qreal width) const
                 QString shown = rest;
                 if (more || metrics.horizontalAdvance(rest) > width)
                     shown = metrics.elidedText(rest, Qt::ElideRight, width + 0.5);
+                if (elided)
+                    *elided = shown != rest;
                 lines << shown;
                 layout.endLayout();
                 return lines;

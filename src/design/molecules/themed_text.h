@@ -32,6 +32,8 @@ public:
     // The lines as drawn at the given width, the last one elided when cut.
     QStringList linesFor(qreal width) const;
     QStringList shownLines() const { return linesFor(width()); }
+    // The text does not fit its lines at the widget's width and is cut with an ellipsis.
+    bool isElided() const;
 
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;
@@ -43,6 +45,7 @@ protected:
 
 private:
     qreal lineHeight() const;
+    QStringList layoutLines(qreal width, bool *elided) const;
 
     QString m_text;
     StyleFunction m_style;

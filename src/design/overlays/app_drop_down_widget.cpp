@@ -141,8 +141,22 @@ protected:
         const TavroThemeContext t = TavroThemeContext::of(this);
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        paint::box(p, rect(), 12, m_owner->m_background);
-        if (hasFocus()) {
+        if (m_owner->m_framed) {
+            // The text field's box: the same fill, radius and outline.
+            const bool focused = hasFocus();
+            const qreal width = focused ? 2.0 : 1.0;
+            const QColor line = !isEnabled() ? withOpacity(t.colors().outline, 0.3)
+                : focused                    ? t.colors().primary
+                                             : withOpacity(t.colors().outline, t.isDarkTheme() ? 0.6 : 1.0);
+            paint::box(p, rect(), 10, t.fieldColor());
+            p.setBrush(Qt::NoBrush);
+            p.setPen(QPen(line, width));
+            const qreal half = width / 2;
+            p.drawRoundedRect(QRectF(rect()).adjusted(half, half, -half, -half), 10 - half, 10 - half);
+        } else {
+            paint::box(p, rect(), 12, m_owner->m_background);
+        }
+        if (hasFocus() && !m_owner->m_framed) {
             // Where the keys go, shown as a focus ring in the primary colour.
             p.setPen(QPen(t.colors().primary, 1.5));
             p.setBrush(Qt::NoBrush);
@@ -197,6 +211,12 @@ void AppDropDownBase::setHint(const QString &hint)
 void AppDropDownBase::setBackgroundColor(const QColor &color)
 {
     m_background = color;
+    m_field->update();
+}
+
+void AppDropDownBase::setFramed(bool framed)
+{
+    m_framed = framed;
     m_field->update();
 }
 

@@ -38,6 +38,10 @@ public:
     void setHint(const QString &hint);
     QString hint() const { return m_hint; }
     void setBackgroundColor(const QColor &color);
+    // Drawn as the text field's box (its fill, radius and outline, the primary colour while
+    // focused), to sit among text fields in a form.
+    void setFramed(bool framed);
+    bool isFramed() const { return m_framed; }
     void setFieldHeight(int height);
     int fieldHeight() const { return m_height; }
     // Width of the list panel and of each of its rows.
@@ -94,6 +98,7 @@ private:
 
     QString m_hint;
     QColor m_background = Qt::transparent;
+    bool m_framed = false;
     int m_height = 46;
     int m_listWidth = 180;
     Timing m_timing;

@@ -1,11 +1,13 @@
 #include "app/core/values/text_controller.h"
 #include "app/core/navigation/navigator_state.h"
+#include "design/atoms/app_buttons.h"
 #include "design/molecules/app_configuration_card.h"
 #include "design/molecules/app_dialog_buttons.h"
 #include "design/molecules/app_dialog_shell.h"
 #include "design/molecules/app_search_field.h"
 #include "design/molecules/app_section_header.h"
 #include "design/molecules/empty_state_view.h"
+#include "design/molecules/flow_layout.h"
 #include "design/molecules/loading_view.h"
 #include "design/molecules/responsive_grid.h"
 #include "design/theme/tavro_theme.h"
@@ -468,6 +470,51 @@ private Q_SLOTS:
             QVERIFY(page.grab().save(QStringLiteral(VORDA_TEST_BUILD_DIR "/molecules_%1.png")
                                          .arg(dark ? QStringLiteral("dark") : QStringLiteral("light"))));
         }
+    }
+
+    // A chip row in a flow wraps onto further rows at the spacings given, every chip at its
+    // whole width; a wider box takes them back onto one row.
+    void flowWrapsChipsWhole_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("rows");
+        QTest::newRow("one row") << 900 << 1;
+        QTest::newRow("narrow") << 300 << 2;
+    }
+    void flowWrapsChipsWhole()
+    {
+        QFETCH(int, width);
+        QFETCH(int, rows);
+        QWidget page;
+        auto *column = new QVBoxLayout(&page);
+        column->setContentsMargins(0, 0, 0, 0);
+        auto *box = new QWidget(&page);
+        auto *flow = new FlowLayout(10, 8, box);
+        QList<AppFilterChip *> chips;
+        for (const char *label : {"Todas", "Livres", "Ocupadas", "Em fechamento"}) {
+            auto *chip = new AppFilterChip(QString::fromUtf8(label), box);
+            chip->setCount(12);
+            flow->addWidget(chip);
+            chips << chip;
+        }
+        column->addWidget(box);
+        column->addStretch(1);
+        page.resize(width, 400);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        QSet<int> tops;
+        for (int i = 0; i < chips.size(); ++i) {
+            AppFilterChip *chip = chips[i];
+            QVERIFY2(!chip->isElided(), qPrintable(chip->pressLabel()));
+            QVERIFY(chip->geometry().right() < box->width());
+            tops << chip->y();
+            if (i > 0 && chip->y() == chips[i - 1]->y())
+                QCOMPARE(chip->x(), chips[i - 1]->geometry().right() + 1 + 10);
+            else if (i > 0)
+                QCOMPARE(chip->y(), chips[i - 1]->geometry().bottom() + 1 + 8);
+        }
+        QCOMPARE(tops.size(), rows);
+        QVERIFY(box->height() >= chips.last()->geometry().bottom() + 1);
     }
 };
 

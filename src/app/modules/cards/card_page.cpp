@@ -29,6 +29,7 @@
 #include "design/atoms/app_card.h"
 #include "design/atoms/app_textfield_atom.h"
 #include "design/atoms/badges.h"
+#include "design/molecules/flow_layout.h"
 #include "design/molecules/app_keyboard.h"
 #include "design/molecules/app_search_field.h"
 #include "design/molecules/empty_state_view.h"
@@ -274,9 +275,8 @@ CardPage::CardPage(Options options, QWidget *parent)
     headColumn->addWidget(divider);
 
     m_chipsBox = new QWidget(head);
-    m_chipsLayout = new QHBoxLayout(m_chipsBox);
-    m_chipsLayout->setContentsMargins(0, 0, 0, 0);
-    m_chipsLayout->setSpacing(10);
+    // The chips wrap onto further rows rather than being cut.
+    m_chipsLayout = new FlowLayout(10, 10, m_chipsBox);
     headColumn->addWidget(m_chipsBox);
 
     auto *island = new AppIslandCard(head, this);
@@ -488,7 +488,6 @@ void CardPage::rebuildChips()
         add(QStringLiteral("Livres"), AppPalette::kSuccess, TableStatus::open, countOf(TableStatus::open));
     add(QStringLiteral("Abertas"), AppPalette::kDanger, TableStatus::busy, countOf(TableStatus::busy));
     add(QStringLiteral("Em fechamento"), AppPalette::kViolet, TableStatus::closing, countOf(TableStatus::closing));
-    m_chipsLayout->addStretch(1);
 }
 
 QWidget *CardPage::buildGrid(const std::vector<TableModel> &all)

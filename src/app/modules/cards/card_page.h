@@ -21,6 +21,7 @@ class QHBoxLayout;
 namespace vorda {
 
 class AppFilterChip;
+class FlowLayout;
 class AppSearchField;
 class AppTextfieldAtom;
 class Route;
@@ -143,7 +144,7 @@ private:
     std::unique_ptr<TextController> m_searchText;
     AppSearchField *m_search;
     QWidget *m_chipsBox;
-    QHBoxLayout *m_chipsLayout;
+    FlowLayout *m_chipsLayout;
     QList<AppFilterChip *> m_chips;
     AppAsyncBuilder<std::vector<TableModel>> *m_content;
     std::optional<TableStatus> m_filter;

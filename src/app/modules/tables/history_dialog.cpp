@@ -319,6 +319,8 @@ QWidget *HistoryPrints::buildButtons(const std::vector<ConfiguracaoRelatorioItem
         button->setOutlined(true);
         button->setExpand(true);
         button->setButtonHeight(44);
+        // A long report name wraps to a second line in the narrow column.
+        button->setLabelLines(2);
         button->setIcon(AppIcon{QStringLiteral("description")});
         button->setColor(QColor::fromRgba(kAccent));
         // The generation needs a report code: without one the button cannot print.

@@ -272,10 +272,15 @@ JoinSummary::JoinSummary(const QString &noun, const std::vector<TableModel> &ori
         }
         return row;
     };
-    for (const TableModel &origin : origins) {
-        QString text = JoinRules::placeText(noun, origin.number());
-        if (const std::optional<QString> name = TableCardWidget::customerNameOf(origin))
+    // A place and, when it has one, its customer: the origins and the destination alike.
+    const auto placeLine = [&noun](const TableModel &place) {
+        QString text = JoinRules::placeText(noun, place.number());
+        if (const std::optional<QString> name = TableCardWidget::customerNameOf(place))
             text += QStringLiteral(" · ") + *name;
+        return text;
+    };
+    for (const TableModel &origin : origins) {
+        const QString text = placeLine(origin);
         rows->addWidget(line(QStringLiteral("arrow_forward"), text, std::nullopt,
                              DoubleFormater::toMoney(JoinRules::netValue(origin)), 1));
     }
@@ -284,7 +289,7 @@ JoinSummary::JoinSummary(const QString &noun, const std::vector<TableModel> &ori
     divider->setFrameShadow(QFrame::Plain);
     rows->addWidget(divider);
     rows->addWidget(line(QStringLiteral("subdirectory_arrow_right"),
-                         QStringLiteral("Destino: ") + JoinRules::placeText(noun, destination.number()),
+                         QStringLiteral("Destino: ") + placeLine(destination),
                          QColor::fromRgba(kDestinationAccent), QString(), 2));
     panel->setContent(inner);
     column->addWidget(panel);

@@ -21,6 +21,7 @@
 #include "design/atoms/app_buttons.h"
 #include "design/atoms/app_card.h"
 #include "design/atoms/badges.h"
+#include "design/molecules/flow_layout.h"
 #include "design/molecules/app_search_field.h"
 #include "design/molecules/empty_state_view.h"
 #include "design/molecules/responsive_grid.h"
@@ -121,9 +122,8 @@ TablesPage::TablesPage(Options options, QWidget *parent)
         divider->setFrameShadow(QFrame::Plain);
         headColumn->addWidget(divider);
         m_chipsBox = new QWidget(head);
-        m_chipsLayout = new QHBoxLayout(m_chipsBox);
-        m_chipsLayout->setContentsMargins(0, 0, 0, 0);
-        m_chipsLayout->setSpacing(10);
+        // The chips wrap onto further rows rather than being cut.
+        m_chipsLayout = new FlowLayout(10, 8, m_chipsBox);
         headColumn->addWidget(m_chipsBox);
     }
 
@@ -337,7 +337,6 @@ void TablesPage::rebuildChips()
     add(QStringLiteral("Livres"), TableStatus::open, countOf(TableStatus::open));
     add(QStringLiteral("Ocupadas"), TableStatus::busy, countOf(TableStatus::busy));
     add(QStringLiteral("Em fechamento"), TableStatus::closing, countOf(TableStatus::closing));
-    m_chipsLayout->addStretch(1);
 }
 
 QWidget *TablesPage::buildGrid(const std::vector<TableModel> &all)

@@ -20,6 +20,7 @@ class QHBoxLayout;
 namespace vorda {
 
 class AppFilterChip;
+class FlowLayout;
 class AppSearchField;
 class Route;
 class TextController;
@@ -100,7 +101,7 @@ private:
     std::unique_ptr<TextController> m_searchText;
     AppSearchField *m_search = nullptr;
     QWidget *m_chipsBox = nullptr;
-    QHBoxLayout *m_chipsLayout = nullptr;
+    FlowLayout *m_chipsLayout = nullptr;
     QList<AppFilterChip *> m_chips;
     AppAsyncBuilder<std::vector<TableModel>> *m_content = nullptr;
     std::optional<TableStatus> m_filter;

@@ -29,8 +29,10 @@
 #include "design/atoms/badges.h"
 #include "design/theme/table_status_colors.h"
 #include "design/molecules/app_dialog_shell.h"
+#include "design/molecules/app_search_field.h"
 #include "design/molecules/empty_state_view.h"
 #include "support/async_wait.h"
+#include "support/elided_texts.h"
 #include "support/navigator_window.h"
 #include "support/open_sales.h"
 #include "support/real_look.h"
@@ -582,6 +584,52 @@ private Q_SLOTS:
         QCOMPARE(bool(backButton), back);
         if (backButton)
             QCOMPARE(backButton->toolTip(), QStringLiteral("Voltar (ESC)"));
+    }
+
+    // The search field never gets narrower than its hint: short of room, the bar's other
+    // buttons give way first, keeping their icon and key label with the label in the
+    // tooltip; with room they show whole again.
+    void headerButtonsGiveWay_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<bool>("collapsed");
+        // The counter in the home shell: the window less the sidebar, open or collapsed.
+        QTest::newRow("1366, sidebar open") << 1366 - 252 << true;
+        QTest::newRow("1440, sidebar open") << 1440 - 252 << true;
+        QTest::newRow("1920, sidebar collapsed") << 1920 - 72 << false;
+    }
+    void headerButtonsGiveWay()
+    {
+        QFETCH(int, width);
+        QFETCH(bool, collapsed);
+        TableModel table = place(812, 2, 812);
+        Orcamento sale = *table.invoice();
+        sale.horaEmissao = QStringLiteral("19:45");
+        table = table.copyWith(sale);
+        QWidget holder;
+        auto *header = new InvoiceHeader(table, true, &holder);
+        holder.resize(width, 68);
+        header->setGeometry(0, 0, width, 68);
+        holder.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&holder));
+        QTRY_VERIFY(!header->yieldingButtons().isEmpty());
+        QApplication::processEvents();
+        AppSearchField *search = header->searchField();
+        QVERIFY2(!search->isHintCut(), qPrintable(QString::number(search->width())));
+        QVERIFY(search->width() >= search->hintWidth());
+        QStringList labels;
+        for (AppTintedButton *button : header->yieldingButtons()) {
+            labels << button->label();
+            QCOMPARE(button->isCollapsed(), collapsed);
+            QVERIFY(!button->isElided());
+            QVERIFY(button->showsBadge());
+            if (collapsed)
+                QVERIFY(button->shownToolTip().contains(button->label()));
+        }
+        QCOMPARE(labels, (QStringList{QStringLiteral("Térmica"), QStringLiteral("Impressão"), QStringLiteral("Estacionar")}));
+        QCOMPARE(test::elidedTexts(header, {QStringLiteral("invoiceSearch"), QStringLiteral("invoiceThermal"),
+                                            QStringLiteral("invoiceReport"), QStringLiteral("invoicePark")}),
+                 QStringList());
     }
 
     // ---- hot keys

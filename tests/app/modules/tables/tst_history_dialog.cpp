@@ -29,6 +29,7 @@
 #include "support/async_wait.h"
 #include "support/fake_print_service.h"
 #include "support/navigator_window.h"
+#include "support/elided_texts.h"
 #include "support/real_look.h"
 
 #include <QApplication>
@@ -425,8 +426,13 @@ private Q_SLOTS:
             QWidget *found = tile(dialog, QStringLiteral("history-123"));
             QTest::mouseClick(found, Qt::LeftButton, {}, QPoint(found->width() / 2, found->height() - 20));
             QTRY_VERIFY(topShell() && topShell()->findChild<HistoryPrints *>());
-            QCOMPARE(reportButtons(topShell()).size(), 2);
+            const QList<AppActionButton *> reports = reportButtons(topShell());
+            QCOMPARE(reports.size(), 2);
             QTest::qWait(500);
+            // The report names wrap in the narrow column rather than being cut.
+            for (AppActionButton *button : reports)
+                QVERIFY2(!button->isElided(), qPrintable(button->label() + QLatin1Char(' ') + QString::number(button->width())));
+            QCOMPARE(test::elidedTexts(topShell(), {QStringLiteral("historyReport")}), QStringList());
             QVERIFY(test::saveGrab(m_window.window.get(), QStringLiteral("history_details_") + theme + QStringLiteral(".png")));
             m_window = {};
         }

@@ -514,6 +514,23 @@ private Q_SLOTS:
     }
 
     // The summary line follows the choices; the second confirmation shows what moves,
+    // The destination is written as the origins are: with its customer when it has one.
+    void summaryNamesTheDestinationsCustomer()
+    {
+        JoinDialog *join = open(QStringLiteral("Comanda"), {busy(3, 10, QStringLiteral("Ana")), busy(15, 20.5, QStringLiteral("BIA"))});
+        QVERIFY(join);
+        tap(origin(join, 3));
+        tap(destination(join, 15));
+        enter(join);
+        QTRY_VERIFY(confirmation() && confirmation()->findChild<JoinSummary *>());
+        QStringList lines;
+        for (auto *line : confirmation()->findChildren<ThemedText *>(QStringLiteral("joinSummaryLine")))
+            lines << line->text();
+        QCOMPARE(lines, (QStringList{QStringLiteral("Comanda 003 · Ana"), QStringLiteral("Destino: Comanda 015 · BIA")}));
+        QTest::keyClick(confirmation(), Qt::Key_Escape);
+        QTRY_COMPARE(dialog(), join);
+    }
+
     // "Voltar" keeps every choice, and confirming gives the origins in the order chosen.
     void summaryAndConfirmation()
     {

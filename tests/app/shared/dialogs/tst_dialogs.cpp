@@ -1,3 +1,4 @@
+#include "app/core/access/error_dialog.h"
 #include "app/core/navigation/global_navigator_key.h"
 #include "app/core/navigation/navigator_state.h"
 #include "app/shared/dialogs/confirmation_dialog.h"
@@ -22,6 +23,8 @@
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -716,6 +719,52 @@ private Q_SLOTS:
         QFETCH(quint32, color);
         QFETCH(QString, icon);
         QCOMPARE(iconForColor(QColor::fromRgba(color)).name, icon);
+    }
+
+    // The error dialog is as tall as its wrapped message, with no scroll bar and room under
+    // the last line; only a message taller than the window scrolls, inside the dialog's
+    // largest height.
+    void errorDialogFitsItsMessage_data()
+    {
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<bool>("scrolls");
+        QTest::newRow("two lines") << QStringLiteral(
+            "Não foi possível concluir a operação porque o servidor recusou o pedido enviado pela estação. "
+            "Verifique a conexão com a internet e tente novamente em alguns instantes.") << false;
+        QString tall;
+        for (int i = 0; i < 60; ++i)
+            tall += QStringLiteral("Linha %1 de uma mensagem longa\n").arg(i + 1);
+        QTest::newRow("taller than the window") << tall << true;
+    }
+    void errorDialogFitsItsMessage()
+    {
+        QFETCH(QString, message);
+        QFETCH(bool, scrolls);
+        auto opened = showErrorDialog(QStringLiteral("show-") + message, QString());
+        QTRY_VERIFY(topDialog());
+        AppDialogShell *dialog = topDialog();
+        auto *text = dialog->findChild<ThemedText *>(QStringLiteral("errorDialogMessage"));
+        QVERIFY(text);
+        QTRY_VERIFY(text->width() > 0);
+        QApplication::processEvents();
+        QScrollArea *scroll = dialog->scrollArea();
+        QVERIFY(scroll);
+        if (!scrolls) {
+            QVERIFY(text->shownLines().size() >= 2);
+            QVERIFY(!scroll->verticalScrollBar()->isVisible());
+            QCOMPARE(scroll->verticalScrollBar()->maximum(), 0);
+            // The whole message shows, with room below its last line.
+            const QRect inViewport(text->mapTo(scroll->viewport(), QPoint(0, 0)), text->size());
+            QVERIFY2(inViewport.bottom() + 8 <= scroll->viewport()->height(),
+                     qPrintable(QStringLiteral("%1 / %2").arg(inViewport.bottom()).arg(scroll->viewport()->height())));
+            QVERIFY(!text->isElided());
+        } else {
+            QVERIFY(scroll->verticalScrollBar()->isVisible());
+            QVERIFY(dialog->height() <= m_window->height() - 48);
+        }
+        QVERIFY(test::saveGrab(m_window.get(), QStringLiteral("error_dialog_%1.png").arg(scrolls ? "tall" : "two_lines")));
+        press(Qt::Key_Escape);
+        QTRY_VERIFY(!topDialog());
     }
 
     // Pictures of a dialog with a notice, in both themes, for a look by eye.

@@ -17,13 +17,13 @@
 #include <QVBoxLayout>
 
 #include <any>
+#include <cmath>
 
 namespace vorda {
 
 namespace {
 
 const QString kTag = QStringLiteral("CustomerSelectDialog");
-constexpr int kDropDownHeight = 50;
 
 QString firstOf(const std::optional<QString> &own, const std::optional<QString> &cached)
 {
@@ -91,22 +91,27 @@ CustomerSelectDialog::CustomerSelectDialog(std::optional<Orcamento> sale, QWidge
 
     auto *place = new QHBoxLayout;
     place->setSpacing(12);
-    place->addWidget(makeField(district, QStringLiteral("Bairro")), 2);
+    AppTextfieldAtom *districtField = makeField(district, QStringLiteral("Bairro"));
+    place->addWidget(districtField, 2);
+    // The lists are as tall as the fields' boxes beside them, bottoms aligned.
+    const int boxHeight = int(std::ceil(districtField->boxHeight()));
     std::vector<QString> codes(ufCodes().cbegin(), ufCodes().cend());
     m_ufDrop = new AppDropDownWidget<QString>(std::move(codes), std::nullopt, QStringLiteral("UF"),
                                               [this](const QString &code) { chooseUf(code); }, this);
     m_ufDrop->setObjectName(QStringLiteral("customerUf"));
     m_ufDrop->setFixedWidth(96);
     m_ufDrop->setListWidth(96);
-    m_ufDrop->setFieldHeight(kDropDownHeight);
-    place->addWidget(m_ufDrop, 0);
+    m_ufDrop->setFieldHeight(boxHeight);
+    m_ufDrop->setFramed(true);
+    place->addWidget(m_ufDrop, 0, Qt::AlignBottom);
     m_cityDrop = new AppDropDownWidget<Cidade>({}, std::nullopt, QStringLiteral("Cidade"),
                                                [this](const Cidade &city) { chooseCity(city); }, this);
     m_cityDrop->setObjectName(QStringLiteral("customerCity"));
-    m_cityDrop->setFieldHeight(kDropDownHeight);
+    m_cityDrop->setFieldHeight(boxHeight);
     m_cityDrop->setListWidth(280);
     m_cityDrop->setItemLabel([](const Cidade &city) { return city.nome.value_or(QString()); });
-    place->addWidget(m_cityDrop, 2);
+    m_cityDrop->setFramed(true);
+    place->addWidget(m_cityDrop, 2, Qt::AlignBottom);
     column->addLayout(place);
 
     auto *buttons = new QHBoxLayout;

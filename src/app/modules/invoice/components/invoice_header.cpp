@@ -17,6 +17,7 @@
 
 #include <QHBoxLayout>
 #include <QPainter>
+#include <QResizeEvent>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -102,6 +103,7 @@ InvoiceHeader::InvoiceHeader(TableModel table, bool embedded, QWidget *parent)
     options.height = 52;
     m_multiplier = new MultiplierTag;
     options.trailing = m_multiplier;
+    options.minimumShowsHint = true;
     m_search = new AppSearchField(&InvoiceController::searchController(), options, this);
     m_search->setObjectName(QStringLiteral("invoiceSearch"));
     m_search->setMaximumWidth(460);
@@ -139,6 +141,8 @@ void InvoiceHeader::readSeller()
         self->m_operator = person;
         if (self->m_subtitle)
             self->m_subtitle->setText(self->subtitle());
+        // A longer subtitle may leave the search field short of room.
+        self->fitButtons();
     };
     launchTask(read(self, *seller), kTag);
 }
@@ -278,6 +282,48 @@ void InvoiceHeader::rebuild()
     trail->addWidget(new VordaNotificationsButton);
     for (QWidget *child : m_trailing->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly))
         child->setParent(m_trailing);
+    for (AppTintedButton *button : yieldingButtons())
+        button->setCollapsed(false);
+    fitButtons();
+}
+
+QList<AppTintedButton *> InvoiceHeader::yieldingButtons() const
+{
+    QList<AppTintedButton *> out;
+    for (AppTintedButton *button : m_trailing->findChildren<AppTintedButton *>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (!button->label().isEmpty())
+            out << button;
+    }
+    return out;
+}
+
+void InvoiceHeader::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    fitButtons();
+}
+
+void InvoiceHeader::fitButtons()
+{
+    const QMargins margins = contentsMargins() + layout()->contentsMargins();
+    const int room = width() - margins.left() - margins.right();
+    // The trailing bar as wide as it is with every button expanded.
+    const QMargins trailMargins = m_trailing->layout()->contentsMargins();
+    const int spacing = static_cast<QBoxLayout *>(m_trailing->layout())->spacing();
+    int expanded = trailMargins.left() + trailMargins.right();
+    int shown = 0;
+    for (QWidget *child : m_trailing->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (child->isHidden() && m_trailing->isVisible())
+            continue;
+        ++shown;
+        auto *button = qobject_cast<AppTintedButton *>(child);
+        expanded += button ? button->expandedWidth() : child->sizeHint().width();
+    }
+    expanded += spacing * std::max(0, shown - 1);
+    const int lead = m_leading->sizeHint().width();
+    const bool collapse = lead + m_search->minimumSizeHint().width() + expanded > room;
+    for (AppTintedButton *button : yieldingButtons())
+        button->setCollapsed(collapse);
 }
 
 void InvoiceHeader::paintEvent(QPaintEvent *)

@@ -60,12 +60,19 @@ public:
     AppSearchField *searchField() const { return m_search; }
     MultiplierTag *multiplierTag() const { return m_multiplier; }
 
+    // The bar's buttons that give way to the search field when the bar is short of room.
+    QList<AppTintedButton *> yieldingButtons() const;
+
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     void rebuild();
     void readSeller();
+    // Collapses the yielding buttons (icon and key label) when the search field would
+    // otherwise be narrower than its hint.
+    void fitButtons();
 
     TableModel m_table;
     bool m_embedded;

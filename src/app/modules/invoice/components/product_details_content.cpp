@@ -8,6 +8,7 @@
 #include "app/shared/images/app_image_widget.h"
 #include "design/atoms/app_control.h"
 #include "design/atoms/badges.h"
+#include "design/molecules/flow_layout.h"
 #include "design/molecules/themed_text.h"
 #include "design/theme/app_palette.h"
 #include "design/theme/tavro_theme_context.h"
@@ -33,73 +34,6 @@ constexpr QRgb kNoticeBlue = AppPalette::kInfo;
 constexpr int kImageSide = 132;
 constexpr int kImageDecodeWidth = 320;
 constexpr int kNoticeIcon = 16;
-
-// Lays its items out in rows, left to right, wrapping to a new row when the next one does
-// not fit.
-class FlowLayout : public QLayout {
-public:
-    FlowLayout(int horizontalSpacing, int verticalSpacing, QWidget *parent)
-        : QLayout(parent)
-        , m_across(horizontalSpacing)
-        , m_between(verticalSpacing)
-    {
-        setContentsMargins(0, 0, 0, 0);
-    }
-    ~FlowLayout() override
-    {
-        while (QLayoutItem *item = takeAt(0))
-            delete item;
-    }
-
-    void addItem(QLayoutItem *item) override { m_items.append(item); }
-    int count() const override { return int(m_items.size()); }
-    QLayoutItem *itemAt(int index) const override { return m_items.value(index); }
-    QLayoutItem *takeAt(int index) override
-    {
-        return index >= 0 && index < m_items.size() ? m_items.takeAt(index) : nullptr;
-    }
-    Qt::Orientations expandingDirections() const override { return {}; }
-    bool hasHeightForWidth() const override { return true; }
-    int heightForWidth(int width) const override { return arrange(QRect(0, 0, width, 0), false); }
-    void setGeometry(const QRect &rect) override
-    {
-        QLayout::setGeometry(rect);
-        arrange(rect, true);
-    }
-    QSize sizeHint() const override { return minimumSize(); }
-    QSize minimumSize() const override
-    {
-        QSize size;
-        for (QLayoutItem *item : m_items)
-            size = size.expandedTo(item->minimumSize());
-        return size;
-    }
-
-private:
-    int arrange(const QRect &rect, bool place) const
-    {
-        int x = rect.x();
-        int y = rect.y();
-        int rowHeight = 0;
-        for (QLayoutItem *item : m_items) {
-            const QSize hint = item->sizeHint();
-            if (x > rect.x() && x + hint.width() > rect.right() + 1) {
-                x = rect.x();
-                y += rowHeight + m_between;
-                rowHeight = 0;
-            }
-            if (place)
-                item->setGeometry(QRect(QPoint(x, y), hint));
-            x += hint.width() + m_across;
-            rowHeight = std::max(rowHeight, hint.height());
-        }
-        return y + rowHeight - rect.y();
-    }
-
-    QList<QLayoutItem *> m_items;
-    int m_across;
-    int m_between;
-};
 
 // The picture's box: rounded, with a thin border drawn over the picture.
 class ImageBox : public QWidget {

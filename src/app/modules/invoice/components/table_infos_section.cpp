@@ -145,6 +145,11 @@ void CustomerRow::tap()
         m_onTap();
 }
 
+void CustomerRow::setCompact(bool compact)
+{
+    layout()->setContentsMargins(12, compact ? 6 : 10, 12, compact ? 6 : 10);
+}
+
 // ---- ObservationRow
 
 ObservationRow::ObservationRow(std::optional<QString> observation, bool isHistory, std::function<void()> onTap,
@@ -196,6 +201,11 @@ void ObservationRow::tap()
         m_onTap();
 }
 
+void ObservationRow::setCompact(bool compact)
+{
+    layout()->setContentsMargins(12, compact ? 4 : 8, 12, compact ? 4 : 8);
+}
+
 void ObservationRow::mouseReleaseEvent(QMouseEvent *event)
 {
     if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
@@ -220,9 +230,26 @@ PanelButtonRow::PanelButtonRow(std::vector<Entry> entries, QWidget *parent)
     // The row lays its buttons out itself: their widths follow the row's, never the
     // other way round (a long label must not widen the panel).
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    for (const Entry &entry : m_entries)
+    for (const Entry &entry : m_entries) {
         entry.button->setParent(this);
+        // Each button drops its icon, then its key label, at the width it gets.
+        entry.button->setIcon(AppIcon{entry.icon});
+        entry.button->setShortcut(entry.keyLabel);
+    }
     fit();
+}
+
+bool PanelButtonRow::showsIcons() const
+{
+    return std::all_of(m_entries.begin(), m_entries.end(),
+                       [](const Entry &entry) { return entry.button->showsIcon(); });
+}
+
+bool PanelButtonRow::showsKeyLabels() const
+{
+    return std::all_of(m_entries.begin(), m_entries.end(), [](const Entry &entry) {
+        return entry.keyLabel.isEmpty() || entry.button->showsBadge();
+    });
 }
 
 qreal PanelButtonRow::buttonWidth(qreal rowWidth, int count)
@@ -251,15 +278,13 @@ void PanelButtonRow::resizeEvent(QResizeEvent *event)
 void PanelButtonRow::fit()
 {
     const qreal each = buttonWidth(width(), int(m_entries.size()));
-    m_icons = each >= kIconWidth;
-    m_keyLabels = each >= kKeyLabelWidth;
     qreal x = 0;
     for (const Entry &entry : m_entries) {
-        entry.button->setIcon(m_icons ? AppIcon{entry.icon} : AppIcon{});
-        entry.button->setShortcut(m_keyLabels ? entry.keyLabel : QString());
         const int w = std::max(0, int(std::floor(each)));
         entry.button->setButtonWidth(w);
-        entry.button->setGeometry(int(std::round(x)), 0, w, height());
+        // The box takes the button's share; its shadow may spill into the gaps.
+        const QMarginsF m = entry.button->shadowMargins();
+        entry.button->setGeometry(int(std::round(x - m.left())), 0, int(std::ceil(w + m.left() + m.right())), height());
         x += each + 8;
     }
 }
@@ -301,6 +326,15 @@ QString PanelFooter::mainToolTip(bool closed)
         return QString();
     return keyboardKeyLabel(Keyboard::finishInvoice) + QStringLiteral(": confirma e imprime o fechamento · ") + direct
         + QStringLiteral(": recebe direto, sem confirmação e sem imprimir");
+}
+
+void PanelFooter::setCompact(bool compact)
+{
+    if (m_compact == compact)
+        return;
+    m_compact = compact;
+    m_column->setContentsMargins(14, compact ? 8 : 12, 14, compact ? 8 : 12);
+    rebuild();
 }
 
 void PanelFooter::setTable(TableModel table)
@@ -471,7 +505,8 @@ void PanelFooter::rebuild()
         updateSummary();
         return;
     }
-    column->addSpacing(12);
+    const int gap = m_compact ? 6 : 8;
+    column->addSpacing(m_compact ? 8 : 12);
 
     const auto makeButton = [this](const QString &label, qreal height) {
         auto *button = new AppActionButton(label, m_content);
@@ -491,7 +526,7 @@ void PanelFooter::rebuild()
                 launchTask(showTablePartialCheckout(self, table), kTag);
         });
         column->addWidget(parts);
-        column->addSpacing(8);
+        column->addSpacing(gap);
     }
 
     auto *mainRow = new QHBoxLayout;
@@ -517,7 +552,7 @@ void PanelFooter::rebuild()
     finish->setOnPressed([table] { launchTask(InvoiceController::finishConfirmation(table), kTag); });
     mainRow->addWidget(finish, 1);
     column->addLayout(mainRow);
-    column->addSpacing(8);
+    column->addSpacing(gap);
 
     std::vector<PanelButtonRow::Entry> small;
     if (!closed && !counter) {
@@ -560,7 +595,7 @@ void PanelFooter::rebuild()
     column->addWidget(smallRow);
 
     if (!closed) {
-        column->addSpacing(8);
+        column->addSpacing(gap);
         m_hint = new QWidget(m_content);
         m_hint->setObjectName(QStringLiteral("directFinishHint"));
         auto *hintRow = new QHBoxLayout(m_hint);
@@ -608,6 +643,7 @@ TableInfosSection::TableInfosSection(TableModel table, bool isHistory, QWidget *
 
     if (!m_isHistory) {
         auto *tabs = new QWidget(this);
+        m_tabs = tabs;
         tabs->setObjectName(QStringLiteral("tabRow"));
         auto *tabRow = new QHBoxLayout(tabs);
         tabRow->setContentsMargins(12, 8, 12, 8);
@@ -650,6 +686,26 @@ void TableInfosSection::setTable(TableModel table)
     rebuildRows();
     m_products->setTable(m_table);
     m_footer->setTable(m_table);
+}
+
+void TableInfosSection::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    setCompact(height() < kCompactBelow);
+}
+
+void TableInfosSection::setCompact(bool compact)
+{
+    if (m_compact == compact)
+        return;
+    m_compact = compact;
+    m_customer->setCompact(compact);
+    m_observation->setCompact(compact);
+    if (m_tabs)
+        m_tabs->layout()->setContentsMargins(12, compact ? 3 : 8, 12, compact ? 3 : 8);
+    if (TableLocalProducts *local = m_products->localItems())
+        local->setCompact(compact);
+    m_footer->setCompact(compact);
 }
 
 void TableInfosSection::tabListener()
@@ -737,6 +793,8 @@ void TableInfosSection::rebuildRows()
     }
     m_customer = customer;
     m_observation = observationRow;
+    m_customer->setCompact(m_compact);
+    m_observation->setCompact(m_compact);
 }
 
 void TableInfosSection::updatePendingBadge()

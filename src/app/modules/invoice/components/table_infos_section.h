@@ -50,6 +50,8 @@ public:
     bool hasChevron() const { return !m_data.isHistory; }
     // Runs what a tap on the row runs.
     void tap();
+    // Tighter margins for a short panel.
+    void setCompact(bool compact);
 
 private:
     Data m_data;
@@ -67,6 +69,7 @@ public:
     QString text() const;
     bool isEditable() const { return static_cast<bool>(m_onTap); }
     void tap();
+    void setCompact(bool compact);
 
 protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
@@ -78,14 +81,11 @@ private:
     std::function<void()> m_onTap;
 };
 
-// A row of equal-width buttons, 8 apart; the buttons drop their icons below 140 wide and
-// their key labels below 116.
+// A row of equal-width buttons, 8 apart. A button narrower than its label, icon and key
+// label drops its icon first, then its key label; its label is never cut.
 class PanelButtonRow : public QWidget {
     Q_OBJECT
 public:
-    static constexpr int kIconWidth = 140;
-    static constexpr int kKeyLabelWidth = 116;
-
     struct Entry {
         AppActionButton *button;
         QString icon;
@@ -96,8 +96,9 @@ public:
     // Each button's width for a row this wide.
     static qreal buttonWidth(qreal rowWidth, int count);
     const std::vector<Entry> &entries() const { return m_entries; }
-    bool showsIcons() const { return m_icons; }
-    bool showsKeyLabels() const { return m_keyLabels; }
+    // Every button shows its icon, its key label, at the row's width now.
+    bool showsIcons() const;
+    bool showsKeyLabels() const;
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -109,8 +110,6 @@ private:
     void fit();
 
     std::vector<Entry> m_entries;
-    bool m_icons = false;
-    bool m_keyLabels = false;
 };
 
 // The panel's footer: the pending subtotal, the sale total (read again from the server)
@@ -139,6 +138,10 @@ public:
     static QString mainKeyLabel(bool closed);
     static QString mainToolTip(bool closed);
 
+    // Tighter spacing for a short panel (the buttons keep their heights).
+    void setCompact(bool compact);
+    bool isCompact() const { return m_compact; }
+
 protected:
     void paintEvent(QPaintEvent *event) override;
 
@@ -149,6 +152,7 @@ private:
 
     TableModel m_table;
     bool m_isHistory;
+    bool m_compact = false;
     std::optional<Orcamento> m_reRead;
     bool m_waiting = false;
     int m_generation = 0;
@@ -186,6 +190,11 @@ public:
     QString pendingBadgeText() const { return m_pendingText; }
     PanelFooter *footer() const { return m_footer; }
 
+    // Below this height the panel goes compact: tighter rows and footer, compact pending
+    // tiles, so that 1366 x 768 and 1440 x 900 screens show three pending items whole.
+    static constexpr int kCompactBelow = 820;
+    bool isCompact() const { return m_compact; }
+
     // What the rows show, read afresh from the sale state at each call.
     QString customerName() const;
     std::optional<QString> customerPhone() const;
@@ -201,15 +210,19 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
+    void setCompact(bool compact);
     void tabListener();
     void rebuildRows();
     void updatePendingBadge();
 
     TableModel m_table;
     bool m_isHistory;
+    bool m_compact = false;
     TabController *m_tabController;
+    QWidget *m_tabs = nullptr;
     QVBoxLayout *m_column = nullptr;
     CustomerRow *m_customer = nullptr;
     ObservationRow *m_observation = nullptr;

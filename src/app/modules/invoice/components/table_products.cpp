@@ -30,6 +30,7 @@
 #include <QPainter>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QVariantAnimation>
 #include <QStackedLayout>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -211,37 +212,37 @@ double localProductsTotal(const std::vector<LocalProductItem> &items)
 
 // ---- LocalProductItemTile
 
-LocalProductItemTile::LocalProductItemTile(LocalProductItem item, int index, QWidget *parent)
+LocalProductItemTile::LocalProductItemTile(LocalProductItem item, int index, QWidget *parent, bool compact)
     : QWidget(parent)
     , m_item(std::move(item))
     , m_index(index)
+    , m_compact(compact)
 {
     setObjectName(QStringLiteral("local-%1-%2").arg(index).arg(m_item.product.id.value_or(0)));
     followThemeChanges(this);
     QPointer<LocalProductItemTile> self(this);
 
     auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(12, 10, 10, 8);
-    column->setSpacing(8);
+    if (m_compact) {
+        column->setContentsMargins(10, 5, 6, 5);
+        column->setSpacing(2);
+    } else {
+        column->setContentsMargins(12, 10, 10, 8);
+        column->setSpacing(8);
+    }
 
-    auto *top = new QHBoxLayout;
-    top->setSpacing(10);
-    auto *left = new QVBoxLayout;
-    left->setSpacing(3);
     m_title = textOf(titleText(), [](const TavroThemeContext &t) {
         return t.textStyles().bodyMedium.withWeight(700).withColor(t.colors().onSurface);
-    }, 2, this);
+    }, m_compact ? 1 : 2, this);
     m_title->setObjectName(QStringLiteral("localTitle"));
-    left->addWidget(m_title);
     const QString note = priceNoteText();
     if (!note.isEmpty()) {
         const bool manual = ProductPricing::data(m_item.product).precoAlteradoManualmente;
         m_priceNote = textOf(note, [manual](const TavroThemeContext &t) {
             return t.textStyles().bodySmall.withWeight(600).withColor(
                 manual ? t.textSecondary() : QColor::fromRgba(kPromotionGreen));
-        }, 2, this);
+        }, m_compact ? 1 : 2, this);
         m_priceNote->setObjectName(QStringLiteral("localPriceNote"));
-        left->addWidget(m_priceNote);
     }
     auto *priceLine = new InlineText(priceLineText(), [](const TavroThemeContext &t) {
         return t.textStyles().bodySmall.withColor(t.textMuted());
@@ -254,17 +255,48 @@ LocalProductItemTile::LocalProductItemTile(LocalProductItem item, int index, QWi
             launchTask(self->_editValue(), QStringLiteral("LocalProductItemTile"));
     });
     m_priceLine = priceLine;
-    left->addWidget(priceLine);
-    top->addLayout(left, 1);
-
-    top->addWidget(buildQuantityControl(), 0, Qt::AlignVCenter);
-
     m_total = textOf(totalText(), [](const TavroThemeContext &t) {
         return t.textStyles().bodyMedium.withWeight(700).withColor(t.colors().onSurface);
     }, 1, this);
     m_total->setObjectName(QStringLiteral("localTotal"));
     m_total->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     m_total->setFixedWidth(76);
+
+    if (m_compact) {
+        // The name across the tile with the total; under it the prices and the observation
+        // beside the quantity and the remove button.
+        auto *head = new QHBoxLayout;
+        head->setSpacing(10);
+        head->addWidget(m_title, 1);
+        head->addWidget(m_total, 0, Qt::AlignVCenter);
+        column->addLayout(head);
+        auto *body = new QHBoxLayout;
+        body->setSpacing(8);
+        auto *left = new QVBoxLayout;
+        left->setSpacing(0);
+        if (m_priceNote)
+            left->addWidget(m_priceNote);
+        left->addWidget(priceLine);
+        left->addWidget(buildObservation(this));
+        body->addLayout(left, 1);
+        body->addWidget(buildQuantityControl(), 0, Qt::AlignVCenter);
+        body->addWidget(buildRemoveButton(this), 0, Qt::AlignVCenter);
+        column->addLayout(body);
+        if (m_item.additionals && !m_item.additionals->empty())
+            column->addWidget(buildAdditionals());
+        return;
+    }
+
+    auto *top = new QHBoxLayout;
+    top->setSpacing(10);
+    auto *left = new QVBoxLayout;
+    left->setSpacing(3);
+    left->addWidget(m_title);
+    if (m_priceNote)
+        left->addWidget(m_priceNote);
+    left->addWidget(priceLine);
+    top->addLayout(left, 1);
+    top->addWidget(buildQuantityControl(), 0, Qt::AlignVCenter);
     top->addWidget(m_total, 0, Qt::AlignVCenter);
     column->addLayout(top);
 
@@ -289,7 +321,7 @@ QWidget *LocalProductItemTile::buildQuantityControl()
         m_quantity->setObjectName(QStringLiteral("localQuantity"));
         m_quantity->setToolTip(QStringLiteral("Editar quantidade"));
         m_quantity->setOnPressed(edit);
-        m_quantity->setFixedHeight(44);
+        m_quantity->setFixedHeight(controlSide());
         auto *stack = new QStackedLayout(m_quantity);
         stack->setStackingMode(QStackedLayout::StackAll);
         auto *box = new RoundedPanel(RoundedPanel::Look::bordered, 10, m_quantity);
@@ -311,7 +343,7 @@ QWidget *LocalProductItemTile::buildQuantityControl()
     const double quantity = m_item.quantity;
     m_minus = new AppIconSquareButton(AppIcon{QStringLiteral("remove")}, row);
     m_minus->setObjectName(QStringLiteral("localMinus"));
-    m_minus->setSide(44);
+    m_minus->setSide(controlSide());
     m_minus->setToolTip(QStringLiteral("Diminuir"));
     m_minus->setFocusPolicy(Qt::NoFocus);
     m_minus->setEnabled(quantity > 1);
@@ -325,7 +357,7 @@ QWidget *LocalProductItemTile::buildQuantityControl()
     m_quantity->setObjectName(QStringLiteral("localQuantity"));
     m_quantity->setToolTip(QStringLiteral("Editar quantidade"));
     m_quantity->setOnPressed(edit);
-    m_quantity->setFixedSize(40, 44);
+    m_quantity->setFixedSize(40, controlSide());
     auto *inside = new QHBoxLayout(m_quantity);
     inside->setContentsMargins(0, 0, 0, 0);
     auto *text = textOf(quantityText(), quantityStyle, 1, m_quantity);
@@ -337,7 +369,7 @@ QWidget *LocalProductItemTile::buildQuantityControl()
 
     m_plus = new AppIconSquareButton(AppIcon{QStringLiteral("add")}, row);
     m_plus->setObjectName(QStringLiteral("localPlus"));
-    m_plus->setSide(44);
+    m_plus->setSide(controlSide());
     m_plus->setToolTip(QStringLiteral("Aumentar"));
     m_plus->setFocusPolicy(Qt::NoFocus);
     m_plus->setOnPressed([self, quantity] {
@@ -381,20 +413,26 @@ QWidget *LocalProductItemTile::buildAdditionals()
 
 QWidget *LocalProductItemTile::buildBottomRow()
 {
-    QPointer<LocalProductItemTile> self(this);
     auto *row = new QWidget(this);
     auto *line = new QHBoxLayout(row);
     line->setContentsMargins(0, 0, 0, 0);
     line->setSpacing(8);
+    line->addWidget(buildObservation(row), 1);
+    line->addWidget(buildRemoveButton(row), 0, Qt::AlignVCenter);
+    return row;
+}
 
-    m_observation = new AppControl(row);
+AppControl *LocalProductItemTile::buildObservation(QWidget *parent)
+{
+    QPointer<LocalProductItemTile> self(this);
+    m_observation = new AppControl(parent);
     m_observation->setObjectName(QStringLiteral("localObservation"));
     m_observation->setOnPressed([self] {
         if (self)
             launchTask(self->_editObservation(), QStringLiteral("LocalProductItemTile"));
     });
     auto *inside = new QHBoxLayout(m_observation);
-    inside->setContentsMargins(0, 4, 0, 4);
+    inside->setContentsMargins(0, m_compact ? 2 : 4, 0, m_compact ? 2 : 4);
     inside->setSpacing(6);
     auto *icon = new ThemedIcon(AppIcon{QStringLiteral("sticky_note_2")}, 14, m_observation);
     icon->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -407,9 +445,13 @@ QWidget *LocalProductItemTile::buildBottomRow()
     text->setItalic(true);
     text->setAttribute(Qt::WA_TransparentForMouseEvents);
     inside->addWidget(text, 1, Qt::AlignVCenter);
-    line->addWidget(m_observation, 1);
+    return m_observation;
+}
 
-    m_removeButton = new AppIconSquareButton(AppIcon{QStringLiteral("delete_outline")}, row);
+AppIconSquareButton *LocalProductItemTile::buildRemoveButton(QWidget *parent)
+{
+    QPointer<LocalProductItemTile> self(this);
+    m_removeButton = new AppIconSquareButton(AppIcon{QStringLiteral("delete_outline")}, parent);
     m_removeButton->setObjectName(QStringLiteral("localRemove"));
     m_removeButton->setSide(36);
     m_removeButton->setColor(QColor::fromRgba(kDangerRed));
@@ -419,8 +461,7 @@ QWidget *LocalProductItemTile::buildBottomRow()
         if (self)
             launchTask(self->_remove(), QStringLiteral("LocalProductItemTile"));
     });
-    line->addWidget(m_removeButton, 0, Qt::AlignVCenter);
-    return row;
+    return m_removeButton;
 }
 
 QString LocalProductItemTile::unit() const
@@ -676,7 +717,8 @@ TableLocalProducts::TableLocalProducts(QWidget *parent)
                         [](const TavroThemeContext &t) { return t.textStyles().bodySmall.withColor(t.textMuted()); },
                         2, m_list);
     note->setObjectName(QStringLiteral("localPreviewNote"));
-    auto *noteBox = new QVBoxLayout;
+    m_noteBox = new QVBoxLayout;
+    auto *noteBox = m_noteBox;
     noteBox->setContentsMargins(12, 12, 12, 12);
     noteBox->addWidget(note);
     listColumn->addLayout(noteBox);
@@ -698,6 +740,12 @@ TableLocalProducts::TableLocalProducts(QWidget *parent)
     column->addWidget(m_list, 1);
 
     connect(&localProducts(), &LocalProductListNotifier::changed, this, &TableLocalProducts::rebuild);
+    m_scrollAnimation = new QVariantAnimation(this);
+    m_scrollAnimation->setDuration(kScrollToEndMs);
+    m_scrollAnimation->setEasingCurve(QEasingCurve::OutCubic);
+    connect(m_scrollAnimation, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
+        m_scroll->verticalScrollBar()->setValue(value.toInt());
+    });
     connect(&localProductsScrollController(), &ScrollController::endRequested, this, &TableLocalProducts::scrollToEnd);
     rebuild();
 }
@@ -716,7 +764,7 @@ void TableLocalProducts::rebuild()
     const std::vector<LocalProductItem> &items = localProducts().items();
     QWidget *rows = m_scroll->widget();
     for (std::size_t index = 0; index < items.size(); ++index) {
-        auto *tile = new LocalProductItemTile(items[index], int(index), rows);
+        auto *tile = new LocalProductItemTile(items[index], int(index), rows, m_compact);
         m_rows->insertWidget(int(index), tile);
         m_tiles.push_back(tile);
     }
@@ -724,16 +772,34 @@ void TableLocalProducts::rebuild()
     m_list->setVisible(!items.empty());
 }
 
+void TableLocalProducts::setCompact(bool compact)
+{
+    if (m_compact == compact)
+        return;
+    m_compact = compact;
+    m_rows->setContentsMargins(m_compact ? 8 : 12, m_compact ? 4 : 8, m_compact ? 8 : 12, m_compact ? 4 : 8);
+    m_rows->setSpacing(m_compact ? 4 : 8);
+    m_noteBox->setContentsMargins(12, m_compact ? 6 : 12, 12, m_compact ? 2 : 12);
+    rebuild();
+}
+
 void TableLocalProducts::scrollToEnd()
 {
-    // After the layout has taken the newest tile in.
-    QPointer<QScrollArea> scroll(m_scroll);
-    QTimer::singleShot(0, this, [scroll] {
-        if (!scroll)
+    // After the layout has taken the newest tile in, glide to the end rather than jump.
+    QPointer<TableLocalProducts> self(this);
+    QTimer::singleShot(0, this, [self] {
+        if (!self || !self->m_scroll)
             return;
-        if (QWidget *rows = scroll->widget())
+        if (QWidget *rows = self->m_scroll->widget())
             rows->adjustSize();
-        scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+        QScrollBar *bar = self->m_scroll->verticalScrollBar();
+        QVariantAnimation *animation = self->m_scrollAnimation;
+        animation->stop();
+        if (bar->value() == bar->maximum())
+            return;
+        animation->setStartValue(bar->value());
+        animation->setEndValue(bar->maximum());
+        animation->start();
     });
 }
 

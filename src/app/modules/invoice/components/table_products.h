@@ -13,6 +13,8 @@ class QScrollArea;
 class QStackedLayout;
 class QVBoxLayout;
 
+class QVariantAnimation;
+
 namespace vorda {
 
 class AppControl;
@@ -36,7 +38,10 @@ double localProductsTotal(const std::vector<LocalProductItem> &items);
 class LocalProductItemTile : public QWidget {
     Q_OBJECT
 public:
-    LocalProductItemTile(LocalProductItem item, int index, QWidget *parent = nullptr);
+    // A compact tile (a short panel) keeps everything on fewer rows: the observation under
+    // the price line and the remove button beside the total.
+    LocalProductItemTile(LocalProductItem item, int index, QWidget *parent = nullptr, bool compact = false);
+    bool isCompact() const { return m_compact; }
 
     const LocalProductItem &item() const { return m_item; }
     int index() const { return m_index; }
@@ -87,11 +92,16 @@ private:
     QWidget *buildQuantityControl();
     QWidget *buildAdditionals();
     QWidget *buildBottomRow();
+    AppControl *buildObservation(QWidget *parent);
+    AppIconSquareButton *buildRemoveButton(QWidget *parent);
+    // The quantity controls' height: 44, 36 on a compact tile.
+    int controlSide() const { return m_compact ? 36 : 44; }
     // Writes the replacement when the tile still stands for its item.
     static void replace(const QPointer<LocalProductItemTile> &tile, LocalProductItem item);
 
     LocalProductItem m_item;
     int m_index;
+    bool m_compact = false;
     bool m_retired = false;
 
     ThemedText *m_title = nullptr;
@@ -118,6 +128,13 @@ public:
     EmptyStateView *emptyState() const { return m_empty; }
     QWidget *list() const { return m_list; }
     QScrollArea *scrollArea() const { return m_scroll; }
+    // How the list moves to its end when an item is added: 300 ms, easing out.
+    static constexpr int kScrollToEndMs = 300;
+    QVariantAnimation *scrollAnimation() const { return m_scrollAnimation; }
+
+    // Compact tiles for a short panel; the tiles are built again when it changes.
+    void setCompact(bool compact);
+    bool isCompact() const { return m_compact; }
 
 private:
     void rebuild();
@@ -128,6 +145,9 @@ private:
     QScrollArea *m_scroll = nullptr;
     QVBoxLayout *m_rows = nullptr;
     std::vector<LocalProductItemTile *> m_tiles;
+    QVariantAnimation *m_scrollAnimation = nullptr;
+    QVBoxLayout *m_noteBox = nullptr;
+    bool m_compact = false;
 };
 
 // The item lists of the sale's side panel: the sent items (tab 0, "Histórico") and the

@@ -203,6 +203,8 @@ TableCardWidget::TableCardWidget(TableModel table, Options options, QWidget *par
     column->setSpacing(0);
     row->addLayout(column, 1);
 
+    // The number and the lock on top; the noun and the status pill under them, so that the
+    // pill's longest label ("Fechamento") shows whole on the narrowest tile of the grid.
     auto *top = new QHBoxLayout;
     top->setSpacing(0);
     auto *number = new ThemedText(numberText(), [compact](const TavroThemeContext &t) {
@@ -210,19 +212,11 @@ TableCardWidget::TableCardWidget(TableModel table, Options options, QWidget *par
     }, body);
     number->setObjectName(QStringLiteral("tableNumber"));
     number->setMaxLines(1);
-    // The number is what the waiter looks for: on a narrow tile the pill gives way, never it.
+    // The number is what the waiter looks for: it never gives way.
     number->setMinimumTextWidth(number->sizeHint().width());
     number->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
-    top->addWidget(number);
-    top->addSpacing(8);
+    top->addWidget(number, 0, Qt::AlignVCenter);
     top->addStretch(1);
-    m_badge = new StatusBadge(statusLabel(), toneColor, body);
-    m_badge->setObjectName(QStringLiteral("tableStatus"));
-    m_badge->setCompact(true);
-    m_badge->setDot(true);
-    m_badge->setMinimumWidth(24);
-    m_badge->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-    top->addWidget(m_badge, 0, Qt::AlignVCenter);
     if (showsLock()) {
         const bool locked = m_table.invoice() && m_table.invoice()->situacaoBloqueio == 2;
         m_lock = new table_card::LockButton(locked, body);
@@ -237,13 +231,25 @@ TableCardWidget::TableCardWidget(TableModel table, Options options, QWidget *par
     }
     column->addLayout(top);
 
-    column->addSpacing(compact ? 4 : 6);
+    column->addSpacing(compact ? 2 : 4);
+    auto *second = new QHBoxLayout;
+    second->setSpacing(0);
     auto *noun = new ThemedText(m_options.label.toUpper(), [](const TavroThemeContext &t) {
         return t.textStyles().labelSmall.withSize(10).withWeight(600).withLetterSpacing(0.6).withColor(t.textMuted());
     }, body);
     noun->setObjectName(QStringLiteral("tableNoun"));
     noun->setMaxLines(1);
-    column->addWidget(noun);
+    noun->setMinimumTextWidth(16);
+    second->addWidget(noun, 0, Qt::AlignVCenter);
+    second->addSpacing(8);
+    second->addStretch(1);
+    m_badge = new StatusBadge(statusLabel(), toneColor, body);
+    m_badge->setObjectName(QStringLiteral("tableStatus"));
+    m_badge->setCompact(true);
+    m_badge->setDot(true);
+    m_badge->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    second->addWidget(m_badge, 0, Qt::AlignVCenter);
+    column->addLayout(second);
 
     const std::optional<QString> customer = customerNameOf(m_table);
     if (customer) {

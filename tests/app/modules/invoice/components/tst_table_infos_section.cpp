@@ -334,21 +334,20 @@ private Q_SLOTS:
         QCOMPARE(main->toolTip(), tip);
     }
 
-    // The Continue/Clear/Cancel row: equal widths, icons from 140 and key labels from 116.
+    // The Continue/Clear/Cancel row: equal widths, and each button keeps its whole label at
+    // every width the panel takes, dropping its icon first and then its key label (which
+    // moves to the tooltip) by the room its own content needs.
     void buttonWidths_data()
     {
         QTest::addColumn<int>("width");
         QTest::addColumn<int>("count");
         QTest::addColumn<bool>("icons");
         QTest::addColumn<bool>("keyLabels");
-        QTest::newRow("one button, 140") << 140 << 1 << true << true;
-        QTest::newRow("one button, 139") << 139 << 1 << false << true;
-        QTest::newRow("one button, 116") << 116 << 1 << false << true;
-        QTest::newRow("one button, 115") << 115 << 1 << false << false;
-        QTest::newRow("three buttons, 436") << 436 << 3 << true << true;
-        QTest::newRow("three buttons, 435") << 435 << 3 << false << true;
-        QTest::newRow("three buttons, 364") << 364 << 3 << false << true;
-        QTest::newRow("three buttons, 363") << 363 << 3 << false << false;
+        QTest::newRow("one button, 200") << 200 << 1 << true << true;
+        QTest::newRow("one button, 100") << 100 << 1 << false << false;
+        QTest::newRow("three buttons, 480") << 480 << 3 << true << true;
+        QTest::newRow("three buttons, 410 (panel at its widest)") << 410 << 3 << false << true;
+        QTest::newRow("three buttons, 330 (panel at its narrowest)") << 330 << 3 << false << false;
     }
     void buttonWidths()
     {
@@ -356,16 +355,56 @@ private Q_SLOTS:
         QFETCH(int, count);
         QFETCH(bool, icons);
         QFETCH(bool, keyLabels);
+        const QList<std::tuple<QString, QString, QString>> real{
+            {QStringLiteral("Cancelar"), QStringLiteral("block"), QStringLiteral("F12")},
+            {QStringLiteral("Continuar"), QStringLiteral("play_arrow"), QStringLiteral("F2")},
+            {QStringLiteral("Limpar"), QStringLiteral("cleaning_services"), QStringLiteral("F3")}};
         std::vector<PanelButtonRow::Entry> entries;
-        for (int i = 0; i < count; ++i)
-            entries.push_back({new AppActionButton(QStringLiteral("B") + QString::number(i)), QStringLiteral("block"),
-                               QStringLiteral("F12")});
+        for (int i = 0; i < count; ++i) {
+            const auto &[label, icon, key] = real[i];
+            auto *button = new AppActionButton(label);
+            button->setCompact(true);
+            button->setOutlined(true);
+            entries.push_back({button, icon, key});
+        }
         PanelButtonRow row(entries);
         row.resize(width, 44);
         row.show();
         QCOMPARE(row.showsIcons(), icons);
         QCOMPARE(row.showsKeyLabels(), keyLabels);
-        QCOMPARE(row.entries().front().button->shortcut(), keyLabels ? QStringLiteral("F12") : QString());
+        for (const PanelButtonRow::Entry &entry : row.entries()) {
+            AppActionButton *button = entry.button;
+            QVERIFY2(!button->isElided(), qPrintable(button->label()));
+            QCOMPARE(button->shortcut(), entry.keyLabel);
+            // The icon goes first: a button with its icon has its key label too.
+            QVERIFY(!button->showsIcon() || button->showsBadge());
+            if (!button->showsBadge())
+                QCOMPARE(button->shownToolTip(), button->label() + QStringLiteral(" (") + entry.keyLabel + QLatin1Char(')'));
+        }
+    }
+
+    // The Confirm and Main buttons follow the same rule at the panel's narrowest and widest.
+    void mainButtonsKeepTheirLabels_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::newRow("360") << 360;
+        QTest::newRow("440") << 440;
+    }
+    void mainButtonsKeepTheirLabels()
+    {
+        QFETCH(int, width);
+        office().state()["vendas"] = Json::array({sale(33, 5, "003")});
+        TableInfosSection *panel = openPanel(place(3, 5, invoice(33, 5), TableStatus::busy), false, QSize(width, 820));
+        addPending(1);
+        for (const QString &name : {QStringLiteral("confirmButton"), QStringLiteral("mainButton"),
+                                    QStringLiteral("continueButton"), QStringLiteral("clearButton"),
+                                    QStringLiteral("cancelButton")}) {
+            auto *button = panel->footer()->findChild<AppActionButton *>(name);
+            QVERIFY2(button, qPrintable(name));
+            QTRY_VERIFY(button->width() > 0);
+            QVERIFY2(!button->isElided(), qPrintable(name + QLatin1Char(' ') + QString::number(button->width())));
+            QVERIFY(!button->showsIcon() || button->showsBadge() || button->shortcut().isEmpty());
+        }
     }
 
     // A closed table's Cancel has the whole row: at 140 wide it shows its icon and key label.

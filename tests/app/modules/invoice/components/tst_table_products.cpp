@@ -26,6 +26,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
+#include <QVariantAnimation>
 
 using namespace vorda;
 using namespace std::chrono_literals;
@@ -372,7 +373,8 @@ private Q_SLOTS:
         QCOMPARE(footerTotal->text(), money(31.25));
     }
 
-    // The sale screen's add shows the end of the list through the scroll controller.
+    // The sale screen's add shows the end of the list through the scroll controller, gliding
+    // there in 300 ms with an ease-out curve rather than jumping.
     void scrollsToTheNewestItem()
     {
         for (int i = 0; i < 14; ++i)
@@ -383,6 +385,13 @@ private Q_SLOTS:
         QCOMPARE(bar->value(), 0);
         localProducts().addProduct(product({{"id", 150}}), 1);
         localProductsScrollController().scrollToEnd();
+        QVariantAnimation *glide = pendingList()->scrollAnimation();
+        QVERIFY(glide);
+        QTRY_COMPARE(glide->state(), QAbstractAnimation::Running);
+        QCOMPARE(glide->duration(), 300);
+        QCOMPARE(glide->easingCurve().type(), QEasingCurve::OutCubic);
+        QCOMPARE(glide->endValue().toInt(), bar->maximum());
+        QVERIFY(bar->value() < bar->maximum());
         QTRY_VERIFY(bar->value() > 0 && bar->value() == bar->maximum());
         LocalProductItemTile *last = pendingList()->tiles().back();
         QCOMPARE(last->objectName(), QStringLiteral("local-14-150"));

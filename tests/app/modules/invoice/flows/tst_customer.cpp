@@ -16,6 +16,7 @@
 #include "design/atoms/app_buttons.h"
 #include "design/atoms/app_textfield_atom.h"
 #include "design/molecules/app_dialog_shell.h"
+#include "design/overlays/app_drop_down_widget.h"
 #include "design/molecules/tavro_toast.h"
 #include "design/theme/tavro_theme.h"
 #include "support/navigator_window.h"
@@ -24,6 +25,8 @@
 #include <QApplication>
 #include <QSignalSpy>
 #include <QTest>
+
+#include <cmath>
 
 using namespace vorda;
 using fakes::FakeRequest;
@@ -605,6 +608,17 @@ private Q_SLOTS:
             QCOMPARE(shell()->options().subtitle, std::optional<QString>(QStringLiteral("Cliente sem cadastro")));
             QTRY_VERIFY(dialog()->city());
             QTest::qWait(350);
+            // The state and city lists wear the text field's frame and stand level with the
+            // district field beside them.
+            AppTextfieldAtom *district = dialog()->field(CustomerSelectDialog::district);
+            QVERIFY(district);
+            for (AppDropDownBase *list : {static_cast<AppDropDownBase *>(dialog()->ufDropDown()),
+                                          static_cast<AppDropDownBase *>(dialog()->cityDropDown())}) {
+                QVERIFY(list->isFramed());
+                QCOMPARE(list->fieldHeight(), int(std::ceil(district->boxHeight())));
+                QCOMPARE(list->mapTo(dialog(), QPoint(0, list->height())).y(),
+                         district->mapTo(dialog(), QPoint(0, district->height())).y());
+            }
             QVERIFY(test::saveGrab(m_window.window.get(), dark ? QStringLiteral("customer_dialog_dark.png")
                                                                : QStringLiteral("customer_dialog_light.png")));
             QTest::keyClick(dialog(), Qt::Key_Escape);
