@@ -159,7 +159,15 @@ bool seed(Map *m, int count)
 {
     double total = 0;
     Json &state = m->station->office->state();
-    state["vendaItens"] = sentItems(count, &total);
+    const Json items = sentItems(count, &total);
+    state["vendaItens"] = items;
+    // The fake answers in this process, on the UI thread: its reply is made once here, so
+    // the frames timed are the station's, as with a back office on another machine.
+    const fakes::FakeReply reply = fakes::FakeReply::data(items);
+    m->station->office->addRoute("GET", QStringLiteral("/vendas/venda/<id>/item"), [reply](const fakes::FakeRequest &request) {
+        return request.params.value(QStringLiteral("id")) == QString::number(kSale) ? reply
+                                                                                    : fakes::FakeReply::data(Json::array());
+    });
     state["vendaItemAdicionais"] = Json::array();
     Json sales = Json::array();
     for (const Json &sale : state["vendas"]) {
