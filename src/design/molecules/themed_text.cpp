@@ -68,10 +68,22 @@ qreal ThemedText::lineHeight() const
 
 QStringList ThemedText::linesFor(qreal width) const
 {
+    const QFont font = style().font();
+    // Laid out once per width, text and font: every paint and every height question of the
+    // layouts asks for the same lines again.
+    if (m_lines && m_lines->width == width && m_lines->maxLines == m_maxLines && m_lines->text == m_text
+        && m_lines->font == font)
+        return m_lines->lines;
+    QStringList lines = layoutLines(width, font);
+    m_lines = LineCache{width, m_maxLines, m_text, font, lines};
+    return lines;
+}
+
+QStringList ThemedText::layoutLines(qreal width, const QFont &font) const
+{
     QStringList lines;
     if (m_text.isEmpty())
         return lines;
-    const QFont font = style().font();
     const QFontMetricsF metrics(font);
     width = qMax<qreal>(width, 1);
     const QStringList paragraphs = m_text.split(QLatin1Char('\n'));

@@ -2,9 +2,11 @@
 
 #include "design/theme/tavro_theme_context.h"
 
+#include <QFont>
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 
 namespace vorda {
 
@@ -43,12 +45,22 @@ protected:
 
 private:
     qreal lineHeight() const;
+    QStringList layoutLines(qreal width, const QFont &font) const;
 
     QString m_text;
     StyleFunction m_style;
     int m_maxLines = 0;
     Qt::Alignment m_alignment = Qt::AlignLeft;
     int m_minimumTextWidth = 40;
+    struct LineCache
+    {
+        qreal width;
+        int maxLines;
+        QString text;
+        QFont font;
+        QStringList lines;
+    };
+    mutable std::optional<LineCache> m_lines;
 };
 
 } // namespace vorda
