@@ -248,6 +248,17 @@ FakeReply FakeBackOffice::route(FakeRequest &request) const
                                                      + " " + request.path.toStdString()}});
 }
 
+void giveCashierRights(FakeBackOffice &office, qint64 group)
+{
+    const auto right = [group](const char *routine, bool granted, Json confirm) {
+        return Json{{"grupoUsuarioId", group}, {"tipo", "R"},      {"objeto", routine},  {"alterar", false},
+                    {"incluir", false},        {"excluir", false}, {"liberar", granted}, {"confirmar", confirm}};
+    };
+    office.state()["backoffice"]["permissoes"][std::to_string(group)] =
+        Json::array({right("FATVENDA", true, false), right("CANCITEMVENDA", true, true),
+                     right("LIBDESCONTOVENDA", false, false), right("ESTACIONARVENDAPDV", true, nullptr)});
+}
+
 void FakeBackOffice::handle(FakeRequest request, QTcpSocket *socket)
 {
     m_requests.append(request);

@@ -136,6 +136,12 @@ bool hasBearer(const FakeRequest &request);
 // The back office's answer to a request without a usable token.
 FakeReply unauthorized();
 
+// Gives a user group the rights of a cashier: billing, cancelling an item (with a
+// supervisor's confirmation) and parking of his own, no discounts, nothing else, so that the
+// other guarded steps ask for a supervisor. The demo's operator has every right; tests of
+// the supervisor's prompt sign him in as such a cashier.
+void giveCashierRights(FakeBackOffice &office, qint64 group = 3);
+
 // Registers the back office's routes on a fake; new endpoint families add their
 // registration function here.
 void registerDefaultRoutes(FakeBackOffice &office);

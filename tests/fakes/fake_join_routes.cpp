@@ -1,4 +1,5 @@
 #include "fakes/fake_back_office.h"
+#include "fakes/fake_sale_items.h"
 
 #include <optional>
 
@@ -24,11 +25,6 @@ std::optional<qint64> numberOf(const Json &value)
     return std::nullopt;
 }
 
-double moneyOf(const Json &value)
-{
-    return value.is_number() ? value.get<double>() : 0.0;
-}
-
 // The open sale of a place: its number, order type and company.
 Json *openSale(Json &sales, qint64 number, const Json &orderType, const Json &companyId)
 {
@@ -42,9 +38,10 @@ Json *openSale(Json &sales, qint64 number, const Json &orderType, const Json &co
 
 } // namespace
 
-// Joining: the items and net value of every origin's open sale move onto the destination's
-// open sale, and each origin is freed (its sale leaves the open ones, noting where it went
-// under "juncaoDestinoId"). Nothing changes when any place has no open sale.
+// Joining: the items of every origin's open sale move onto the destination's open sale,
+// numbered after its own, and each origin is freed (its sale leaves the open ones with
+// nothing on it, noting where it went under "juncaoDestinoId"); the net values are taken
+// from the items again. Nothing changes when any place has no open sale.
 void registerJoinRoutes(FakeBackOffice &office)
 {
     office.addRoute("POST", QStringLiteral("/vendas/venda/juncaoPedido"), [&office](const FakeRequest &request) {
@@ -73,19 +70,24 @@ void registerJoinRoutes(FakeBackOffice &office)
         }
         const Json destinationId = (*destination)["id"];
         Json &items = office.state()["vendaItens"];
+        std::vector<Json> originIds;
         for (Json *origin : origins) {
+            const Json originId = (*origin)["id"];
+            originIds.push_back(originId);
             if (items.is_array()) {
                 for (Json &item : items) {
-                    if (item.value("orcamentoId", Json()) == (*origin)["id"])
-                        item["orcamentoId"] = destinationId;
+                    if (item.value("orcamentoId", Json()) != originId)
+                        continue;
+                    item["sequencia"] = nextSequence(office, destinationId);
+                    item["orcamentoId"] = destinationId;
                 }
             }
-            (*destination)["valorLiquido"] =
-                moneyOf(destination->value("valorLiquido", Json())) + moneyOf(origin->value("valorLiquido", Json()));
-            (*origin)["valorLiquido"] = 0.0;
             (*origin)["situacao"] = 3;
             (*origin)["juncaoDestinoId"] = destinationId;
         }
+        for (const Json &originId : originIds)
+            settleSaleTotal(office, originId);
+        settleSaleTotal(office, destinationId);
         return FakeReply::data(Json::object());
     });
 }

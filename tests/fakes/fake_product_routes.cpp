@@ -82,8 +82,9 @@ std::optional<Json> barcodeHit(const FakeBackOffice &office, const QString &code
 //   description, "Top"), values read as a form sends them;
 // - GET /v2/estoque/produto/localizarProdutoV2: the barcode lookup ("Filtro" a barcode, or
 //   a product code or id typed as digits), a list of one hit holding the product, or an
-//   empty list; a code of the "codigosBarras" fixture answers with its own reference
-//   quantity and price or its scale-label mark;
+//   empty list; only a code of the "codigosBarras" fixture answers with a reference
+//   quantity and price (its own) or a scale-label mark, a product's own barcode, code or
+//   id answers the product alone;
 // - GET /estoque/grupoproduto: the "grupos" fixture, hidden groups included (the station
 //   drops them).
 // All in the {"data": ...} envelope, behind the bearer token. "EmpresaId" is taken and not
@@ -127,12 +128,13 @@ void registerProductRoutes(FakeBackOffice &office)
         const std::optional<Json> product = productForCode(office, code);
         if (!product)
             return FakeReply::data(Json::array());
-        const double quantity = formValue(request, QStringLiteral("Quantidade")).value_or(QStringLiteral("1")).toDouble();
+        // A product's own code carries no price of its own: the station prices it as a tap
+        // on its tile would, promotion, wholesale and weighing included.
         Json hit{{"produto", *product},
                  {"inativo", false},
                  {"naoExibirAplicativosExternos", false},
-                 {"quantidadeReferencia", quantity},
-                 {"valorUnitarioReferencia", product->value("valorVenda", Json())},
+                 {"quantidadeReferencia", nullptr},
+                 {"valorUnitarioReferencia", nullptr},
                  {"dadosBalanca", nullptr}};
         return FakeReply::data(Json::array({hit}));
     });

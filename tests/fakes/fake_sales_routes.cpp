@@ -1,4 +1,7 @@
 #include "fakes/fake_back_office.h"
+#include "fakes/fake_sale_items.h"
+
+#include <QDateTime>
 
 #include <QFile>
 
@@ -270,6 +273,8 @@ FakeReply openSale(FakeBackOffice &office, const Json &body)
     Json sale = body;
     sale["id"] = nextId(sales, 900);
     sale["cancelado"] = false;
+    // Nothing was sold on it yet, whatever the body says.
+    sale["valorLiquido"] = 0.0;
     sales.push_back(sale);
     return FakeReply::data(Json::array({sale}));
 }
@@ -319,15 +324,18 @@ void registerSaleChangeRoutes(FakeBackOffice &office)
         return FakeReply::data(sale ? Json::array({*sale}) : Json::array());
     });
 
-    // A sale replaced whole by the station's copy; the id stays the path's. A new card
-    // under a generated number goes to the same path with that number in place of an id.
+    // A sale replaced whole by the station's copy; the id stays the path's, and the net
+    // value stays the back office's own, the sum of the items. A new card under a
+    // generated number goes to the same path with that number in place of an id.
     const FakeBackOffice::Handler replaceSale = onSale(office, [](Json &sale, const FakeRequest &request) {
         const Json body = request.json();
         if (!body.is_object())
             return badRequest("Venda inválida");
         const Json id = sale["id"];
+        const Json net = sale.value("valorLiquido", Json());
         sale = body;
         sale["id"] = id;
+        sale["valorLiquido"] = net;
         return FakeReply::data(Json::array({sale}));
     });
     office.addRoute("PUT", QStringLiteral("/vendas/venda/<id>"), [&office, replaceSale](const FakeRequest &request) {
@@ -383,21 +391,24 @@ void registerSaleChangeRoutes(FakeBackOffice &office)
         return FakeReply::data(found);
     });
 
-    // An item joins an open sale, whose net value grows by quantity x unit price and by its
-    // additionals at the catalogue's prices.
+    // An item joins an open sale: the back office numbers it, prices it (a promotion or
+    // wholesale price where one applies to the sale price), adds its additionals at the
+    // catalogue's prices and takes the sale's net value from its items again.
     office.addRoute("POST", QStringLiteral("/vendas/venda/<id>/item"), onSale(office, [&office](Json &sale, const FakeRequest &request) {
         const Json body = request.json();
         if (!body.is_object() || !body.value("produtoId", Json()).is_number_integer())
             return badRequest("Item inválido");
         if (sale.value("situacao", Json()) != 1)
             return badRequest("Venda não está aberta");
+        const Json saleId = sale["id"];
+        const Json companyId = sale.value("empresaId", Json());
         Json &items = listOf(office, "vendaItens");
         const qint64 itemId = nextId(items, 5000);
         double additionals = 0;
         Json &itemAdditionals = listOf(office, "vendaItemAdicionais");
         for (const Json &entry : body.value("listaAdicionais", Json::array())) {
             const double quantity = numberOf(entry.value("quantidade", Json()));
-            const double total = quantity * additionalPrice(office, entry.value("adicionalId", Json()));
+            const double total = toCents(quantity * additionalPrice(office, entry.value("adicionalId", Json())));
             additionals += total;
             const Json *catalogue = additionalOf(office, entry.value("adicionalId", Json()));
             itemAdditionals.push_back(Json{{"adicional", catalogue ? *catalogue : Json::object()},
@@ -407,15 +418,17 @@ void registerSaleChangeRoutes(FakeBackOffice &office)
                                            {"valorTotal", total},
                                            {"id", nextId(itemAdditionals, 7000)}});
         }
-        const double value = numberOf(body.value("quantidade", Json())) * numberOf(body.value("valorUnitario", Json()));
         Json item = body;
         item["id"] = itemId;
-        item["orcamentoId"] = sale["id"];
-        item["valorAdicionais"] = additionals;
-        item["valorLiquido"] = value + additionals;
+        item["orcamentoId"] = saleId;
+        item["sequencia"] = nextSequence(office, saleId);
         item["cancelado"] = false;
+        item["impresso"] = false;
+        priceItem(office, item, companyId, additionals);
         items.push_back(item);
-        sale["valorLiquido"] = numberOf(sale.value("valorLiquido", Json())) + value + additionals;
+        // The sale may have moved in the store (a new item reallocates nothing there, but
+        // the total is settled by id all the same).
+        settleSaleTotal(office, saleId);
         return FakeReply::data(Json::array({item}));
     }));
 
@@ -426,7 +439,7 @@ void registerSaleChangeRoutes(FakeBackOffice &office)
                 if (item.value("cancelado", Json()) == true)
                     return badRequest("Item já cancelado");
                 item["cancelado"] = true;
-                sale["valorLiquido"] = numberOf(sale.value("valorLiquido", Json())) - numberOf(item.value("valorLiquido", Json()));
+                settleSaleTotal(office, sale["id"]);
                 return FakeReply::data(Json::object());
             }
         }
@@ -466,7 +479,9 @@ void registerSaleChangeRoutes(FakeBackOffice &office)
     }));
 
     // Moves the given quantities to the open sale of the destination number (same type and
-    // company), opening one there for a free table; the moved part becomes a new item there.
+    // company), opening one there for a free table. The moved part becomes a new item there
+    // that tells where it came from ("qtdeTransferido", "orcamentoOrigemId"); an origin item
+    // left with nothing goes, and both sales' net values are taken from their items again.
     office.addRoute("POST", QStringLiteral("/vendas/venda/<id>/transferirItensMesa"), onSale(office, [&office](Json &sale, const FakeRequest &request) {
         const Json body = request.json();
         if (!body.is_object() || !body.value("listaItens", Json()).is_array())
@@ -475,40 +490,74 @@ void registerSaleChangeRoutes(FakeBackOffice &office)
         const std::optional<qint64> destinationNumber = wholeNumber(number);
         if (!destinationNumber || *destinationNumber < 1)
             return badRequest("Mesa de destino inválida");
+        if (sale.value("situacao", Json()) != 1)
+            return badRequest("Venda não está aberta");
         const Json where{{"tipoPedido", sale.value("tipoPedido", Json())}, {"empresaId", sale.value("empresaId", Json())}};
         // The origin lives in the list a new sale goes to: only its id is read from here on.
         const Json originId = sale["id"];
+        if (wholeNumber(sale.value("numeroMesa", Json())) == destinationNumber)
+            return badRequest("A mesa de destino é a de origem");
+        Json &items = listOf(office, "vendaItens");
+        // Checked whole before anything moves: a bad line changes nothing.
+        for (const Json &moved : body["listaItens"]) {
+            const double quantity = numberOf(moved.value("qtdeTransferir", Json()));
+            const Json *found = nullptr;
+            for (const Json &item : items) {
+                if (item.value("id", Json()) == moved.value("id", Json()) && item.value("orcamentoId", Json()) == originId
+                    && item.value("cancelado", Json()) != true)
+                    found = &item;
+            }
+            if (!found)
+                return badRequest("Item não encontrado na venda de origem");
+            if (!(quantity > 0) || quantity > numberOf(found->value("quantidade", Json())) + 1e-9)
+                return badRequest("Quantidade a transferir inválida");
+        }
         Json destinationId;
         if (const Json *destination = openSaleOf(office, number, where)) {
+            if (destination->value("situacaoBloqueio", Json()) == 2)
+                return badRequest("A mesa de destino está em fechamento");
             destinationId = (*destination)["id"];
         } else {
+            const QDateTime now = QDateTime::currentDateTime();
             Json opened = where;
             opened["numeroMesa"] = QStringLiteral("%1").arg(*destinationNumber, 3, 10, QLatin1Char('0')).toStdString();
             opened["situacao"] = 1;
             opened["situacaoBloqueio"] = 1;
+            opened["cancelado"] = false;
+            opened["vendedorId"] = body.value("usuarioId", Json());
+            opened["valorLiquido"] = 0.0;
+            opened["valorInformado"] = 0;
+            opened["dataEmissao"] = now.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")).toStdString();
+            opened["horaEmissao"] = now.toString(QStringLiteral("HH:mm")).toStdString();
             Json &sales = listOf(office, "vendas");
             destinationId = opened["id"] = nextId(sales, 900);
             sales.push_back(opened);
         }
-        Json &items = listOf(office, "vendaItens");
         Json added = Json::array();
         for (const Json &moved : body["listaItens"]) {
             for (Json &item : items) {
                 if (item.value("id", Json()) != moved.value("id", Json()) || item.value("orcamentoId", Json()) != originId)
                     continue;
-                const double quantity = numberOf(moved.value("qtdeTransferir", Json()));
-                item["quantidade"] = numberOf(item.value("quantidade", Json())) - quantity;
-                Json copy = item;
-                copy["quantidade"] = quantity;
-                copy["orcamentoId"] = destinationId;
-                copy["observacao"] = moved.value("observacao", Json());
-                added.push_back(copy);
+                Json part = splitItem(item, numberOf(moved.value("qtdeTransferir", Json())));
+                part["orcamentoId"] = destinationId;
+                part["qtdeTransferido"] = part["quantidade"];
+                part["orcamentoOrigemId"] = originId;
+                part["observacao"] = moved.value("observacao", Json());
+                added.push_back(part);
             }
         }
-        for (Json &copy : added) {
-            copy["id"] = nextId(items, 5000);
-            items.push_back(copy);
+        // What is left at nothing is gone from the origin.
+        items.erase(std::remove_if(items.begin(), items.end(), [&](const Json &item) {
+                        return item.value("orcamentoId", Json()) == originId && item.value("cancelado", Json()) != true
+                            && numberOf(item.value("quantidade", Json())) <= 1e-9;
+                    }), items.end());
+        for (Json &part : added) {
+            part["id"] = nextId(items, 5000);
+            part["sequencia"] = nextSequence(office, destinationId);
+            items.push_back(part);
         }
+        settleSaleTotal(office, originId);
+        settleSaleTotal(office, destinationId);
         return FakeReply::data(Json::object());
     }));
 

@@ -68,22 +68,33 @@ qreal ThemedText::lineHeight() const
 
 QStringList ThemedText::linesFor(qreal width) const
 {
-    return layoutLines(width, nullptr);
+    return cachedLines(width).lines;
 }
 
 bool ThemedText::isElided() const
 {
-    bool elided = false;
-    layoutLines(width(), &elided);
-    return elided;
+    return cachedLines(width()).elided;
 }
 
-QStringList ThemedText::layoutLines(qreal width, bool *elided) const
+const ThemedText::LineCache &ThemedText::cachedLines(qreal width) const
+{
+    const QFont font = style().font();
+    // Laid out once per width, text and font: every paint and every height question of the
+    // layouts asks for the same lines again.
+    if (m_lines && m_lines->width == width && m_lines->maxLines == m_maxLines && m_lines->text == m_text
+        && m_lines->font == font)
+        return *m_lines;
+    bool elided = false;
+    QStringList lines = layoutLines(width, font, &elided);
+    m_lines = LineCache{width, m_maxLines, m_text, font, lines, elided};
+    return *m_lines;
+}
+
+QStringList ThemedText::layoutLines(qreal width, const QFont &font, bool *elided) const
 {
     QStringList lines;
     if (m_text.isEmpty())
         return lines;
-    const QFont font = style().font();
     const QFontMetricsF metrics(font);
     width = qMax<qreal>(width, 1);
     const QStringList paragraphs = m_text.split(QLatin1Char('\n'));

@@ -2,9 +2,11 @@
 
 #include "design/theme/tavro_theme_context.h"
 
+#include <QFont>
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 
 namespace vorda {
 
@@ -45,13 +47,25 @@ protected:
 
 private:
     qreal lineHeight() const;
-    QStringList layoutLines(qreal width, bool *elided) const;
+    struct LineCache;
+    const LineCache &cachedLines(qreal width) const;
+    QStringList layoutLines(qreal width, const QFont &font, bool *elided) const;
 
     QString m_text;
     StyleFunction m_style;
     int m_maxLines = 0;
     Qt::Alignment m_alignment = Qt::AlignLeft;
     int m_minimumTextWidth = 40;
+    struct LineCache
+    {
+        qreal width;
+        int maxLines;
+        QString text;
+        QFont font;
+        QStringList lines;
+        bool elided;
+    };
+    mutable std::optional<LineCache> m_lines;
 };
 
 // One line of text, elided when the room is short and free to shrink to nothing: the

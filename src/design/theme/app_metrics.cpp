@@ -11,6 +11,7 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <vector>
 
@@ -106,14 +107,29 @@ struct ShadowImage
 // The box's coverage blurred by a Gaussian of deviation blur / 2 (as a CSS box shadow):
 // half strength on the box's edge, full strength a blur radius inside, next to nothing a
 // blur radius outside.
+// The scale a blur is worked out at and how far it reaches, in image pixels. A wide blur is
+// worked out at a coarser scale and drawn smoothly enlarged: it looks the same and costs a
+// fraction (the dialog's 48 wide shadow).
+struct BlurGeometry
+{
+    qreal scale = 1; // image pixels per logical pixel
+    int reach = 1;
+};
+
+BlurGeometry blurGeometry(qreal blur, qreal deviceRatio)
+{
+    const int coarse = std::max(1, static_cast<int>(blur / 2 * deviceRatio / 4));
+    const qreal scale = deviceRatio / coarse;
+    const qreal sigma = blur / 2 * scale;
+    return {scale, std::max(1, static_cast<int>(std::ceil(3 * sigma)))};
+}
+
 ShadowImage renderShadow(const QSizeF &size, qreal radius, qreal blur, const QColor &color, qreal deviceRatio)
 {
-    // A wide blur is worked out at a coarser scale and drawn smoothly enlarged: it looks the
-    // same and costs a fraction (the dialog's 48 wide shadow).
-    const int coarse = std::max(1, static_cast<int>(blur / 2 * deviceRatio / 4));
-    const qreal dpr = deviceRatio / coarse;
+    const BlurGeometry geometry = blurGeometry(blur, deviceRatio);
+    const qreal dpr = geometry.scale;
     const qreal sigma = blur / 2 * dpr;
-    const int reach = std::max(1, static_cast<int>(std::ceil(3 * sigma)));
+    const int reach = geometry.reach;
     const int w = static_cast<int>(std::ceil(size.width() * dpr)) + 2 * reach;
     const int h = static_cast<int>(std::ceil(size.height() * dpr)) + 2 * reach;
 
@@ -156,6 +172,53 @@ ShadowImage renderShadow(const QSizeF &size, qreal radius, qreal blur, const QCo
     return {out, reach / dpr, dpr};
 }
 
+ShadowImage cachedShadow(const QSizeF &size, qreal radius, qreal blur, const QColor &color, qreal dpr);
+
+// Past the rounded corners and the blur's reach, a box's shadow is the same all along each
+// side: the shadow of a long box is put together from a short box's, its middle stretched,
+// so a box of a new size (a tile while the window or the sidebar changes its width) costs
+// no new blur.
+ShadowImage composeShadow(const QSizeF &size, qreal radius, qreal blur, const QColor &color, qreal deviceRatio)
+{
+    const BlurGeometry geometry = blurGeometry(blur, deviceRatio);
+    const int reach = geometry.reach;
+    const int corner = static_cast<int>(std::ceil(radius * geometry.scale)) + reach + 1;
+    const int core = 2 * corner + 2;
+    const int boxWidth = static_cast<int>(std::ceil(size.width() * geometry.scale));
+    const int boxHeight = static_cast<int>(std::ceil(size.height() * geometry.scale));
+    const bool sliceX = boxWidth > core;
+    const bool sliceY = boxHeight > core;
+    if (!sliceX && !sliceY)
+        return renderShadow(size, radius, blur, color, deviceRatio);
+    const QSizeF coreSize(sliceX ? core / geometry.scale : size.width(), sliceY ? core / geometry.scale : size.height());
+    const ShadowImage part = cachedShadow(coreSize, radius, blur, color, deviceRatio);
+    QImage out(boxWidth + 2 * reach, boxHeight + 2 * reach, QImage::Format_ARGB32_Premultiplied);
+    out.fill(Qt::transparent);
+    // Three bands each way, in image pixels: the ends as they are, the middle stretched.
+    const auto bands = [&](bool slice, int partLength, int outLength) {
+        const int end = reach + corner;
+        if (!slice)
+            return std::pair<std::array<int, 4>, std::array<int, 4>>{{0, 0, partLength, partLength},
+                                                                       {0, 0, outLength, outLength}};
+        return std::pair<std::array<int, 4>, std::array<int, 4>>{{0, end, partLength - end, partLength},
+                                                                   {0, end, outLength - end, outLength}};
+    };
+    const auto [fromX, toX] = bands(sliceX, part.image.width(), out.width());
+    const auto [fromY, toY] = bands(sliceY, part.image.height(), out.height());
+    QPainter painter(&out);
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    for (int i = 0; i < 3; ++i) {
+        for (int j = 0; j < 3; ++j) {
+            const QRect source(fromX[i], fromY[j], fromX[i + 1] - fromX[i], fromY[j + 1] - fromY[j]);
+            const QRect target(toX[i], toY[j], toX[i + 1] - toX[i], toY[j + 1] - toY[j]);
+            if (!source.isEmpty() && !target.isEmpty())
+                painter.drawImage(target, part.image, source);
+        }
+    }
+    painter.end();
+    return {out, reach / geometry.scale, geometry.scale};
+}
+
 // Shadows are painted on every frame of hovers and transitions; their images are kept.
 ShadowImage cachedShadow(const QSizeF &size, qreal radius, qreal blur, const QColor &color, qreal dpr)
 {
@@ -167,7 +230,7 @@ ShadowImage cachedShadow(const QSizeF &size, qreal radius, qreal blur, const QCo
     if (const ShadowImage *hit = cache.object(key))
         return *hit;
     lock.unlock();
-    ShadowImage made = renderShadow(size, radius, blur, color, dpr);
+    ShadowImage made = composeShadow(size, radius, blur, color, dpr);
     lock.relock();
     cache.insert(key, new ShadowImage(made), static_cast<qsizetype>(made.image.sizeInBytes()));
     return made;

@@ -25,6 +25,7 @@
 #include "design/theme/tavro_theme_context.h"
 
 #include <QHBoxLayout>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QVBoxLayout>
 
@@ -84,6 +85,83 @@ QCoro::Task<void> dropRoute(QCoro::Task<std::optional<std::any>> route)
     co_await std::move(route);
 }
 
+// The column of the top bar and the body: opaque, in the scaffold's colour, so that a move
+// of it is a copy of what is on screen rather than a repaint of everything in it.
+class ShellColumn : public QWidget
+{
+public:
+    explicit ShellColumn(QWidget *parent) : QWidget(parent)
+    {
+        setAttribute(Qt::WA_OpaquePaintEvent);
+        followThemeChanges(this);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *event) override
+    {
+        QPainter painter(this);
+        painter.fillRect(event->rect(), TavroThemeContext::of(this).theme().scaffoldBackground);
+    }
+};
+
+// The shell's row: the sidebar, then the column. While the sidebar moves between its two
+// widths the column keeps the width it has beside the sidebar's narrower end and slides
+// along the sidebar's edge, the window cutting off what lies past its own: nothing in the
+// column is laid out again per frame of the move, and each frame only copies it over and
+// paints the strip that comes into view. The column takes its settled width once, when
+// the move ends (or at its start, when the sidebar narrows).
+class ShellRow : public QLayout
+{
+public:
+    ShellRow(QWidget *parent, TavroSidebar *sidebar, QWidget *column)
+        : QLayout(parent)
+        , m_sidebar(sidebar)
+        , m_sidebarItem(new QWidgetItem(sidebar))
+        , m_columnItem(new QWidgetItem(column))
+    {
+        setContentsMargins(0, 0, 0, 0);
+        setSpacing(0);
+        addChildWidget(sidebar);
+        addChildWidget(column);
+    }
+    ~ShellRow() override
+    {
+        delete m_sidebarItem;
+        delete m_columnItem;
+    }
+
+    void addItem(QLayoutItem *item) override { delete item; }
+    int count() const override { return 2; }
+    QLayoutItem *itemAt(int index) const override
+    {
+        return index == 0 ? m_sidebarItem : index == 1 ? m_columnItem : nullptr;
+    }
+    QLayoutItem *takeAt(int) override { return nullptr; }
+    Qt::Orientations expandingDirections() const override { return Qt::Horizontal | Qt::Vertical; }
+
+    QSize sizeHint() const override { return row(m_sidebarItem->sizeHint(), m_columnItem->sizeHint()); }
+    QSize minimumSize() const override { return row(m_sidebarItem->minimumSize(), m_columnItem->minimumSize()); }
+
+    void setGeometry(const QRect &rect) override
+    {
+        QLayout::setGeometry(rect);
+        const int shown = m_sidebarItem->sizeHint().width();
+        m_sidebarItem->setGeometry(QRect(rect.x(), rect.y(), shown, rect.height()));
+        const int beside = m_sidebar->isResizing() ? m_sidebar->narrowestWidth() : shown;
+        m_columnItem->setGeometry(QRect(rect.x() + shown, rect.y(), std::max(0, rect.width() - beside), rect.height()));
+    }
+
+private:
+    static QSize row(const QSize &a, const QSize &b)
+    {
+        return QSize(a.width() + b.width(), std::max(a.height(), b.height()));
+    }
+
+    TavroSidebar *m_sidebar;
+    QWidgetItem *m_sidebarItem;
+    QWidgetItem *m_columnItem;
+};
+
 } // namespace
 
 HomePage::HomePage(QWidget *parent)
@@ -98,7 +176,7 @@ HomePage::HomePage(Options options, QWidget *parent)
     , m_notificationsBadge(new SidebarBadge(0, this))
     , m_switchDebouncer(int(m_options.switchDelay.count()))
     , m_sidebar(new TavroSidebar(this))
-    , m_column(new QWidget(this))
+    , m_column(new ShellColumn(this))
     , m_columnLayout(new QVBoxLayout(m_column))
     , m_banner(new DeliveryPassiveBanner(m_column))
     , m_bodyArea(new QWidget(m_column))
@@ -114,11 +192,7 @@ HomePage::HomePage(Options options, QWidget *parent)
     m_deliveryBadge->setObjectName(QStringLiteral("deliveryBadge"));
     m_notificationsBadge->setObjectName(QStringLiteral("notificationsBadge"));
 
-    auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(0);
-    row->addWidget(m_sidebar);
-    row->addWidget(m_column, 1);
+    new ShellRow(this, m_sidebar, m_column);
 
     m_columnLayout->setContentsMargins(0, 0, 0, 0);
     m_columnLayout->setSpacing(0);

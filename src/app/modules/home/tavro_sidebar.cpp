@@ -621,6 +621,11 @@ TavroSidebar::TavroSidebar(QWidget *parent)
     m_widthAnimation->setEasingCurve(QEasingCurve::OutCubic);
     connect(m_widthAnimation, &QVariantAnimation::valueChanged, this,
             [this](const QVariant &value) { setShownWidth(value.toReal()); });
+    connect(m_widthAnimation, &QVariantAnimation::finished, this, [this] {
+        // The shell lays its column out for the width the sidebar settled at.
+        updateGeometry();
+        Q_EMIT widthSettled();
+    });
 
     m_listLayout->setContentsMargins(8, 0, 8, 0);
     m_listLayout->setSpacing(4);
@@ -666,6 +671,20 @@ void TavroSidebar::setShownWidth(qreal width)
 {
     m_shownWidth = width;
     setFixedWidth(qRound(width));
+}
+
+bool TavroSidebar::isResizing() const
+{
+    return m_widthAnimation->state() == QAbstractAnimation::Running;
+}
+
+int TavroSidebar::narrowestWidth() const
+{
+    if (!isResizing())
+        return width();
+    const qreal from = m_widthAnimation->startValue().toReal();
+    const qreal to = m_widthAnimation->endValue().toReal();
+    return qRound(std::min({from, to, m_shownWidth}));
 }
 
 QList<SidebarMenuItem *> TavroSidebar::menuItems() const

@@ -228,6 +228,17 @@ public:
     int targetWidth() const { return m_expanded ? kExpandedWidth : kCollapsedWidth; }
     qreal shownWidth() const { return m_shownWidth; }
     void setShownWidth(qreal width);
+    // Whether the width is moving between the two forms.
+    bool isResizing() const;
+    // The narrowest the sidebar is until its width settles: the narrower end of a move
+    // under way, else its width.
+    int narrowestWidth() const;
+
+Q_SIGNALS:
+    // A move between the two forms ended (or was stopped) at the width now shown.
+    void widthSettled();
+
+public:
 
     SidebarHeader *header() const { return m_header; }
     SidebarFooter *footer() const { return m_footer; }

@@ -23,6 +23,8 @@ struct SignInStation {
         office = std::make_unique<fakes::FakeBackOffice>();
         if (office->listen() == 0)
             qFatal("fake back office did not listen");
+        // "1234" signs in as a cashier, so the guarded steps ask for the supervisor "9876".
+        fakes::giveCashierRights(*office);
         addSignInRoute(*office);
         store = std::make_unique<StationStore>(*office);
         bindAccessLayer(office->baseUrl());

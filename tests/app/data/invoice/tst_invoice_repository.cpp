@@ -30,6 +30,14 @@ Q_DECLARE_METATYPE(vorda::fakes::FakeReply)
 
 namespace {
 
+// The items the transfers move, as the back office holds them on sale 55.
+Json itemsToMove()
+{
+    return Json::array(
+        {Json{{"id", 5001}, {"orcamentoId", 55}, {"produtoId", 101}, {"quantidade", 2.0}, {"valorLiquido", 109.8}},
+         Json{{"id", 5002}, {"orcamentoId", 55}, {"produtoId", 301}, {"quantidade", 3.0}, {"valorLiquido", 22.5}}});
+}
+
 const QDateTime kNow(QDate(2025, 3, 1), QTime(9, 5, 7, 250));
 
 QString goldenPath(const char *name)
@@ -567,7 +575,10 @@ private Q_SLOTS:
         QCOMPARE(calls, 2);
         QCOMPARE(office().requestsTo("POST", path).size(), 3);
         QCOMPARE_JSON(office().requestsTo("POST", path)[2].json()["produtoId"], Json(103));
-        QCOMPARE(int(office().state()["vendaItens"].size()), storedItems);
+        int stored = 0;
+        for (const Json &item : office().state()["vendaItens"])
+            stored += item.value("orcamentoId", Json()) == 55 ? 1 : 0;
+        QCOMPARE(stored, storedItems);
     }
 
     void addItemListManualPrice()
@@ -711,6 +722,7 @@ private Q_SLOTS:
     void transferItemBody()
     {
         setSales(Json::array({sale(55, 5, "012", 1), sale(60, 5, "003", 1)}));
+        office().state()["vendaItens"] = itemsToMove();
         OrcamentoItem a = ItemPromotion::fromJson(Json{{"id", 5001}, {"orcamentoId", 55}, {"produtoId", 101},
                                                       {"descricao", "Feijoada Completa"}, {"quantidade", 2.0},
                                                       {"valorPago", 12.5}, {"quantidadeSecundaria", 1.0},
@@ -728,6 +740,7 @@ private Q_SLOTS:
     void transferItemInARunLogsNoTokens()
     {
         setSales(Json::array({sale(55, 5, "012", 1), sale(60, 5, "003", 1)}));
+        office().state()["vendaItens"] = itemsToMove();
         static QStringList lines;
         lines.clear();
         const QtMessageHandler previous = qInstallMessageHandler(

@@ -16,6 +16,7 @@ using fakes::Json;
 
 Q_DECLARE_METATYPE(Json)
 Q_DECLARE_METATYPE(std::optional<QString>)
+Q_DECLARE_METATYPE(std::optional<double>)
 
 namespace {
 
@@ -381,25 +382,38 @@ private Q_SLOTS:
         QCOMPARE(queriesTo(kBarcodePath).size(), 1);
     }
 
-    // The fake finds a barcode, a product code or an id typed as digits.
+    // The fake finds a barcode, a product code or an id typed as digits. Only a barcode kept
+    // with a reference price carries one; a product's own code answers the product alone,
+    // so typing it prices the item as tapping its tile does.
     void barcodeLookupFromTheFake_data()
     {
         QTest::addColumn<QString>("code");
         QTest::addColumn<qint64>("found"); // -1: none
-        QTest::newRow("barcode") << "7890000001028" << qint64(102);
-        QTest::newRow("product code") << "6020" << qint64(602);
-        QTest::newRow("id") << "301" << qint64(301);
-        QTest::newRow("unknown") << "555" << qint64(-1);
+        QTest::addColumn<std::optional<double>>("quantity");
+        QTest::addColumn<std::optional<double>>("price");
+        QTest::addColumn<bool>("scaleLabel");
+        const std::optional<double> none;
+        QTest::newRow("product's barcode") << "7890000001028" << qint64(102) << none << none << false;
+        QTest::newRow("product code") << "6020" << qint64(602) << none << none << false;
+        QTest::newRow("id") << "301" << qint64(301) << none << none << false;
+        QTest::newRow("barcode with a reference price")
+            << "7890000006026" << qint64(602) << std::optional(0.5) << std::optional(48.0) << false;
+        QTest::newRow("scale label") << "2006020024950" << qint64(602) << none << none << true;
+        QTest::newRow("unknown") << "555" << qint64(-1) << none << none << false;
     }
     void barcodeLookupFromTheFake()
     {
         QFETCH(QString, code);
         QFETCH(qint64, found);
+        QFETCH(std::optional<double>, quantity);
+        QFETCH(std::optional<double>, price);
+        QFETCH(bool, scaleLabel);
         const auto lookup = test::waitFor(ProductRepository::getProductByBarCode(code));
         QCOMPARE(lookup ? lookup->produto.id.value_or(0) : -1, found);
         if (lookup) {
-            QCOMPARE(lookup->quantidadeReferencia, std::optional<double>(1.0));
-            QVERIFY(!lookup->isBalanca);
+            QCOMPARE(lookup->quantidadeReferencia, quantity);
+            QCOMPARE(lookup->valorUnitarioReferencia, price);
+            QCOMPARE(lookup->isBalanca, scaleLabel);
         }
     }
 

@@ -27,6 +27,7 @@
 #include <QDir>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 
 using namespace vorda;
 using namespace std::chrono_literals;
@@ -381,6 +382,56 @@ private Q_SLOTS:
 
     // A stored value that is not a bool opens the sidebar expanded; the toggle flips it and
     // writes it.
+    // While the sidebar moves between its widths the column beside it only slides: it keeps
+    // the width it has beside the sidebar's narrower end, so nothing in it is laid out again
+    // per frame, and takes its settled width once.
+    void columnSlidesWhileTheSidebarMoves_data()
+    {
+        QTest::addColumn<bool>("collapsing");
+        QTest::newRow("collapsing") << true;
+        QTest::newRow("expanding") << false;
+    }
+    void columnSlidesWhileTheSidebarMoves()
+    {
+        QFETCH(bool, collapsing);
+        test::waitFor(Memory1::write(Keys::sidebarExpanded, records::Json(collapsing)));
+        HomePage *home = openHome(kAllModules, 5);
+        TavroSidebar *sidebar = home->sidebar();
+        const int from = collapsing ? TavroSidebar::kExpandedWidth : TavroSidebar::kCollapsedWidth;
+        const int to = collapsing ? TavroSidebar::kCollapsedWidth : TavroSidebar::kExpandedWidth;
+        QTRY_COMPARE(sidebar->width(), from);
+        QWidget *column = home->bodyWidget()->parentWidget()->parentWidget();
+        QTRY_COMPARE(column->x(), from);
+        QTRY_COMPARE(column->width(), home->width() - from);
+
+        QList<QPair<int, int>> frames; // x, width
+        QTimer sampler;
+        connect(&sampler, &QTimer::timeout, this, [&] { frames << qMakePair(column->x(), column->width()); });
+        sampler.start(5);
+        QTest::mouseClick(sidebar->findChild<QWidget *>(QStringLiteral("sidebarToggle")), Qt::LeftButton);
+        QTRY_VERIFY(sidebar->isResizing());
+        QTRY_VERIFY_WITH_TIMEOUT(!sidebar->isResizing(), 2000);
+        sampler.stop();
+        QApplication::processEvents();
+
+        const int held = home->width() - TavroSidebar::kCollapsedWidth;
+        QSet<int> widths;
+        int moves = 0;
+        for (int i = 0; i < frames.size(); ++i) {
+            if (frames[i].first != from && frames[i].first != to) {
+                ++moves;
+                QCOMPARE(frames[i].second, held);
+            }
+            widths << frames[i].second;
+            if (i > 0)
+                QVERIFY(collapsing ? frames[i].first <= frames[i - 1].first : frames[i].first >= frames[i - 1].first);
+        }
+        QVERIFY2(moves > 3, qPrintable(QString::number(moves)));
+        QVERIFY(widths.size() <= 2);
+        QCOMPARE(column->x(), to);
+        QCOMPARE(column->width(), home->width() - to);
+    }
+
     void sidebarPreference_data()
     {
         QTest::addColumn<records::Json>("stored");

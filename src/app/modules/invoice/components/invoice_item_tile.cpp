@@ -123,6 +123,40 @@ QString InvoiceItemTile::plainDecimal(double value)
     return text;
 }
 
+int InvoiceItemTile::estimatedHeight(const InvoiceItemRecord &record, int width)
+{
+    // Rough line heights of the tile's text styles and the room around them; the tile is
+    // measured once built.
+    constexpr int kLine = 20;
+    constexpr int kSmallLine = 17;
+    constexpr int kSpacing = 6;
+    constexpr double kCharWidth = 7.5;
+    const OrcamentoItem &sent = record.item;
+    const auto linesFor = [](const QString &text, double room) {
+        const int perLine = std::max(1, int(room / kCharWidth));
+        return std::max<int>(1, int((text.size() + perLine - 1) / perLine));
+    };
+    // Card insets, the bottom row of buttons and the room under the card.
+    int height = 10 + 10 + 36 + 8;
+    // Title beside the sequence badge and the quantity chip, at most two lines.
+    const int titleLines = std::min(2, linesFor(sent.descricao.value_or(QStringLiteral("N/A")), width - 24 - 26 - 90));
+    height += std::max(26, titleLines * kLine) + kSpacing;
+    height += kSmallLine + kSpacing;
+    const ItemPromotion promotion = ItemPromotion::of(sent);
+    if (!sent.cancelado.value_or(false) && promotion.descontoPromocional > 0)
+        height += kSmallLine + kSpacing;
+    if (promotion.precoAlteradoManualmente)
+        height += kSmallLine + kSpacing;
+    if (record.additionals && !record.additionals->empty()) {
+        const int rows = int(record.additionals->size());
+        height += 12 + rows * (kSmallLine + 2) + kSpacing;
+    }
+    const QString observation = sent.observacao.value_or(QString());
+    if (!observation.isEmpty())
+        height += linesFor(observation, width - 24 - 20) * kSmallLine + kSpacing;
+    return height;
+}
+
 InvoiceItemTile::InvoiceItemTile(InvoiceItemRecord item, bool busy, std::optional<TableCheckout> part,
                                  QWidget *parent)
     : QWidget(parent)

@@ -42,6 +42,9 @@ public:
     static QString _displayInvoiceQuantity(double quantity, int decimals);
     // A decimal as a plain number with at least one decimal ("2.0", "0.5", "2.25").
     static QString plainDecimal(double value);
+    // The height a tile of the item is expected to take at a width, told from what it
+    // shows without laying any text out: lists place the tiles they have not built yet.
+    static int estimatedHeight(const InvoiceItemRecord &item, int width);
 
     // Cancels the item after the operator's right or a supervisor's authorisation and a
     // confirmation; the sent items are read again whatever the outcome.

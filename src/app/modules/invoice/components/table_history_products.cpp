@@ -9,12 +9,14 @@
 #include "app/modules/invoice/components/invoice_item_tile.h"
 #include "app/shared/widgets/app_async_builder.h"
 #include "design/molecules/empty_state_view.h"
+#include "design/molecules/lazy_column.h"
 #include "design/molecules/themed_text.h"
 #include "design/theme/app_palette.h"
 #include "design/theme/tavro_theme_context.h"
 
-#include <QScrollArea>
 #include <QVBoxLayout>
+
+#include <memory>
 
 namespace vorda {
 
@@ -108,60 +110,56 @@ QCoro::Task<std::vector<InvoiceItemRecord>> TableHistoryProducts::_loadItemsAndP
 
 QWidget *TableHistoryProducts::buildList(const std::vector<InvoiceItemRecord> &items)
 {
-    auto *rows = new QWidget;
-    rows->setObjectName(QStringLiteral("historyRows"));
-    auto *column = new QVBoxLayout(rows);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-
     double savings = 0;
     for (const InvoiceItemRecord &record : items) {
         if (!record.item.cancelado.value_or(false))
             savings += ItemPromotion::of(record.item).descontoPromocional;
     }
+
+    // A big sale opens as fast as a small one: only the tiles in view are built, as the
+    // list scrolls; each keeps the parts this read found.
+    const auto records = std::make_shared<const std::vector<InvoiceItemRecord>>(items);
+    const bool canCancel = m_table.status() == TableStatus::busy && m_partsKnown;
+    const QHash<qint64, TableCheckout> parts = m_parts;
+    LazyColumn::Options options;
+    options.itemCount = int(records->size());
+    options.insets = QMargins(12, 8, 12, 8);
+    options.estimatedHeight = [records](int index, int width) {
+        return InvoiceItemTile::estimatedHeight((*records)[std::size_t(index)], width);
+    };
+    options.itemBuilder = [records, canCancel, parts](int index) -> QWidget * {
+        const InvoiceItemRecord &record = (*records)[std::size_t(index)];
+        std::optional<TableCheckout> part;
+        if (record.item.id) {
+            const auto found = parts.constFind(*record.item.id);
+            if (found != parts.constEnd())
+                part = *found;
+        }
+        return new InvoiceItemTile(record, canCancel, std::move(part));
+    };
+    auto *column = new LazyColumn(std::move(options));
+    column->setObjectName(QStringLiteral("historyScroll"));
+    column->widget()->setObjectName(QStringLiteral("historyRows"));
+
     m_savings = nullptr;
     if (savings > 0) {
+        auto *line = new QWidget;
+        auto *margins = new QVBoxLayout(line);
+        margins->setContentsMargins(12, 12, 12, 12);
         m_savings = new ThemedText(QStringLiteral("Economia em promoções ") + DoubleFormater::toMoney(savings),
                                    [](const TavroThemeContext &t) {
                                        return t.textStyles().bodyMedium.withWeight(700).withColor(
                                            QColor::fromRgba(kSavingsGreen));
                                    },
-                                   rows);
+                                   line);
         m_savings->setObjectName(QStringLiteral("historySavings"));
         m_savings->setMaxLines(1);
         m_savings->setMinimumTextWidth(1);
-        auto *line = new QVBoxLayout;
-        line->setContentsMargins(12, 12, 12, 12);
-        line->addWidget(m_savings);
-        column->addLayout(line);
+        margins->addWidget(m_savings);
+        column->setHeader(line);
     }
-
-    const bool busy = m_table.status() == TableStatus::busy;
-    auto *tiles = new QVBoxLayout;
-    tiles->setContentsMargins(12, 8, 12, 8);
-    tiles->setSpacing(0);
-    for (const InvoiceItemRecord &record : items) {
-        std::optional<TableCheckout> part;
-        if (record.item.id) {
-            const auto found = m_parts.constFind(*record.item.id);
-            if (found != m_parts.constEnd())
-                part = *found;
-        }
-        tiles->addWidget(new InvoiceItemTile(record, busy && m_partsKnown, std::move(part), rows));
-    }
-    column->addLayout(tiles);
-    column->addStretch(1);
-
-    auto *scroll = new QScrollArea;
-    scroll->setObjectName(QStringLiteral("historyScroll"));
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->viewport()->setAutoFillBackground(false);
-    scroll->setWidget(rows);
-    rows->setAutoFillBackground(false);
-    m_list = scroll;
-    return scroll;
+    m_list = column;
+    return column;
 }
 
 ThemedText *TableHistoryProducts::savingsLine() const
@@ -173,7 +171,15 @@ QList<InvoiceItemTile *> TableHistoryProducts::tiles() const
 {
     if (!m_list || m_builder->shown() != m_list)
         return {};
-    return m_list->findChildren<InvoiceItemTile *>();
+    QList<InvoiceItemTile *> built;
+    for (int index : m_list->builtIndices())
+        built << static_cast<InvoiceItemTile *>(m_list->tile(index));
+    return built;
+}
+
+LazyColumn *TableHistoryProducts::column() const
+{
+    return m_builder->shown() == m_list ? m_list.data() : nullptr;
 }
 
 } // namespace vorda

@@ -3,6 +3,7 @@
 #include "app/data/checkout/table_checkout.h"
 #include "app/data/invoice/invoice_repository.h"
 #include "app/data/tables/table_model.h"
+#include "design/molecules/lazy_column.h"
 
 #include <QCoroTask>
 #include <QHash>
@@ -21,7 +22,8 @@ class ThemedText;
 // The items already sent to the sale, the first tab of the side panel (and the sales
 // history's view of a closed sale): the promotion savings, then one tile per item with
 // the part of the split bill that holds it. Reads the sale again on every notification of
-// the side panel's item-list notifier and when given another table.
+// the side panel's item-list notifier and when given another table. Tiles are built only
+// while they are in view, so a sale of thousands of items opens as fast as a small one.
 class TableHistoryProducts : public QWidget {
     Q_OBJECT
 public:
@@ -37,7 +39,10 @@ public:
 
     // What is on show, for the screens' tests.
     AppAsyncBuilder<std::vector<InvoiceItemRecord>> *builder() const { return m_builder; }
+    // The tiles built now, in list order: those in view and half a view around it.
     QList<InvoiceItemTile *> tiles() const;
+    // The list of items while it is on show (null while loading, empty or failed).
+    LazyColumn *column() const;
     // Null when there are no savings.
     ThemedText *savingsLine() const;
     // The part each item id is in, from the latest read.
@@ -54,7 +59,7 @@ private:
 
     TableModel m_table;
     AppAsyncBuilder<std::vector<InvoiceItemRecord>> *m_builder = nullptr;
-    QPointer<QWidget> m_list;
+    QPointer<LazyColumn> m_list;
     QPointer<ThemedText> m_savings;
     QHash<qint64, TableCheckout> m_parts;
     bool m_partsKnown = true;

@@ -652,6 +652,46 @@ private Q_SLOTS:
         QVERIFY(test::installRealLook(false));
     }
 
+    // A sale of a thousand items opens with only the tiles in view built: scrolling builds
+    // the next ones and lets go of those far behind, the list keeping its order and its
+    // place under the operator's eyes.
+    void bigSaleBuildsOnlyTheTilesInView()
+    {
+        Json items = Json::array();
+        for (qint64 id = 5001; id <= 6000; ++id)
+            items.push_back(item(id, id % 7 == 0 ? "Feijoada Completa com farofa, couve refogada e torresmo" : "Caipirinha",
+                                 id % 5 == 0 ? Json{{"observacao", "Sem gelo"}} : Json::object()));
+        setItems(items);
+        openList(busyTable());
+        QTRY_VERIFY(loaded());
+        LazyColumn *column = m_list->column();
+        QVERIFY(column);
+        QCOMPARE(column->itemCount(), 1000);
+        const QList<InvoiceItemTile *> first = m_list->tiles();
+        QVERIFY2(!first.isEmpty() && first.size() < 40, qPrintable(QString::number(first.size())));
+        QCOMPARE(first.front()->item().item.id, std::optional<qint64>(5001));
+        // Built in order, each right under the one before.
+        for (int i = 1; i < first.size(); ++i) {
+            QCOMPARE(first[i]->item().item.id, std::optional<qint64>(*first[i - 1]->item().item.id + 1));
+            QVERIFY(first[i]->geometry().top() >= first[i - 1]->geometry().bottom());
+        }
+
+        const int firstTop = first.front()->geometry().top();
+        column->ensureTileVisible(999);
+        QTRY_VERIFY(column->tile(999));
+        const QList<InvoiceItemTile *> last = m_list->tiles();
+        QVERIFY(last.size() < 40);
+        QCOMPARE(last.back()->item().item.id, std::optional<qint64>(6000));
+        QVERIFY(!column->tile(0));
+        const QRect shown = column->tile(999)->geometry().translated(column->widget()->pos());
+        QVERIFY2(column->viewport()->rect().contains(shown), qPrintable(QStringLiteral("%1,%2 %3x%4").arg(shown.x()).arg(shown.y()).arg(shown.width()).arg(shown.height())));
+
+        // Back at the top, the first tile is where it was.
+        column->ensureTileVisible(0);
+        QTRY_VERIFY(column->tile(0));
+        QCOMPARE(column->tile(0)->geometry().top(), firstTop);
+    }
+
     // The side panel's first tab is this list.
     void inTheSidePanel()
     {

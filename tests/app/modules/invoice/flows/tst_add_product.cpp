@@ -256,16 +256,17 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("requests");
         QTest::addColumn<QStringList>("added");
 
+        // A product's own barcode carries no reference price: it is added as a tap adds it.
         QTest::newRow("a typed code is looked up as a barcode first")
             << "code 7891234567895" << QStringList{lookup("7891234567895")}
-            << QStringList{"7001 x1 @9.9 R"};
+            << QStringList{"7001 x1 @9.9 V"};
         QTest::newRow("a tapped product is neither fetched nor looked up")
             << "tap 302" << QStringList{} << QStringList{"302 x1 @12 V"};
         QTest::newRow("an id alone is fetched") << "id 302" << QStringList{byId(302)} << QStringList{"302 x1 @12 V"};
         QTest::newRow("id 1,000,000 is still an id")
             << "id 1000000" << QStringList{byId(1000000)} << QStringList{"1000000 x1 @5 V"};
         QTest::newRow("id 1,000,001 is looked up as a barcode")
-            << "id 1000001" << QStringList{lookup("1000001")} << QStringList{"1000001 x1 @5 R"};
+            << "id 1000001" << QStringList{lookup("1000001")} << QStringList{"1000001 x1 @5 V"};
         // The barcode 2000000 stands for two at 10,00 each; the tapped product stays the one added.
         QTest::newRow("a tapped product above 1,000,000 is looked up by its id")
             << "tap 2000000" << QStringList{lookup("2000000")} << QStringList{"2000000 x2 @10 R"};
@@ -415,7 +416,7 @@ private Q_SLOTS:
             << "Produto não encontrado";
         QTest::newRow("a plain barcode of the back office is not decoded")
             << label << "peso" << Json::array({scaleCoded(), product(888, "Pão de queijo", 1, 4.0, {{"codigoBarra", label.toStdString()}})})
-            << none << QStringList{lookup(label)} << QStringList{"888 x15 @4 R"} << "";
+            << none << QStringList{lookup(label)} << QStringList{"888 x15 @4 V"} << "";
         QTest::newRow("a code the back office marks as a label is decoded")
             << label << "peso" << Json::array({scaleCoded(), product(888, "Pão de queijo", 1, 4.0)})
             << Json::array({Json{{"codigoBarra", label.toStdString()}, {"produtoId", 888}, {"isBalanca", true}}})
