@@ -19,7 +19,7 @@
 
 #include "app/core/keyboard/keyboard.h"
 #include "app/core/navigation/route.h"
-#include "app/core/startup/startup.h"
+#include "app/startup/startup.h"
 #include "app/core/state/global_notifier.h"
 #include "app/core/store/memory1.h"
 #include "app/core/streams/update_stream.h"
