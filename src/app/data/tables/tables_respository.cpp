@@ -33,9 +33,10 @@ KRequestOptions<Orcamento> saleReader()
     return options;
 }
 
-QCoro::Task<std::vector<Orcamento>> readSales(QString path)
+QCoro::Task<std::vector<Orcamento>> readSales(QString path, std::optional<HttpCancelToken> cancel = {})
 {
     KRequestOptions<Orcamento> options = saleReader();
+    options.cancel = std::move(cancel);
     co_return co_await EndPoint(path).get<Orcamento>(std::move(options));
 }
 
@@ -90,10 +91,10 @@ std::optional<int> tableNumberOf(const QString &text)
     return number;
 }
 
-QCoro::Task<std::vector<TableModel>> TablesRespository::getCurrentTables(int count)
+QCoro::Task<std::vector<TableModel>> TablesRespository::getCurrentTables(int count, std::optional<HttpCancelToken> cancel)
 {
     const qint64 companyId = VordaSession::requireCompanyId();
-    std::vector<Orcamento> sales = co_await readSales(currentTablesPath(count, 0, companyId));
+    std::vector<Orcamento> sales = co_await readSales(currentTablesPath(count, 0, companyId), cancel);
 
     // The request asks for at most `count` sales, oldest first. When more table sales are
     // open than there are tables (sales on numbers past the count, junk numbers), the newest
@@ -109,7 +110,7 @@ QCoro::Task<std::vector<TableModel>> TablesRespository::getCurrentTables(int cou
     qint64 skip = 0;
     for (int pages = 1; count > 0 && lastPageSize >= count && pages < kMaxCurrentTablePages; ++pages) {
         skip += count;
-        const std::vector<Orcamento> page = co_await readSales(currentTablesPath(count, skip, companyId));
+        const std::vector<Orcamento> page = co_await readSales(currentTablesPath(count, skip, companyId), cancel);
         lastPageSize = qsizetype(page.size());
         bool brings = false;
         for (const Orcamento &sale : page)
