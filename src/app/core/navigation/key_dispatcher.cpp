@@ -122,9 +122,9 @@ bool KeyDispatcher::eventFilter(QObject *watched, QEvent *event)
     }
     if (type == QEvent::KeyPress) {
         if (!key->isAutoRepeat()) {
-            m_pressedOn[key->key()] = top;
+            m_pressedOn[key->key()] = Press{navigator, top};
         } else if (const auto began = m_pressedOn.find(key->key());
-                   began != m_pressedOn.end() && began->second != top) {
+                   began != m_pressedOn.end() && began->second.navigator && began->second.route != top) {
             // The press began on another route (since closed or covered): the repeat does
             // nothing here.
             key->accept();

@@ -61,8 +61,13 @@ private:
     int m_nextId = 1;
     std::vector<QPointer<NavigatorState>> m_navigators;
     std::vector<const QEvent *> m_forwarding;
-    // The route on top when each held key was pressed.
-    std::map<int, QPointer<Route>> m_pressedOn;
+    // Where each held key was pressed: the route on top then, in its navigator. A press
+    // whose navigator has gone (its window closed) is forgotten.
+    struct Press {
+        QPointer<NavigatorState> navigator;
+        QPointer<Route> route;
+    };
+    std::map<int, Press> m_pressedOn;
 };
 
 } // namespace vorda
