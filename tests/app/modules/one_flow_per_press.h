@@ -1,7 +1,5 @@
-// One flow per press: on the sale screen, the table map and the cards page, a key pressed
-// twice, a key held down and a button or tile clicked twice start their flow once, while
-// the fake back office holds the flow's first request; and a held key whose press began
-// on one screen does nothing on the screen that replaced it.
+#pragma once
+
 
 #include "app/core/keyboard/keyboard.h"
 #include "app/core/navigation/route.h"
@@ -27,24 +25,26 @@
 #include <QLineEdit>
 #include <QTest>
 
-using namespace vorda;
+namespace vorda::test {
+
 using namespace std::chrono_literals;
+
+namespace one_flow {
+
 using fakes::FakeRequest;
 using fakes::FakeScript;
 using fakes::Json;
 
-namespace {
-
 // How long the fake keeps the flow's first request back: the presses all come meanwhile.
 constexpr auto kHold = 500ms;
 
-Produto product(qint64 id)
+inline Produto product(qint64 id)
 {
     return ProductPricing::fromJson(Json{{"id", id}, {"descricao", "Produto " + std::to_string(id)},
                                          {"unidadeId", 1}, {"valorVenda", 10.0}});
 }
 
-TableModel placeOf(const QString &name)
+inline TableModel placeOf(const QString &name)
 {
     if (name == QLatin1String("closing table"))
         return TableModel(Orcamento{.id = 55, .situacao = 1, .tipoPedido = 5, .situacaoBloqueio = 2},
@@ -56,16 +56,19 @@ TableModel placeOf(const QString &name)
     return test::tableSeven();
 }
 
-QCoro::Task<records::Json> noTicks()
+inline QCoro::Task<records::Json> noTicks()
 {
     co_return records::Json(100000);
 }
 
-} // namespace
+} // namespace one_flow
 
-class TestOneFlowPerPress : public QObject {
-    Q_OBJECT
+using namespace one_flow;
 
+// What the tests of one flow per press share: the sale screen fixture, a first request
+// held back by the fake, the gestures and what one gesture may start.
+class OneFlowPerPress : public QObject {
+protected:
     std::unique_ptr<test::SaleScreenFixture> m_fixture;
     std::unique_ptr<UpdateStream> m_stream;
     // The first request the gesture sent, held back by the fake.
@@ -232,14 +235,10 @@ class TestOneFlowPerPress : public QObject {
         m_places = *opened;
     }
     QPointer<QWidget> m_places;
-
-private Q_SLOTS:
-    void initTestCase() { QVERIFY(test::installRealLook()); }
-
-    void init()
+    void setUp()
     {
         m_fixture = std::make_unique<test::SaleScreenFixture>();
-        m_stream = std::make_unique<UpdateStream>(&noTicks, 1s);
+        m_stream = std::make_unique<UpdateStream>(&one_flow::noTicks, std::chrono::seconds(1));
         office().state()["vendas"] = test::sales(test::openSaleOfType(5, 55, "007"), test::openSaleOfType(2, 40, nullptr),
                                                  test::openSaleOfType(4, 70, "7"));
         TableCardWidget::setSaleOpener([](QWidget *, const TableModel &table, std::optional<TableCardAction>) {
@@ -247,7 +246,7 @@ private Q_SLOTS:
         });
     }
 
-    void cleanup()
+    void tearDown()
     {
         TableCardWidget::setSaleOpener({});
         disconnect(&office(), nullptr, this, nullptr);
@@ -255,147 +254,6 @@ private Q_SLOTS:
         m_fixture.reset();
         m_stream.reset();
     }
-
-    // Every hot key and button of the sale screen that starts a flow.
-    void saleScreen_data()
-    {
-        QTest::addColumn<QString>("place");
-        QTest::addColumn<QString>("what");
-        QTest::addColumn<int>("pending");
-        QTest::addColumn<QString>("how");
-
-        addRows("table", QStringLiteral("F1"), 2, true, false);
-        addRows("table", QStringLiteral("F2"), 2, true, false);
-        addRows("table", QStringLiteral("F3"), 2, true, false);
-        addRows("table", QStringLiteral("F4"), 0, true, false);
-        addRows("table", QStringLiteral("F5"), 0, true, false);
-        addRows("table", QStringLiteral("F6"), 0, true, false);
-        addRows("table", QStringLiteral("F7"), 0, true, false);
-        addRows("table", QStringLiteral("F11"), 0, true, false);
-        addRows("table", QStringLiteral("F12"), 0, true, false);
-        addRows("table", QStringLiteral("Esc"), 1, true, false);
-        addRows("closing table", QStringLiteral("F10"), 0, true, false);
-        addRows("counter", QStringLiteral("F9"), 0, true, false);
-        addRows("counter sale", QStringLiteral("F8"), 0, true, false);
-
-        addRows("table", QStringLiteral("confirmButton"), 2, false, true);
-        addRows("table", QStringLiteral("continueButton"), 2, false, true);
-        addRows("table", QStringLiteral("clearButton"), 2, false, true);
-        addRows("table", QStringLiteral("mainButton"), 0, false, true);
-        addRows("table", QStringLiteral("cancelButton"), 0, false, true);
-        addRows("table", QStringLiteral("invoiceThermal"), 0, false, true);
-        addRows("table", QStringLiteral("invoiceReport"), 0, false, true);
-        addRows("table", QStringLiteral("invoiceTransfer"), 0, false, true);
-        addRows("table", QStringLiteral("invoiceBack"), 1, false, true);
-        addRows("closing table", QStringLiteral("invoiceReopen"), 0, false, true);
-        addRows("counter", QStringLiteral("invoiceParked"), 0, false, true);
-        addRows("counter sale", QStringLiteral("invoicePark"), 0, false, true);
-    }
-
-    void saleScreen()
-    {
-        QFETCH(QString, place);
-        QFETCH(QString, what);
-        QFETCH(int, pending);
-        QFETCH(QString, how);
-
-        if (place == QLatin1String("closing table"))
-            office().state()["vendas"][0]["situacaoBloqueio"] = 2;
-        if (place == QLatin1String("counter sale"))
-            test::waitFor(Memory1::write(Keys::currentFastCashId, Json(40)));
-        InvoicePage *page = m_fixture->open(placeOf(place));
-        QVERIFY(page);
-        for (int i = 0; i < pending; ++i)
-            localProducts().addProduct(product(101 + i), 1);
-        QTest::qWait(150);
-        watchRoutes();
-        holdFirstRequest();
-        gesture(how, what);
-        checkOneFlow();
-    }
-
-    // Enter in the search field, the hot keys, the buttons and a tile, on the table map and
-    // the cards page.
-    void placePages_data()
-    {
-        QTest::addColumn<QString>("place");
-        QTest::addColumn<QString>("what");
-        QTest::addColumn<int>("pending");
-        QTest::addColumn<QString>("how");
-
-        addRows("map", QStringLiteral("Enter"), 0, true, false);
-        addRows("map", QStringLiteral("F1"), 0, true, false);
-        addRows("map", QStringLiteral("F3"), 0, true, false);
-        addRows("map", QStringLiteral("tableHistoryButton"), 0, false, true);
-        addRows("map", QStringLiteral("tableJoinButton"), 0, false, true);
-        addRows("map", QStringLiteral("table-7"), 0, false, true);
-        addRows("cards", QStringLiteral("Enter"), 0, true, false);
-        addRows("cards", QStringLiteral("F1"), 0, true, false);
-        addRows("cards", QStringLiteral("F2"), 0, true, false);
-        addRows("cards", QStringLiteral("F3"), 0, true, false);
-        addRows("cards", QStringLiteral("cardCreateButton"), 0, false, true);
-        addRows("cards", QStringLiteral("cardJoinButton"), 0, false, true);
-        addRows("cards", QStringLiteral("cardHistoryButton"), 0, false, true);
-        addRows("cards", QStringLiteral("card-7"), 0, false, true);
-    }
-
-    void placePages()
-    {
-        QFETCH(QString, place);
-        QFETCH(QString, what);
-        QFETCH(QString, how);
-
-        openPlaces(place);
-        if (what == QLatin1String("Enter")) {
-            auto *search = m_places->findChild<AppSearchField *>();
-            QVERIFY(search);
-            search->editor()->setFocus(Qt::OtherFocusReason);
-            QTest::keyClick(search->editor(), Qt::Key_7);
-            QTRY_VERIFY(search->editor()->hasFocus());
-        }
-        QTest::qWait(150);
-        watchRoutes();
-        holdFirstRequest();
-        gesture(how, what);
-        checkOneFlow();
-    }
-
-    // F1 held on a table's sale screen sends the items once and closes the screen; its
-    // repeats then land on the table map below, where F1 opens the history: they do
-    // nothing there.
-    void heldKeyDoesNothingOnTheNextScreen()
-    {
-        openPlaces(QStringLiteral("map"));
-        InvoicePage *page = m_fixture->open(placeOf(QStringLiteral("table")));
-        QVERIFY(page);
-        QPointer<InvoicePage> screen(page);
-        localProducts().addProduct(product(101), 1);
-        QTest::qWait(150);
-        office().clearRequests();
-
-        const Qt::Key key = Qt::Key(globalNotifier().getKeyboardKey(Keyboard::confirmProducts));
-        QTest::keyPress(keyTarget(), key);
-        int repeatsOnTheMap = 0;
-        for (int i = 0; i < 60 && repeatsOnTheMap < 10; ++i) {
-            QTest::qWait(25);
-            QKeyEvent repeat(QEvent::KeyPress, key, Qt::NoModifier, QString(), true);
-            QApplication::sendEvent(keyTarget(), &repeat);
-            if (!screen)
-                ++repeatsOnTheMap;
-        }
-        QTest::keyRelease(keyTarget(), key);
-        QVERIFY2(!screen, "the sale screen did not close");
-        QCOMPARE(repeatsOnTheMap, 10);
-        QTest::qWait(300);
-        QCOMPARE(office().requestsTo("POST", QStringLiteral("/vendas/venda/55/item")).size(), 1);
-        QCOMPARE(dialogs(), 0);
-        QCOMPARE(m_fixture->top()->content(), m_places.data());
-
-        // A new press on the map is a press of its own, and acts.
-        QTest::keyClick(keyTarget(), key);
-        QTRY_COMPARE(dialogs(), 1);
-    }
 };
 
-QTEST_MAIN(TestOneFlowPerPress)
-#include "tst_one_flow_per_press.moc"
+} // namespace vorda::test
