@@ -259,8 +259,19 @@ void giveCashierRights(FakeBackOffice &office, qint64 group)
                      right("LIBDESCONTOVENDA", false, false), right("ESTACIONARVENDAPDV", true, nullptr)});
 }
 
+int FakeBackOffice::openConnections() const
+{
+    int open = 0;
+    for (const QPointer<QTcpSocket> &socket : m_sockets)
+        open += socket && socket->state() == QAbstractSocket::ConnectedState ? 1 : 0;
+    return open;
+}
+
 void FakeBackOffice::handle(FakeRequest request, QTcpSocket *socket)
 {
+    m_sockets.removeIf([](const QPointer<QTcpSocket> &known) { return !known; });
+    if (!m_sockets.contains(socket))
+        m_sockets.append(socket);
     m_requests.append(request);
     Q_EMIT requestReceived(request);
 
@@ -280,7 +291,8 @@ void FakeBackOffice::handle(FakeRequest request, QTcpSocket *socket)
     }
     if (script && script->mode == FakeScript::Mode::applyThenReply)
         route(request);
-    const FakeReply reply = script ? script->reply : route(request);
+    const bool routed = !script || script->mode == FakeScript::Mode::holdThenRoute;
+    const FakeReply reply = routed ? route(request) : script->reply;
     const std::chrono::milliseconds delay = script ? script->delay : std::chrono::milliseconds(0);
     if (delay.count() <= 0) {
         writeReply(socket, reply);

@@ -7,6 +7,7 @@
 #include <QMap>
 #include <QObject>
 #include <QPair>
+#include <QPointer>
 #include <QString>
 
 #include <chrono>
@@ -56,6 +57,7 @@ struct FakeScript {
         dropAfterRead,  // read the request, then close the connection without a reply
         applyThenReply, // let the route apply its change, then answer `reply` instead of it
         applyThenDrop,  // let the route apply its change, then close the connection unanswered
+        holdThenRoute,  // answer as the route does, but only after `delay`
     };
     Mode mode = Mode::reply;
     FakeReply reply{};
@@ -98,6 +100,8 @@ public:
 
     const QList<FakeRequest> &requests() const { return m_requests; }
     QList<FakeRequest> requestsTo(const QByteArray &method, const QString &path) const;
+    // The client connections open now (a request the client gave up on closes its own).
+    int openConnections() const;
     void clearRequests() { m_requests.clear(); }
 
 Q_SIGNALS:
@@ -128,6 +132,7 @@ private:
     QList<Route> m_routes;
     QList<PendingScript> m_scripts;
     QList<FakeRequest> m_requests;
+    QList<QPointer<QTcpSocket>> m_sockets;
     Json m_state;
 };
 

@@ -60,6 +60,36 @@ void ResponsiveGrid::setItemCount(int count)
     for (auto &tile : m_tiles)
         delete tile.data();
     m_tiles.clear();
+    m_keys.clear();
+    relayout();
+}
+
+void ResponsiveGrid::setItems(int count, const std::function<void(QWidget *tile, int index)> &update)
+{
+    if (!m_options.itemKey) {
+        setItemCount(count);
+        return;
+    }
+    QHash<QString, QPointer<QWidget>> built;
+    for (auto it = m_tiles.cbegin(); it != m_tiles.cend(); ++it) {
+        if (it.value())
+            built.insert(m_keys.value(it.key()), it.value());
+    }
+    m_tiles.clear();
+    m_keys.clear();
+    m_options.itemCount = count;
+    for (int i = 0; i < count && !built.isEmpty(); ++i) {
+        const QString key = m_options.itemKey(i);
+        const QPointer<QWidget> tile = built.take(key);
+        if (!tile)
+            continue;
+        m_tiles.insert(i, tile);
+        m_keys.insert(i, key);
+        if (update)
+            update(tile, i);
+    }
+    for (const QPointer<QWidget> &gone : std::as_const(built))
+        delete gone.data();
     relayout();
 }
 
@@ -139,6 +169,8 @@ void ResponsiveGrid::buildVisible()
         QPointer<QWidget> &tile = m_tiles[i];
         if (inView && !tile) {
             tile = m_options.itemBuilder(i);
+            if (tile && m_options.itemKey)
+                m_keys.insert(i, m_options.itemKey(i));
             if (tile) {
                 tile->setParent(m_canvas);
                 tile->setGeometry(r);
@@ -147,8 +179,10 @@ void ResponsiveGrid::buildVisible()
         } else if (!inView && tile) {
             delete tile.data();
         }
-        if (!tile)
+        if (!tile) {
             m_tiles.remove(i);
+            m_keys.remove(i);
+        }
         if (r.top() > visible.bottom())
             break;
     }

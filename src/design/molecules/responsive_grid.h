@@ -38,6 +38,9 @@ public:
         double crossAxisSpacing = 0;
         double mainAxisSpacing = 0;
         QMarginsF insets;
+        // The identity of the item at an index; with it, setItems keeps the tiles of the
+        // items a new list still holds.
+        std::function<QString(int index)> itemKey;
     };
 
     struct Metrics
@@ -53,6 +56,11 @@ public:
     explicit ResponsiveGrid(Options options, QWidget *parent = nullptr);
 
     void setItemCount(int count);
+    // Takes a new list of items (the builder and keys now answer for it). A built tile
+    // whose key the new list still holds stays the same widget: it moves to its item's
+    // place and `update` brings it up to date. The other tiles go; the rest are built as
+    // they come into view. Without itemKey it is setItemCount.
+    void setItems(int count, const std::function<void(QWidget *tile, int index)> &update);
     const Metrics &metrics() const { return m_metrics; }
     // The tile of an index when it is built.
     QWidget *tile(int index) const { return m_tiles.value(index); }
@@ -71,6 +79,8 @@ private:
     Metrics m_metrics;
     QWidget *m_canvas;
     QHash<int, QPointer<QWidget>> m_tiles;
+    // The key of each built tile, when the items have keys.
+    QHash<int, QString> m_keys;
 };
 
 } // namespace vorda

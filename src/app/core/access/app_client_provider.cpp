@@ -94,12 +94,15 @@ records::Json AppClientProvider::_exportObjectData(const QByteArray &body)
     throw TextFailure(QStringLiteral("[_exportObjectData] >> cant export ") + bodyText(body));
 }
 
-QCoro::Task<records::Json> AppClientProvider::get(QString path, std::optional<RunContext> context) const
+QCoro::Task<records::Json> AppClientProvider::get(QString path, std::optional<RunContext> context,
+                                                  std::optional<HttpCancelToken> cancel) const
 {
     const HttpClient client = clientFor(path);
     std::exception_ptr failure;
     try {
         HttpRequest request = makeRequest(HttpMethod::get, path, context);
+        if (cancel)
+            request.cancel = *cancel;
         const HttpReply reply = co_await client.send(std::move(request));
         if (reply.status != 200) {
             const QString text = QStringLiteral("invalid status ") + QString::number(reply.status);

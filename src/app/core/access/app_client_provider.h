@@ -34,7 +34,9 @@ public:
     const HttpClient &clientFor(const QString &path) const;
 
     // GET: the reply's "data". A 2xx other than 200 fails with "invalid status <status>".
-    QCoro::Task<records::Json> get(QString path, std::optional<RunContext> context = {}) const;
+    // `cancel` ends the request early (it then fails as cancelled).
+    QCoro::Task<records::Json> get(QString path, std::optional<RunContext> context = {},
+                                   std::optional<HttpCancelToken> cancel = {}) const;
     // POST/PUT with the body (none: no body). With ignoreResponse the reply is not read and
     // nothing is returned; otherwise the reply's "data".
     QCoro::Task<std::optional<records::Json>> post(QString path, std::optional<records::Json> body,

@@ -41,7 +41,7 @@ public:
         std::exception_ptr failure;
         try {
             const std::shared_ptr<AppClientProvider> provider = clientProvider();
-            const records::Json data = co_await provider->get(path, options.context);
+            const records::Json data = co_await provider->get(path, options.context, options.cancel);
             co_return HandleRequestResponse<T>().convertTypes(data, options.fromJson);
         } catch (...) {
             failure = std::current_exception();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/core/http/http_request.h"
 #include "app/core/session/run_context.h"
 #include "records/json_record.h"
 
@@ -20,6 +21,8 @@ struct KRequestOptions {
     // The authorised run the request belongs to (AccessRepository hands it to the run's
     // action); absent outside a run. Its supervisor tokens ride on write requests.
     std::optional<RunContext> context{};
+    // Cancels a read that is no longer wanted (a refresh replaced by a newer one).
+    std::optional<HttpCancelToken> cancel{};
 };
 
 } // namespace vorda

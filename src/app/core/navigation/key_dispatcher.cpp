@@ -111,11 +111,25 @@ bool KeyDispatcher::eventFilter(QObject *watched, QEvent *event)
         }
     }
 
+    if (type == QEvent::KeyRelease && !key->isAutoRepeat())
+        m_pressedOn.erase(key->key());
+
     NavigatorState *navigator = navigatorFor(receiver);
     Route *top = navigator ? navigator->topRoute() : nullptr;
     if (!top) {
         forward(receiver, key);
         return true;
+    }
+    if (type == QEvent::KeyPress) {
+        if (!key->isAutoRepeat()) {
+            m_pressedOn[key->key()] = Press{navigator, top};
+        } else if (const auto began = m_pressedOn.find(key->key());
+                   began != m_pressedOn.end() && began->second.navigator && began->second.route != top) {
+            // The press began on another route (since closed or covered): the repeat does
+            // nothing here.
+            key->accept();
+            return true;
+        }
     }
     QWidget *layer = top->m_layer;
     const bool insideTop = layer && (receiver == layer || layer->isAncestorOf(receiver));

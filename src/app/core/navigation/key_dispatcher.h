@@ -5,11 +5,13 @@
 #include <QPointer>
 
 #include <functional>
+#include <map>
 #include <vector>
 
 namespace vorda {
 
 class NavigatorState;
+class Route;
 
 // The one key dispatcher of the application (an event filter on the application). It
 // sees every key event before any widget and hands each on exactly once:
@@ -19,7 +21,9 @@ class NavigatorState;
 //    first (a binding yields to a focused text input that wants the key), then a
 //    dismissible modal route closes on Esc, then the focused widget of the top route.
 //    Keys aimed at widgets of lower routes or of the overlay layer go to the top route's
-//    KeyMap and no further.
+//    KeyMap and no further. A held key acts only on the route its press began on: once
+//    another route is on top (the screen it pressed closed, a dialog opened), its repeats
+//    do nothing.
 // 3. elsewhere (other windows) the event goes its usual way.
 // No QShortcut is used: several actions share keys, and Qt fires neither of two
 // ambiguous shortcuts.
@@ -57,6 +61,13 @@ private:
     int m_nextId = 1;
     std::vector<QPointer<NavigatorState>> m_navigators;
     std::vector<const QEvent *> m_forwarding;
+    // Where each held key was pressed: the route on top then, in its navigator. A press
+    // whose navigator has gone (its window closed) is forgotten.
+    struct Press {
+        QPointer<NavigatorState> navigator;
+        QPointer<Route> route;
+    };
+    std::map<int, Press> m_pressedOn;
 };
 
 } // namespace vorda

@@ -23,6 +23,8 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <limits>
+#include <mutex>
 
 namespace vorda {
 
@@ -79,9 +81,9 @@ QString cupsError()
 // The spooler's destination list, freed when it goes out of scope.
 class Destinations {
 public:
-    Destinations()
-        : m_count(cupsGetDests2(CUPS_HTTP_DEFAULT, &m_dests))
-        , m_status(cupsLastError())
+    explicit Destinations(http_t *http)
+        : m_count(http ? cupsGetDests2(http, &m_dests) : 0)
+        , m_status(http ? cupsLastError() : IPP_STATUS_ERROR_SERVICE_UNAVAILABLE)
     {
     }
     ~Destinations() { cupsFreeDests(m_count, m_dests); }
@@ -155,14 +157,16 @@ private:
     int m_count = 0;
 };
 
-// An empty title sends no job name: the spooler gives the job its own.
-PrintResult submit(const QByteArray &queue, const QByteArray &title, const QByteArray &pdf,
-                   const PrintOptions &printOptions)
+// An empty title sends no job name: the spooler gives the job its own. A job whose caller
+// stopped waiting (abandoned) is cancelled before its document is finished.
+PrintResult submit(http_t *http, const QByteArray &queue, const QByteArray &title, const QByteArray &pdf,
+                   const PrintOptions &printOptions, const std::atomic<bool> &abandoned)
 {
     const Options options(printOptions);
     const char *name = title.isEmpty() ? nullptr : title.constData();
-    const int jobId = cupsCreateJob(CUPS_HTTP_DEFAULT, queue.constData(), name, options.count(),
-                                    options.options());
+    if (abandoned)
+        return PrintResult::refused(QStringLiteral("the spooler did not answer in time"));
+    const int jobId = cupsCreateJob(http, queue.constData(), name, options.count(), options.options());
     if (jobId <= 0)
         return PrintResult::refused(QStringLiteral("the queue %1 refused the job: %2")
                                         .arg(QString::fromUtf8(queue), cupsError()));
@@ -172,30 +176,123 @@ PrintResult submit(const QByteArray &queue, const QByteArray &title, const QByte
     const auto abandon = [&](const QString &why) {
         const QString text = QStringLiteral("the queue %1 did not take the document: %2")
                                  .arg(QString::fromUtf8(queue), why);
-        cupsCancelJob2(CUPS_HTTP_DEFAULT, queue.constData(), jobId, 1);
+        cupsCancelJob2(http, queue.constData(), jobId, 1);
         return PrintResult::refused(text);
     };
 
-    if (cupsStartDocument(CUPS_HTTP_DEFAULT, queue.constData(), jobId, name, CUPS_FORMAT_PDF, 1)
-        != HTTP_STATUS_CONTINUE)
+    if (cupsStartDocument(http, queue.constData(), jobId, name, CUPS_FORMAT_PDF, 1) != HTTP_STATUS_CONTINUE)
         return abandon(cupsError());
 
     constexpr qsizetype kChunk = 64 * 1024;
     for (qsizetype offset = 0; offset < pdf.size(); offset += kChunk) {
         const qsizetype length = std::min(kChunk, pdf.size() - offset);
-        if (cupsWriteRequestData(CUPS_HTTP_DEFAULT, pdf.constData() + offset, size_t(length))
-            != HTTP_STATUS_CONTINUE) {
-            const QString why = cupsError();
-            cupsFinishDocument(CUPS_HTTP_DEFAULT, queue.constData());
+        if (abandoned || cupsWriteRequestData(http, pdf.constData() + offset, size_t(length)) != HTTP_STATUS_CONTINUE) {
+            const QString why = abandoned ? QStringLiteral("the spooler did not answer in time") : cupsError();
+            cupsFinishDocument(http, queue.constData());
             return abandon(why);
         }
     }
 
-    if (cupsFinishDocument(CUPS_HTTP_DEFAULT, queue.constData()) > IPP_STATUS_OK_EVENTS_COMPLETE)
+    if (cupsFinishDocument(http, queue.constData()) > IPP_STATUS_OK_EVENTS_COMPLETE)
         return abandon(cupsError());
+    // Answered after the caller gave up: the print was reported failed, so it must not come
+    // out as well.
+    if (abandoned) {
+        cupsCancelJob2(http, queue.constData(), jobId, 1);
+        return PrintResult::refused(QStringLiteral("the spooler did not answer in time"));
+    }
 
     return {true, jobId, {}};
 }
+
+// A connection of its own to the spooler, for one worker thread: libcups keeps its default
+// connection per thread, and this one's waits give up after the time-out instead of
+// waiting for a silent spooler for ever.
+class SpoolerConnection {
+public:
+    SpoolerConnection(const QString &server, std::chrono::milliseconds timeout)
+    {
+        QByteArray host;
+        int port = ippPort();
+        if (server.isEmpty()) {
+            host = cupsServer();
+        } else if (server.startsWith(QLatin1Char('/'))) {
+            host = server.toUtf8();
+        } else {
+            const qsizetype colon = server.lastIndexOf(QLatin1Char(':'));
+            host = (colon > 0 ? server.left(colon) : server).toUtf8();
+            bool ok = false;
+            const int given = colon > 0 ? server.mid(colon + 1).toInt(&ok) : 0;
+            if (ok && given > 0)
+                port = given;
+        }
+        const int ms = int(std::clamp<qint64>(timeout.count(), 1, std::numeric_limits<int>::max()));
+        m_http = httpConnect2(host.constData(), port, nullptr, AF_UNSPEC, cupsEncryption(), 1, ms, nullptr);
+        if (m_http)
+            httpSetTimeout(m_http, double(ms) / 1000.0, &SpoolerConnection::giveUp, nullptr);
+    }
+    ~SpoolerConnection()
+    {
+        if (m_http)
+            httpClose(m_http);
+    }
+    SpoolerConnection(const SpoolerConnection &) = delete;
+    SpoolerConnection &operator=(const SpoolerConnection &) = delete;
+
+    http_t *get() const { return m_http; }
+
+private:
+    // Called when a wait passes the time-out: 0 ends it as failed.
+    static int giveUp(http_t *, void *) { return 0; }
+
+    http_t *m_http = nullptr;
+};
+
+// Tells the waiting UI loop that the worker is done.
+class WorkerDone : public QObject {
+    Q_OBJECT
+Q_SIGNALS:
+    void done();
+};
+
+// Runs the spooler work on a thread of its own (libcups state is per thread, so each call
+// starts from the machine's settings) and waits for it on the UI loop no longer than the
+// time-out: none when it did not end in time. The thread then ends on its own, when
+// libcups gives up, and is freed. `abandoned` is set for the work once the wait gave up.
+template <typename Result, typename Work>
+QCoro::Task<std::optional<Result>> onSpoolerThread(Work work, std::chrono::milliseconds timeout)
+{
+    struct Shared {
+        std::mutex mutex;
+        std::optional<Result> result;
+        std::atomic<bool> abandoned{false};
+    };
+    auto shared = std::make_shared<Shared>();
+    WorkerDone signal;
+    QThread *thread = QThread::create([shared, work = std::move(work)]() mutable {
+        Result result = work(shared->abandoned);
+        const std::lock_guard lock(shared->mutex);
+        shared->result = std::move(result);
+    });
+    QObject::connect(thread, &QThread::finished, thread, &QObject::deleteLater);
+    QObject::connect(thread, &QThread::finished, &signal, &WorkerDone::done);
+    thread->start();
+    const bool ended = (co_await qCoro(&signal, &WorkerDone::done, timeout)).has_value();
+    const std::lock_guard lock(shared->mutex);
+    if (!ended || !shared->result) {
+        shared->abandoned = true;
+        co_return std::nullopt;
+    }
+    std::optional<Result> out = std::move(shared->result);
+    co_return out;
+}
+
+// What a listing of the queues found.
+struct Listing {
+    bool reached = false;
+    QList<PrinterQueue> queues;
+    QString error;
+};
 
 // A PDF opened for rendering. The reader works on a private temporary file, which lives
 // as long as the document.
@@ -435,12 +532,46 @@ QString CupsPrintService::defaultJobName()
     return QStringLiteral("Tavro Vorda");
 }
 
+CupsPrintService::CupsPrintService()
+    : CupsPrintService(Options{})
+{
+}
+
+CupsPrintService::CupsPrintService(Options options)
+    : m_options(std::move(options))
+{
+}
+
+QString CupsPrintService::spooler() const
+{
+    if (!m_options.server.isEmpty())
+        return m_options.server;
+    // Read on the calling thread, where the station's (and a test's) choice of spooler
+    // was made; the worker threads start from the machine's settings.
+    const QString name = QString::fromUtf8(cupsServer());
+    if (name.startsWith(QLatin1Char('/')))
+        return name;
+    return name + QLatin1Char(':') + QString::number(ippPort());
+}
+
 QCoro::Task<QList<PrinterQueue>> CupsPrintService::printers()
 {
-    const Destinations destinations;
-    if (!destinations.reached())
-        debugLog(kTag, QStringLiteral("the spooler cannot be reached: %1").arg(cupsError()));
-    co_return destinations.queues();
+    const QString server = spooler();
+    const std::chrono::milliseconds timeout = m_options.timeout;
+    const std::optional<Listing> listing = co_await onSpoolerThread<Listing>(
+        [server, timeout](const std::atomic<bool> &) {
+            const SpoolerConnection connection(server, timeout);
+            const Destinations destinations(connection.get());
+            return Listing{destinations.reached(), destinations.queues(), cupsError()};
+        },
+        timeout);
+    if (!listing) {
+        debugLog(kTag, QStringLiteral("the spooler did not answer within %1 ms").arg(timeout.count()));
+        co_return QList<PrinterQueue>();
+    }
+    if (!listing->reached)
+        debugLog(kTag, QStringLiteral("the spooler cannot be reached: %1").arg(listing->error));
+    co_return listing->queues;
 }
 
 QCoro::Task<PrintResult> CupsPrintService::printPdf(QByteArray pdf, QString printer, QString jobName,
@@ -458,18 +589,30 @@ QCoro::Task<PrintResult> CupsPrintService::printPdf(QByteArray pdf, QString prin
     if (!looksLikePdf(pdf))
         co_return refuse(QStringLiteral("the document for %1 is not a PDF").arg(printer));
 
-    std::optional<QByteArray> queue;
-    {
-        const Destinations destinations;
-        if (!destinations.reached())
-            co_return refuse(QStringLiteral("the spooler cannot be reached to print on %1: %2")
-                                 .arg(printer, cupsError()));
-        queue = destinations.find(printer.toUtf8());
-    }
-    if (!queue)
-        co_return refuse(QStringLiteral("the printer %1 is not installed").arg(printer));
-
-    const PrintResult result = submit(*queue, jobTitle(jobName), pdf, options);
+    const QString server = spooler();
+    const std::chrono::milliseconds timeout = m_options.timeout;
+    const QByteArray title = jobTitle(jobName);
+    const std::optional<PrintResult> answered = co_await onSpoolerThread<PrintResult>(
+        [server, timeout, printer, title, pdf, options](const std::atomic<bool> &abandoned) {
+            const SpoolerConnection connection(server, timeout);
+            std::optional<QByteArray> queue;
+            {
+                const Destinations destinations(connection.get());
+                if (!destinations.reached())
+                    return PrintResult::refused(QStringLiteral("the spooler cannot be reached to print on %1: %2")
+                                                    .arg(printer, cupsError()));
+                queue = destinations.find(printer.toUtf8());
+            }
+            if (!queue)
+                return PrintResult::refused(QStringLiteral("the printer %1 is not installed").arg(printer));
+            return submit(connection.get(), *queue, title, pdf, options, abandoned);
+        },
+        timeout);
+    const PrintResult result = answered ? *answered
+                                        : PrintResult::refused(QStringLiteral("the spooler did not answer within %1 ms "
+                                                                              "to print on %2")
+                                                                   .arg(timeout.count())
+                                                                   .arg(printer));
     if (!result.accepted)
         debugLog(kTag, result.error);
     co_return result;
@@ -481,6 +624,21 @@ QCoro::Task<bool> CupsPrintService::printWithDialog(QByteArray pdf, QString jobN
     OpenPdf document;
     if (!document.open(pdf)) {
         debugLog(kTag, QStringLiteral("the print dialog got no readable PDF"));
+        co_return false;
+    }
+    // The dialog and the printer ask the spooler on the UI thread: while it does not
+    // answer, the dialog would freeze the station, so it does not open.
+    const QString server = spooler();
+    const std::chrono::milliseconds timeout = m_options.timeout;
+    const std::optional<bool> answers = co_await onSpoolerThread<bool>(
+        [server, timeout](const std::atomic<bool> &) {
+            const SpoolerConnection connection(server, timeout);
+            const Destinations destinations(connection.get());
+            return true;
+        },
+        timeout);
+    if (!answers) {
+        debugLog(kTag, QStringLiteral("the spooler did not answer within %1 ms: no print dialog").arg(timeout.count()));
         co_return false;
     }
 

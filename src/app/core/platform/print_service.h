@@ -8,6 +8,7 @@
 #include <QString>
 #include <QWidget>
 
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -97,11 +98,27 @@ public:
 
 // The service over the machine's CUPS spooler.
 //
-// The spooler is local and answers fast, so its calls run on the UI loop; the operations
-// stay tasks so that they can move off the loop without touching their callers. Pages
-// printed through the system dialog are rendered on a worker thread.
+// A spooler may accept the connection and never answer (a print server that hangs), so
+// every libcups call runs on a worker thread of its own, on a connection whose waits give
+// up after the time-out, and the UI loop awaits it no longer than that: a spooler that does
+// not answer in time gives an empty queue list or a refused print. A job still on its way
+// when the time-out passes is cancelled, so a print reported as failed does not come out
+// later. The system dialog asks the spooler on the UI thread (Qt's own code), so it does not
+// open while the spooler does not answer. Pages printed through the system dialog are
+// rendered on a worker thread.
 class CupsPrintService : public PrintService {
 public:
+    struct Options {
+        // How long one spooler operation (listing the queues, submitting a job) may take.
+        std::chrono::milliseconds timeout{5000};
+        // "host:port" or a socket path; when empty, the spooler libcups names on the thread
+        // that makes the call (the machine's settings, or cupsSetServer's choice).
+        QString server{};
+    };
+
+    CupsPrintService();
+    explicit CupsPrintService(Options options);
+
     QCoro::Task<QList<PrinterQueue>> printers() override;
     QCoro::Task<PrintResult> printPdf(QByteArray pdf, QString printer, QString jobName,
                                       PrintOptions options = {}) override;
@@ -116,6 +133,12 @@ public:
 
     // The document name the system print dialog shows when a caller gives none.
     static QString defaultJobName();
+
+private:
+    // The spooler's address: the one given, else the one libcups names on this thread.
+    QString spooler() const;
+
+    Options m_options;
 };
 
 // The app-wide print service, a CupsPrintService made on first use unless one was put in

@@ -36,14 +36,14 @@ bool fixedModeOf(const records::Json &stored)
 
 } // namespace
 
-QCoro::Task<std::vector<TableModel>> CardController::fetchCards()
+QCoro::Task<std::vector<TableModel>> CardController::fetchCards(std::optional<HttpCancelToken> cancel)
 {
     const records::Json storedTotal = co_await Memory1::read(Keys::totalCards);
     const records::Json storedFixed = co_await Memory1::read(Keys::isFixedCardAmount);
     const int total = totalCardsOf(storedTotal);
     if (fixedModeOf(storedFixed))
-        co_return co_await CardRepository::getOpenCardsWithFixedSize(total);
-    co_return co_await CardRepository::getOpenCards(total);
+        co_return co_await CardRepository::getOpenCardsWithFixedSize(total, std::move(cancel));
+    co_return co_await CardRepository::getOpenCards(total, std::move(cancel));
 }
 
 } // namespace vorda

@@ -1,9 +1,11 @@
 #pragma once
 
+#include "app/core/http/http_request.h"
 #include "app/data/tables/table_model.h"
 
 #include <QCoroTask>
 
+#include <optional>
 #include <vector>
 
 namespace vorda {
@@ -14,7 +16,8 @@ class CardController {
 public:
     // A stored count that is no number, or a fixed-mode flag that is no bool, fails with a
     // type error naming the key; a stored real count is truncated.
-    static QCoro::Task<std::vector<TableModel>> fetchCards();
+    // `cancel` ends the read early.
+    static QCoro::Task<std::vector<TableModel>> fetchCards(std::optional<HttpCancelToken> cancel = {});
 
     static constexpr int kDefaultTotalCards = 100;
 };

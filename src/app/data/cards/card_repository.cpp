@@ -33,10 +33,11 @@ QDateTime now()
 }
 
 // Sales read as plain records (Orcamento::fromJson): the tiles need no price data.
-QCoro::Task<std::vector<Orcamento>> readPlainSales(QString path)
+QCoro::Task<std::vector<Orcamento>> readPlainSales(QString path, std::optional<HttpCancelToken> cancel = {})
 {
     KRequestOptions<Orcamento> options;
     options.fromJson = &Orcamento::fromJson;
+    options.cancel = std::move(cancel);
     co_return co_await EndPoint(path).get<Orcamento>(std::move(options));
 }
 
@@ -101,10 +102,10 @@ std::function<QDateTime()> CardRepository::setClock(std::function<QDateTime()> c
     return std::exchange(cardClock(), std::move(clock));
 }
 
-QCoro::Task<std::vector<TableModel>> CardRepository::getOpenCards(int limit)
+QCoro::Task<std::vector<TableModel>> CardRepository::getOpenCards(int limit, std::optional<HttpCancelToken> cancel)
 {
     const qint64 companyId = VordaSession::requireCompanyId();
-    const std::vector<Orcamento> sales = co_await readPlainSales(openCardsPath(limit, companyId));
+    const std::vector<Orcamento> sales = co_await readPlainSales(openCardsPath(limit, companyId), std::move(cancel));
     std::vector<TableModel> cards;
     cards.reserve(sales.size());
     for (const Orcamento &sale : sales)
@@ -115,12 +116,15 @@ QCoro::Task<std::vector<TableModel>> CardRepository::getOpenCards(int limit)
     co_return cards;
 }
 
-QCoro::Task<std::vector<TableModel>> CardRepository::getOpenCardsWithFixedSize(int count)
+QCoro::Task<std::vector<TableModel>> CardRepository::getOpenCardsWithFixedSize(int count,
+                                                                              std::optional<HttpCancelToken> cancel)
 {
     const qint64 companyId = VordaSession::requireCompanyId();
     // Read as plain JSON first: the whole reply goes to the debug line.
+    KRequestOptions<records::Json> options;
+    options.cancel = std::move(cancel);
     const std::vector<records::Json> reply =
-        co_await EndPoint(openCardsPath(kFixedListTop, companyId)).get<records::Json>();
+        co_await EndPoint(openCardsPath(kFixedListTop, companyId)).get<records::Json>(std::move(options));
     const records::Json data(reply);
     debugLog(QString(), QStringLiteral("data: ") + QString::fromStdString(data.dump()));
     const std::vector<Orcamento> sales = HandleRequestResponse<Orcamento>().convertTypes(data, &Orcamento::fromJson);

@@ -22,11 +22,13 @@ class CardRepository {
 public:
     // Open cards sorted by number, at most `limit` of them (the oldest sales first). A
     // numeroMesa that is missing or no whole number shows as card 0.
-    static QCoro::Task<std::vector<TableModel>> getOpenCards(int limit);
+    // `cancel`, here and below, ends the read early.
+    static QCoro::Task<std::vector<TableModel>> getOpenCards(int limit, std::optional<HttpCancelToken> cancel = {});
     // One entry per card 1..count (the oldest sale of each number, or a free card), then
     // the open cards numbered above the count in reply order. Cards numbered 0 or less or
     // with no whole number are left out.
-    static QCoro::Task<std::vector<TableModel>> getOpenCardsWithFixedSize(int count);
+    static QCoro::Task<std::vector<TableModel>> getOpenCardsWithFixedSize(int count,
+                                                                          std::optional<HttpCancelToken> cancel = {});
     // The open card of a number as typed: an empty list or a list of one.
     static QCoro::Task<std::vector<TableModel>> findCard(QString number);
     // The number the back office gives a new card; absent when it gives none or gives

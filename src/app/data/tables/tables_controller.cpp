@@ -5,7 +5,7 @@
 
 namespace vorda {
 
-QCoro::Task<std::vector<TableModel>> TablesController::fetchTables()
+QCoro::Task<std::vector<TableModel>> TablesController::fetchTables(std::optional<HttpCancelToken> cancel)
 {
     const records::Json stored = co_await Memory1::read(Keys::totalTables);
     int count = kDefaultTotalTables;
@@ -19,7 +19,7 @@ QCoro::Task<std::vector<TableModel>> TablesController::fetchTables()
             throw records::RecordTypeError("Keys", "totalTables", "integer", stored.type_name());
         count = int(*whole);
     }
-    co_return co_await TablesRespository::getCurrentTables(count);
+    co_return co_await TablesRespository::getCurrentTables(count, std::move(cancel));
 }
 
 } // namespace vorda

@@ -28,9 +28,10 @@ KRequestOptions<Orcamento> saleReader()
 }
 
 // Sales read as plain records (Orcamento::fromJson): the tiles need no price data.
-QCoro::Task<std::vector<Orcamento>> readPlainSales(QString path)
+QCoro::Task<std::vector<Orcamento>> readPlainSales(QString path, std::optional<HttpCancelToken> cancel = {})
 {
     KRequestOptions<Orcamento> options = saleReader();
+    options.cancel = std::move(cancel);
     co_return co_await EndPoint(path).get<Orcamento>(std::move(options));
 }
 
@@ -86,10 +87,10 @@ std::optional<int> tableNumberOf(const QString &text)
     return number;
 }
 
-QCoro::Task<std::vector<TableModel>> TablesRespository::getCurrentTables(int count)
+QCoro::Task<std::vector<TableModel>> TablesRespository::getCurrentTables(int count, std::optional<HttpCancelToken> cancel)
 {
     const qint64 companyId = VordaSession::requireCompanyId();
-    std::vector<Orcamento> sales = co_await readPlainSales(currentTablesPath(count, 0, companyId));
+    std::vector<Orcamento> sales = co_await readPlainSales(currentTablesPath(count, 0, companyId), cancel);
 
     // The request asks for at most `count` sales, oldest first. When more table sales are
     // open than there are tables (sales on numbers past the count, junk numbers), the newest
@@ -105,7 +106,7 @@ QCoro::Task<std::vector<TableModel>> TablesRespository::getCurrentTables(int cou
     qint64 skip = 0;
     for (int pages = 1; count > 0 && lastPageSize >= count && pages < kMaxCurrentTablePages; ++pages) {
         skip += count;
-        const std::vector<Orcamento> page = co_await readPlainSales(currentTablesPath(count, skip, companyId));
+        const std::vector<Orcamento> page = co_await readPlainSales(currentTablesPath(count, skip, companyId), cancel);
         lastPageSize = qsizetype(page.size());
         bool brings = false;
         for (const Orcamento &sale : page)

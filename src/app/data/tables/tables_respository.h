@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/core/http/http_request.h"
 #include "app/core/session/run_context.h"
 #include "app/data/tables/table_model.h"
 
@@ -37,7 +38,8 @@ public:
     // One model per table 1..count, in number order, from the open table sales. Sales on
     // numbers outside 1..count or that are no whole number are not shown; on two sales of
     // one table the newer (later in the reply) wins.
-    static QCoro::Task<std::vector<TableModel>> getCurrentTables(int count);
+    // `cancel` ends the reads early.
+    static QCoro::Task<std::vector<TableModel>> getCurrentTables(int count, std::optional<HttpCancelToken> cancel = {});
     // The model of one table, free or not, with the number as typed in the query.
     static QCoro::Task<TableModel> findTable(QString number);
     // The number of open table sales.

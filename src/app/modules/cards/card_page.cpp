@@ -17,6 +17,7 @@
 #include "app/data/cards/card_repository.h"
 #include "app/data/tables/tables_respository.h"
 #include "app/modules/home/home_scaffold_key.h"
+#include "app/modules/tables/components/place_grid.h"
 #include "app/modules/tables/components/table_card_widget.h"
 #include "app/modules/tables/history_dialog.h"
 #include "app/modules/tables/join_dialog.h"
@@ -24,7 +25,6 @@
 #include "records/json_record.h"
 #include "app/shared/dialogs/confirmation_dialog.h"
 #include "app/shared/dialogs/notices.h"
-#include "app/shared/widgets/app_async_builder.h"
 #include "design/atoms/app_buttons.h"
 #include "design/atoms/app_card.h"
 #include "design/atoms/app_textfield_atom.h"
@@ -66,9 +66,9 @@ std::shared_ptr<const TextInputMask> cardNumberMask()
     return mask;
 }
 
-QCoro::Task<std::vector<TableModel>> readyList(std::vector<TableModel> list)
+QCoro::Task<void> nothing()
 {
-    co_return list;
+    co_return;
 }
 
 // The message a failed creation shows: an error map's message, any other failure's text;
@@ -239,7 +239,7 @@ CardPage::CardPage(Options options, QWidget *parent)
     searchOptions.hint = QStringLiteral("Buscar ou criar comanda pelo número (Enter)");
     searchOptions.onSubmitted = [self](const QString &text) {
         if (self)
-            launchTask(self->onCreateCard(text), kTag);
+            self->startCreateCard(text);
     };
     searchOptions.inputFormatters = {std::make_shared<const DigitsOnlyFormatter>()};
     searchOptions.numeric = true;
@@ -262,7 +262,7 @@ CardPage::CardPage(Options options, QWidget *parent)
     };
     button(new AppGradientButton(QStringLiteral("Criar / Localizar"), head), QStringLiteral("cardCreateButton"),
            QStringLiteral("add"), kCyan, Keyboard::createNew,
-           [self] { if (self) launchTask(self->onCreateCard(), kTag); });
+           [self] { if (self) self->startCreateCard(); });
     button(new AppActionButton(QStringLiteral("Junção"), head), QStringLiteral("cardJoinButton"),
            QStringLiteral("merge"), AppPalette::kPrimaryLight, Keyboard::tableJoin, [self] { if (self) self->openJoin(); });
     button(new AppActionButton(QStringLiteral("Histórico"), head), QStringLiteral("cardHistoryButton"),
@@ -282,13 +282,26 @@ CardPage::CardPage(Options options, QWidget *parent)
     auto *island = new AppIslandCard(head, this);
     column->addWidget(island);
 
-    m_content = new AppAsyncBuilder<std::vector<TableModel>>(
-        [self](const std::vector<TableModel> &cards) -> QWidget * {
-            return self ? self->buildGrid(cards) : nullptr;
-        },
-        this);
-    m_content->setObjectName(QStringLiteral("cardContent"));
-    m_content->setEmptyBuilder([self]() -> QWidget * {
+    PlaceGrid::Options grid;
+    grid.keyPrefix = QStringLiteral("card-");
+    grid.gridName = QStringLiteral("cardGrid");
+    grid.filterEmptyView = []() -> QWidget * {
+        EmptyStateView::Options empty;
+        empty.message = QStringLiteral("Ajuste o filtro para ver as demais comandas.");
+        auto *view = new EmptyStateView(AppIcon{QStringLiteral("receipt_long")},
+                                        QStringLiteral("Nenhuma comanda neste filtro"), empty);
+        view->setObjectName(QStringLiteral("cardFilterEmpty"));
+        return view;
+    };
+    grid.tileOptions = [self]() {
+        TableCardWidget::Options options;
+        options.label = QStringLiteral("Comanda");
+        options.showLock = true;
+        if (self)
+            options.flows = self->m_flows;
+        return options;
+    };
+    grid.emptyView = [self]() -> QWidget * {
         EmptyStateView::Options empty;
         empty.message = QStringLiteral("Crie uma comanda para começar o atendimento.");
         auto *action = new AppActionButton(QStringLiteral("Criar comanda"));
@@ -297,14 +310,20 @@ CardPage::CardPage(Options options, QWidget *parent)
         action->setColor(argb(kCyan));
         action->setShortcut(keyboardKeyLabel(Keyboard::createNew));
         action->setButtonHeight(52);
-        action->setOnPressed([self] { if (self) launchTask(self->onCreateCard(), kTag); });
+        action->setOnPressed([self] { if (self) self->startCreateCard(); });
         empty.action = action;
         auto *view = new EmptyStateView(AppIcon{QStringLiteral("receipt_long")}, QStringLiteral("Nenhuma comanda ativa"),
                                         empty);
         view->setObjectName(QStringLiteral("cardEmpty"));
         return view;
-    });
+    };
+    m_content = new PlaceGrid(std::move(grid), this);
+    m_content->setObjectName(QStringLiteral("cardContent"));
     column->addWidget(m_content, 1);
+
+    m_loader = new PlaceListLoader([](HttpCancelToken cancel) { return CardController::fetchCards(std::move(cancel)); },
+                                   this);
+    connect(m_loader, &PlaceListLoader::settled, this, &CardPage::onListSettled);
 
     rebuildChips();
     refresh();
@@ -346,7 +365,7 @@ void CardPage::bindKeys()
     QPointer<CardPage> self(this);
     const std::pair<Keyboard, Action> actions[] = {
         {Keyboard::history, [self] { if (self) self->openHistory(); }},
-        {Keyboard::createNew, [self] { if (self) launchTask(self->onCreateCard(), kTag); }},
+        {Keyboard::createNew, [self] { if (self) self->startCreateCard(); }},
         {Keyboard::tableJoin, [self] { if (self) self->openJoin(); }},
     };
     for (const auto &[action, run] : actions) {
@@ -361,63 +380,58 @@ void CardPage::openHistory()
     HistoryLoader closedCards = [](HistoryFilter filter) {
         return CardRepository::getClosedCards(std::move(filter), HistoryPage{});
     };
-    launchTask(historyDialog(std::move(closedCards), QStringLiteral("Comanda")), kTag);
+    m_flows.launch([closedCards] { return historyDialog(closedCards, QStringLiteral("Comanda")); }, kTag);
+}
+
+void CardPage::startCreateCard(std::optional<QString> number)
+{
+    QPointer<CardPage> self(this);
+    m_flows.launch([self, number] { return self ? self->onCreateCard(number) : nothing(); }, kTag);
 }
 
 void CardPage::openJoin()
 {
     // Joining works on the whole list as loaded (free slots of fixed mode included),
     // whatever the chips show.
-    startJoin(this, QStringLiteral("Comanda"), QStringLiteral("Não foi possível juntar as comandas"), &stream());
+    QPointer<CardPage> self(this);
+    m_flows.launch([self] {
+        return self ? joinPlaces(self.data(), QStringLiteral("Comanda"),
+                                 QStringLiteral("Não foi possível juntar as comandas"), &self->stream())
+                    : nothing();
+    }, kTag);
 }
 
 QCoro::Task<std::optional<std::vector<TableModel>>> CardPage::currentList()
 {
-    QPointer<CardPage> self(this);
-    while (self && self->m_loading)
-        co_await qCoro(self.data(), &CardPage::listSettled);
-    if (!self || self->m_loadFailed || !self->m_hasList)
-        co_return std::nullopt;
-    auto list = self->m_lastCards;
-    co_return list;
+    return m_loader->currentList();
+}
+
+const std::vector<TableModel> &CardPage::lastCards() const
+{
+    return m_loader->list();
 }
 
 void CardPage::refresh()
 {
-    QPointer<CardPage> self(this);
-    const int generation = ++m_loadGeneration;
-    m_loading = true;
-    auto load = [](QPointer<CardPage> page, int generation) -> QCoro::Task<std::vector<TableModel>> {
-        std::vector<TableModel> cards;
-        std::exception_ptr failure;
-        try {
-            cards = co_await CardController::fetchCards();
-        } catch (...) {
-            failure = std::current_exception();
-        }
-        // Only the newest load feeds the chips and the join; the grid drops older ones by
-        // itself.
-        if (page && generation == page->m_loadGeneration) {
-            page->m_loading = false;
-            page->m_loadFailed = static_cast<bool>(failure);
-            if (!failure) {
-                page->m_lastCards = cards;
-                page->m_hasList = true;
-                page->rebuildChips();
-            }
-            Q_EMIT page->listSettled();
-        }
-        if (failure)
-            std::rethrow_exception(failure);
-        co_return cards;
-    };
-    m_content->setFuture(load(self, generation));
+    m_loader->refresh();
+}
+
+void CardPage::onListSettled()
+{
+    // The grid keeps its tiles across loads; a failed load shows the error view.
+    if (m_loader->lastFailed()) {
+        m_content->showFailure(m_loader->failure());
+    } else {
+        rebuildChips();
+        redrawContent();
+    }
+    Q_EMIT listSettled();
 }
 
 void CardPage::redrawContent()
 {
-    if (m_hasList)
-        m_content->setFuture(readyList(m_lastCards));
+    if (m_loader->hasList())
+        m_content->showList(m_loader->list(), applyFilter(m_loader->list(), m_filter));
 }
 
 std::vector<TableModel> CardPage::applyFilter(const std::vector<TableModel> &cards,
@@ -450,6 +464,11 @@ QWidget *CardPage::contentView() const
     return m_content->shown();
 }
 
+TableCardWidget *CardPage::tile(int number) const
+{
+    return m_content->tile(number);
+}
+
 void CardPage::rebuildChips()
 {
     for (AppFilterChip *chip : std::as_const(m_chips))
@@ -458,10 +477,12 @@ void CardPage::rebuildChips()
     while (QLayoutItem *item = m_chipsLayout->takeAt(0))
         delete item;
 
-    const bool counted = m_hasList && !m_lastCards.empty();
-    auto countOf = [this](TableStatus status) {
+    static const std::vector<TableModel> none;
+    const std::vector<TableModel> &cards = m_loader ? m_loader->list() : none;
+    const bool counted = m_loader && m_loader->hasList() && !cards.empty();
+    auto countOf = [&cards](TableStatus status) {
         int n = 0;
-        for (const TableModel &card : m_lastCards)
+        for (const TableModel &card : cards)
             n += card.status() == status ? 1 : 0;
         return n;
     };
@@ -483,46 +504,11 @@ void CardPage::rebuildChips()
         m_chipsLayout->addWidget(chip);
         m_chips << chip;
     };
-    add(QStringLiteral("Todas"), kCyan, std::nullopt, int(m_lastCards.size()));
+    add(QStringLiteral("Todas"), kCyan, std::nullopt, int(cards.size()));
     if (countOf(TableStatus::open) > 0)
         add(QStringLiteral("Livres"), AppPalette::kSuccess, TableStatus::open, countOf(TableStatus::open));
     add(QStringLiteral("Abertas"), AppPalette::kDanger, TableStatus::busy, countOf(TableStatus::busy));
     add(QStringLiteral("Em fechamento"), AppPalette::kViolet, TableStatus::closing, countOf(TableStatus::closing));
-}
-
-QWidget *CardPage::buildGrid(const std::vector<TableModel> &all)
-{
-    const std::vector<TableModel> cards = applyFilter(all, m_filter);
-    if (cards.empty()) {
-        EmptyStateView::Options empty;
-        empty.message = QStringLiteral("Ajuste o filtro para ver as demais comandas.");
-        auto *view = new EmptyStateView(AppIcon{QStringLiteral("receipt_long")},
-                                        QStringLiteral("Nenhuma comanda neste filtro"), empty);
-        view->setObjectName(QStringLiteral("cardFilterEmpty"));
-        return view;
-    }
-    auto shared = std::make_shared<const std::vector<TableModel>>(cards);
-    ResponsiveGrid::Options grid;
-    grid.itemCount = int(shared->size());
-    grid.itemBuilder = [shared](int index) -> QWidget * {
-        const TableModel &card = (*shared)[size_t(index)];
-        TableCardWidget::Options options;
-        options.label = QStringLiteral("Comanda");
-        options.showLock = true;
-        auto *tile = new TableCardWidget(card, std::move(options));
-        tile->setObjectName(QStringLiteral("card-") + QString::number(card.number()));
-        return tile;
-    };
-    grid.minTileWidth = 196;
-    grid.childAspectRatio = 1.42;
-    grid.minColumns = 1;
-    grid.maxColumns = 8;
-    grid.crossAxisSpacing = 12;
-    grid.mainAxisSpacing = 12;
-    grid.insets = QMarginsF(0, 4, 0, 16);
-    auto *view = new ResponsiveGrid(grid);
-    view->setObjectName(QStringLiteral("cardGrid"));
-    return view;
 }
 
 void CardPage::keepSearchFocused()
@@ -624,8 +610,9 @@ QCoro::Task<void> CardPage::askNewCard(QString number)
         co_await kShowConfirmationDialogWithReturn<bool>(QStringLiteral("Nova comanda"), std::move(options));
     if (!self || !confirmed || !*confirmed)
         co_return;
-    // Not awaited by the page: the overlay blocks the screen meanwhile.
-    launchTask(self->create(fields), kTag);
+    // Awaited, so the page starts nothing else until the card is created and opened; the
+    // overlay blocks the screen meanwhile.
+    co_await self->create(fields);
 }
 
 QCoro::Task<void> CardPage::create(std::shared_ptr<NewCardFields> fields)

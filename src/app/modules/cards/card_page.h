@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/core/utils/flow_guard.h"
 #include "app/core/values/table_status.h"
 #include "app/data/tables/table_model.h"
 
@@ -24,11 +25,12 @@ class AppFilterChip;
 class FlowLayout;
 class AppSearchField;
 class AppTextfieldAtom;
+class PlaceGrid;
+class PlaceListLoader;
 class Route;
+class TableCardWidget;
 class TextController;
 class UpdateStream;
-template <typename T>
-class AppAsyncBuilder;
 
 // What the confirm check of "Nova comanda" refuses, as the notice it shows; none lets the
 // dialog close. A typed number below 1 ("0", "000") is never a card in either mode: the
@@ -104,13 +106,18 @@ public:
     AppSearchField *searchField() const { return m_search; }
     TextController *searchText() const { return m_searchText.get(); }
     const std::optional<TableStatus> &statusFilter() const { return m_filter; }
-    const std::vector<TableModel> &lastCards() const { return m_lastCards; }
+    const std::vector<TableModel> &lastCards() const;
     QList<AppFilterChip *> chips() const;
     // The grid, empty view, loading or error view under the chips.
     QWidget *contentView() const;
+    // The tile of a card on screen.
+    TableCardWidget *tile(int number) const;
+    // What every flow of the page (a key, a button, Enter, a tile) takes: one at a time.
+    const FlowGuard &flows() const { return m_flows; }
 
     // Finds the typed card and opens it, or offers to create it.
     QCoro::Task<void> onCreateCard(std::optional<QString> number = std::nullopt);
+    // Starts a new load; an older one still in flight is cancelled and its reply dropped.
     void refresh();
     // The list of the load running now, or of the last one once it has ended; none when
     // that load failed.
@@ -133,8 +140,10 @@ private:
     void openHistory();
     void openJoin();
     void rebuildChips();
-    QWidget *buildGrid(const std::vector<TableModel> &cards);
     void redrawContent();
+    void onListSettled();
+    // Finds or creates the card through the page's guard.
+    void startCreateCard(std::optional<QString> number = std::nullopt);
     QCoro::Task<void> askNewCard(QString number);
     QCoro::Task<void> create(std::shared_ptr<NewCardFields> fields);
     void openSale(const Orcamento &sale);
@@ -146,13 +155,10 @@ private:
     QWidget *m_chipsBox;
     FlowLayout *m_chipsLayout;
     QList<AppFilterChip *> m_chips;
-    AppAsyncBuilder<std::vector<TableModel>> *m_content;
+    PlaceGrid *m_content;
+    PlaceListLoader *m_loader = nullptr;
+    FlowGuard m_flows;
     std::optional<TableStatus> m_filter;
-    std::vector<TableModel> m_lastCards;
-    bool m_hasList = false;
-    bool m_loading = false;
-    bool m_loadFailed = false;
-    int m_loadGeneration = 0;
     QTimer m_focusTimer;
     QPointer<Route> m_boundRoute;
     QList<int> m_boundKeys;

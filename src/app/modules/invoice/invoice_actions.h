@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/core/session/run_context.h"
+#include "app/core/utils/flow_guard.h"
 #include "app/data/invoice/invoice_controls.h"
 #include "app/data/tables/table_model.h"
 #include "records/orcamento.h"
@@ -27,6 +28,15 @@ namespace vorda {
 // flow; a flow that waits holds it in a QPointer and checks it after every wait.
 class InvoiceController : public InvoiceControls {
 public:
+    // Starts a flow of the sale screen from a key, a button, a tile or the opening action:
+    // while one runs, a second start (a double press, a held key's repeats, a double
+    // click) does nothing. False when it was refused.
+    static bool startFlow(FlowGuard::Flow flow);
+    // The guard startFlow takes. Each sale screen starts with a guard of its own, so a flow
+    // left running by a screen that has gone never blocks the next one.
+    static const FlowGuard &flowGuard();
+    static void renewFlowGuard();
+
     // Sends the pending items to the sale (opening the sale when there is none) and
     // confirms their production; with closeOnDone the table's screen closes afterwards
     // (the counter screen stays).

@@ -118,34 +118,64 @@ QCoro::Task<bool> onStartTable(TableModel table, QWidget *context)
     co_return true;
 }
 
+static FlowGuard &currentFlowGuard()
+{
+    static FlowGuard guard;
+    return guard;
+}
+
+bool InvoiceController::startFlow(FlowGuard::Flow flow)
+{
+    return currentFlowGuard().launch(std::move(flow), kTag);
+}
+
+const FlowGuard &InvoiceController::flowGuard()
+{
+    return currentFlowGuard();
+}
+
+void InvoiceController::renewFlowGuard()
+{
+    currentFlowGuard() = FlowGuard();
+}
+
 InvoicePageActions InvoicePageActions::flows()
 {
+    // Every flow but a product pick runs once at a time: each pick (a scanned code, a
+    // tapped product) is meant, and a scanner's next code must not be dropped.
     InvoicePageActions a;
     a.finishConfirmation = [](TableModel table, bool ignore) {
-        launchTask(InvoiceController::finishConfirmation(std::move(table), ignore), kTag);
+        InvoiceController::startFlow([table, ignore] { return InvoiceController::finishConfirmation(table, ignore); });
     };
     a.onConfirmProducts = [](TableModel table, bool closeOnDone) {
-        launchTask(InvoiceController::onConfirmProducts(std::move(table), closeOnDone), kTag);
+        InvoiceController::startFlow(
+            [table, closeOnDone] { return InvoiceController::onConfirmProducts(table, closeOnDone); });
     };
     a.cancelInvoiceFlow = [](QWidget *context, TableModel table) {
-        launchTask(InvoiceController::cancelInvoiceFlow(context, std::move(table)), kTag);
+        InvoiceController::startFlow([context, table] { return InvoiceController::cancelInvoiceFlow(context, table); });
     };
-    a.onItemTransfer = [](TableModel table) { launchTask(InvoiceController::onItemTransfer(std::move(table)), kTag); };
+    a.onItemTransfer = [](TableModel table) {
+        InvoiceController::startFlow([table] { return InvoiceController::onItemTransfer(table); });
+    };
     a.onReport = [](QWidget *context, std::optional<TableModel> table) {
-        launchTask(InvoiceController::onReport(context, std::move(table)), kTag);
+        InvoiceController::startFlow([context, table] { return InvoiceController::onReport(context, table); });
     };
-    a.onExit = [](QWidget *context) { launchTask(InvoiceController::onExit(context), kTag); };
+    a.onExit = [](QWidget *context) {
+        InvoiceController::startFlow([context] { return InvoiceController::onExit(context); });
+    };
     a.onAddProduct = [](AddProductRequest request) { launchTask(vorda::onAddProduct(std::move(request)), kTag); };
     a.onRemoveProduct = [](Produto product) { launchTask(vorda::onRemoveProduct(std::move(product)), kTag); };
     a.onDefaultReport = [](std::optional<TableModel> table) {
-        launchTask(InvoiceController::onDefaultReport(std::move(table)), kTag);
+        InvoiceController::startFlow([table] { return InvoiceController::onDefaultReport(table); });
     };
     a.onOpenInvoices = [](QWidget *context, std::optional<TableModel> table) {
-        launchTask(InvoiceController::onOpenInvoices(context, std::move(table)), kTag);
+        InvoiceController::startFlow([context, table] { return InvoiceController::onOpenInvoices(context, table); });
     };
-    a.onOpenWaitInvoice = [] { launchTask(InvoiceController::onOpenWaitInvoice(), kTag); };
-    a.onClearProducts = [] { launchTask(InvoiceController::onClearProducts(), kTag); };
-    a.onReopen = [](TableModel table) { launchTask(InvoiceController::onReopen(std::move(table)), kTag); };
+    a.onOpenWaitInvoice = [] { InvoiceController::startFlow([] { return InvoiceController::onOpenWaitInvoice(); }); };
+    a.onClearProducts = [] { InvoiceController::startFlow([] { return InvoiceController::onClearProducts(); }); };
+    a.onReopen = [](TableModel table) {
+        InvoiceController::startFlow([table] { return InvoiceController::onReopen(table); });
+    };
     return a;
 }
 
@@ -165,6 +195,7 @@ InvoicePage::InvoicePage(TableModel table, bool isPage, std::optional<InvoiceIni
     , m_actions(options.actions ? *options.actions : InvoicePageActions::flows())
     , m_ownerToken(claimSaleState())
 {
+    InvoiceController::renewFlowGuard();
     setObjectName(QStringLiteral("InvoicePage"));
     m_stack = new QStackedLayout(this);
     m_loadingView = new QWidget(this);
@@ -479,7 +510,10 @@ void InvoicePage::buildFailedView()
     retry->setObjectName(QStringLiteral("invoiceRetry"));
     retry->setOnPressed([self] {
         if (self)
-            launchTask(self->loadInitialTable(), kTag);
+            InvoiceController::startFlow([self]() -> QCoro::Task<void> {
+                if (self)
+                    co_await self->loadInitialTable();
+            });
     });
     row->addWidget(retry);
 

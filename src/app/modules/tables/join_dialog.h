@@ -200,9 +200,9 @@ QCoro::Task<void> runJoin(QPointer<QWidget> page, JoinRequest request);
 // No list: what a page that is gone gives.
 QCoro::Task<std::optional<std::vector<TableModel>>> noPlaces();
 
-// Starts the join of a page that gives its current list through currentList().
+// The join of a page that gives its current list through currentList().
 template <typename Page>
-void startJoin(Page *page, QString noun, QString failureTitle, UpdateStream *stream)
+QCoro::Task<void> joinPlaces(Page *page, QString noun, QString failureTitle, UpdateStream *stream)
 {
     QPointer<Page> self(page);
     JoinRequest request;
@@ -210,7 +210,14 @@ void startJoin(Page *page, QString noun, QString failureTitle, UpdateStream *str
     request.failureTitle = std::move(failureTitle);
     request.currentList = [self]() { return self ? self->currentList() : noPlaces(); };
     request.stream = stream;
-    launchTask(runJoin(QPointer<QWidget>(page), std::move(request)), QStringLiteral("JoinDialog"));
+    return runJoin(QPointer<QWidget>(page), std::move(request));
+}
+
+// Starts that join and leaves it to run.
+template <typename Page>
+void startJoin(Page *page, QString noun, QString failureTitle, UpdateStream *stream)
+{
+    launchTask(joinPlaces(page, std::move(noun), std::move(failureTitle), stream), QStringLiteral("JoinDialog"));
 }
 
 } // namespace vorda

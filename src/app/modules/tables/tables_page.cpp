@@ -14,10 +14,10 @@
 #include "app/data/tables/tables_controller.h"
 #include "app/data/tables/tables_respository.h"
 #include "app/modules/home/home_scaffold_key.h"
+#include "app/modules/tables/components/place_grid.h"
 #include "app/modules/tables/components/table_card_widget.h"
 #include "app/modules/tables/history_dialog.h"
 #include "app/modules/tables/join_dialog.h"
-#include "app/shared/widgets/app_async_builder.h"
 #include "design/atoms/app_buttons.h"
 #include "design/atoms/app_card.h"
 #include "design/atoms/badges.h"
@@ -48,13 +48,13 @@ namespace vorda {
 namespace {
 
 const QString kTag = QStringLiteral("TablesPage");
+
+QCoro::Task<void> nothing()
+{
+    co_return;
+}
 constexpr quint32 kJoinColor = AppPalette::kPrimaryLight;
 constexpr quint32 kHistoryColor = AppPalette::kInfo;
-
-QCoro::Task<std::vector<TableModel>> readyList(std::vector<TableModel> list)
-{
-    co_return list;
-}
 
 } // namespace
 
@@ -84,7 +84,8 @@ TablesPage::TablesPage(Options options, QWidget *parent)
     searchOptions.hint = QStringLiteral("Buscar mesa pelo número (Enter abre)");
     searchOptions.onSubmitted = [self](const QString &text) {
         if (self)
-            launchTask(self->onSearchSubmitted(text), kTag);
+            self->m_flows.launch([self, text] { return self ? self->onSearchSubmitted(text) : nothing(); },
+                                 kTag);
     };
     searchOptions.inputFormatters = {std::make_shared<const DigitsOnlyFormatter>()};
     searchOptions.numeric = true;
@@ -137,21 +138,49 @@ TablesPage::TablesPage(Options options, QWidget *parent)
         column->addWidget(callout);
     }
 
-    m_content = new AppAsyncBuilder<std::vector<TableModel>>(
-        [self](const std::vector<TableModel> &tables) -> QWidget * {
-            return self ? self->buildGrid(tables) : nullptr;
-        },
-        this);
-    m_content->setObjectName(QStringLiteral("tableContent"));
-    m_content->setEmptyBuilder([]() -> QWidget * {
+    PlaceGrid::Options grid;
+    grid.keyPrefix = QStringLiteral("table-");
+    grid.gridName = QStringLiteral("tableGrid");
+    grid.emptyView = []() -> QWidget * {
         EmptyStateView::Options empty;
         empty.message = QStringLiteral("Configure a quantidade de mesas em Configurações.");
         auto *view = new EmptyStateView(AppIcon{QStringLiteral("table_restaurant")},
                                         QStringLiteral("Nenhuma mesa configurada"), empty);
         view->setObjectName(QStringLiteral("tableEmpty"));
         return view;
-    });
+    };
+    grid.filterEmptyView = []() -> QWidget * {
+        EmptyStateView::Options empty;
+        empty.message = QStringLiteral("Ajuste o filtro para ver as demais mesas.");
+        auto *view = new EmptyStateView(AppIcon{QStringLiteral("table_restaurant")},
+                                        QStringLiteral("Nenhuma mesa neste filtro"), empty);
+        view->setObjectName(QStringLiteral("tableFilterEmpty"));
+        return view;
+    };
+    const bool selecting = isSelectionMode();
+    grid.tileOptions = [self, selecting]() {
+        TableCardWidget::Options options;
+        options.label = QStringLiteral("Mesa");
+        options.showLock = true;
+        if (self)
+            options.flows = self->m_flows;
+        if (selecting) {
+            options.onSelect = [self](const TableModel &picked) {
+                if (self)
+                    self->select(picked);
+            };
+        }
+        return options;
+    };
+    m_content = new PlaceGrid(std::move(grid), this);
+    m_content->setObjectName(QStringLiteral("tableContent"));
     column->addWidget(m_content, 1);
+
+    auto fetch = m_options.fetch;
+    m_loader = new PlaceListLoader(
+        [fetch](HttpCancelToken cancel) { return fetch ? fetch() : TablesController::fetchTables(std::move(cancel)); },
+        this);
+    connect(m_loader, &PlaceListLoader::settled, this, &TablesPage::onListSettled);
 
     rebuildChips();
     refresh();
@@ -191,6 +220,7 @@ void TablesPage::bindKeys()
         return;
     m_boundRoute = route;
     QPointer<TablesPage> self(this);
+    // A flow started by a key runs once at a time, as when started by its button.
     const std::pair<Keyboard, Action> actions[] = {
         {Keyboard::tableJoin, [self] { if (self) self->openJoin(); }},
         {Keyboard::history, [self] { if (self) self->openHistory(); }},
@@ -209,7 +239,7 @@ void TablesPage::openHistory()
     HistoryLoader closedTables = [](HistoryFilter filter) {
         return TablesRespository::getClosedTables(std::move(filter), HistoryPage{});
     };
-    launchTask(historyDialog(std::move(closedTables), QStringLiteral("Mesas")), kTag);
+    m_flows.launch([closedTables] { return historyDialog(closedTables, QStringLiteral("Mesas")); }, kTag);
 }
 
 void TablesPage::openJoin()
@@ -217,59 +247,45 @@ void TablesPage::openJoin()
     if (isSelectionMode())
         return;
     // Joining works on the whole list as loaded, whatever the chips show.
-    startJoin(this, QStringLiteral("Mesa"), QStringLiteral("Não foi possível juntar as mesas"), &stream());
+    QPointer<TablesPage> self(this);
+    m_flows.launch([self] {
+        return self ? joinPlaces(self.data(), QStringLiteral("Mesa"), QStringLiteral("Não foi possível juntar as mesas"),
+                                 &self->stream())
+                    : nothing();
+    }, kTag);
 }
 
 QCoro::Task<std::optional<std::vector<TableModel>>> TablesPage::currentList()
 {
-    QPointer<TablesPage> self(this);
-    while (self && self->m_loading)
-        co_await qCoro(self.data(), &TablesPage::listSettled);
-    if (!self || self->m_loadFailed || !self->m_hasList)
-        co_return std::nullopt;
-    auto list = self->m_lastTables;
-    co_return list;
+    return m_loader->currentList();
+}
+
+const std::vector<TableModel> &TablesPage::lastTables() const
+{
+    return m_loader->list();
 }
 
 void TablesPage::refresh()
 {
-    const int generation = ++m_fetchGeneration;
-    QPointer<TablesPage> self(this);
-    auto fetch = m_options.fetch;
-    m_loading = true;
-    auto load = [](QPointer<TablesPage> page, int generation,
-                   std::function<QCoro::Task<std::vector<TableModel>>()> fetch)
-        -> QCoro::Task<std::vector<TableModel>> {
-        std::vector<TableModel> tables;
-        std::exception_ptr failure;
-        try {
-            tables = fetch ? co_await fetch() : co_await TablesController::fetchTables();
-        } catch (...) {
-            failure = std::current_exception();
-        }
-        // Only the newest fetch feeds the chips and the join; the grid drops older ones by
-        // itself.
-        if (page && generation == page->m_fetchGeneration) {
-            page->m_loading = false;
-            page->m_loadFailed = static_cast<bool>(failure);
-            if (!failure) {
-                page->m_lastTables = tables;
-                page->m_hasList = true;
-                page->rebuildChips();
-            }
-            Q_EMIT page->listSettled();
-        }
-        if (failure)
-            std::rethrow_exception(failure);
-        co_return tables;
-    };
-    m_content->setFuture(load(self, generation, std::move(fetch)));
+    m_loader->refresh();
+}
+
+void TablesPage::onListSettled()
+{
+    // The grid keeps its tiles across reads; a failed read shows the error view.
+    if (m_loader->lastFailed()) {
+        m_content->showFailure(m_loader->failure());
+    } else {
+        rebuildChips();
+        redrawContent();
+    }
+    Q_EMIT listSettled();
 }
 
 void TablesPage::redrawContent()
 {
-    if (m_hasList)
-        m_content->setFuture(readyList(m_lastTables));
+    if (m_loader->hasList())
+        m_content->showList(m_loader->list(), applyFilter(m_loader->list(), m_filter));
 }
 
 std::vector<TableModel> TablesPage::applyFilter(const std::vector<TableModel> &tables,
@@ -297,6 +313,11 @@ QWidget *TablesPage::contentView() const
     return m_content->shown();
 }
 
+TableCardWidget *TablesPage::tile(int number) const
+{
+    return m_content->tile(number);
+}
+
 void TablesPage::rebuildChips()
 {
     if (!m_chipsLayout)
@@ -307,10 +328,12 @@ void TablesPage::rebuildChips()
     while (QLayoutItem *item = m_chipsLayout->takeAt(0))
         delete item;
 
-    const bool counted = m_hasList && !m_lastTables.empty();
-    auto countOf = [this](TableStatus status) {
+    static const std::vector<TableModel> none;
+    const std::vector<TableModel> &tables = m_loader ? m_loader->list() : none;
+    const bool counted = m_loader && m_loader->hasList() && !tables.empty();
+    auto countOf = [&tables](TableStatus status) {
         int n = 0;
-        for (const TableModel &table : m_lastTables)
+        for (const TableModel &table : tables)
             n += table.status() == status ? 1 : 0;
         return n;
     };
@@ -333,53 +356,10 @@ void TablesPage::rebuildChips()
         m_chipsLayout->addWidget(chip);
         m_chips << chip;
     };
-    add(QStringLiteral("Todas"), std::nullopt, int(m_lastTables.size()));
+    add(QStringLiteral("Todas"), std::nullopt, int(tables.size()));
     add(QStringLiteral("Livres"), TableStatus::open, countOf(TableStatus::open));
     add(QStringLiteral("Ocupadas"), TableStatus::busy, countOf(TableStatus::busy));
     add(QStringLiteral("Em fechamento"), TableStatus::closing, countOf(TableStatus::closing));
-}
-
-QWidget *TablesPage::buildGrid(const std::vector<TableModel> &all)
-{
-    const std::vector<TableModel> tables = applyFilter(all, m_filter);
-    if (tables.empty()) {
-        EmptyStateView::Options empty;
-        empty.message = QStringLiteral("Ajuste o filtro para ver as demais mesas.");
-        auto *view = new EmptyStateView(AppIcon{QStringLiteral("table_restaurant")},
-                                        QStringLiteral("Nenhuma mesa neste filtro"), empty);
-        view->setObjectName(QStringLiteral("tableFilterEmpty"));
-        return view;
-    }
-    QPointer<TablesPage> self(this);
-    const bool selecting = isSelectionMode();
-    auto shared = std::make_shared<const std::vector<TableModel>>(tables);
-    ResponsiveGrid::Options grid;
-    grid.itemCount = int(shared->size());
-    grid.itemBuilder = [self, shared, selecting](int index) -> QWidget * {
-        const TableModel &table = (*shared)[size_t(index)];
-        TableCardWidget::Options options;
-        options.label = QStringLiteral("Mesa");
-        options.showLock = true;
-        if (selecting) {
-            options.onSelect = [self](const TableModel &picked) {
-                if (self)
-                    self->select(picked);
-            };
-        }
-        auto *tile = new TableCardWidget(table, std::move(options));
-        tile->setObjectName(QStringLiteral("table-") + QString::number(table.number()));
-        return tile;
-    };
-    grid.minTileWidth = 196;
-    grid.childAspectRatio = 1.42;
-    grid.minColumns = 1;
-    grid.maxColumns = 8;
-    grid.crossAxisSpacing = 12;
-    grid.mainAxisSpacing = 12;
-    grid.insets = QMarginsF(0, 4, 0, 16);
-    auto *view = new ResponsiveGrid(grid);
-    view->setObjectName(QStringLiteral("tableGrid"));
-    return view;
 }
 
 void TablesPage::keepSearchFocused()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/core/utils/flow_guard.h"
 #include "app/core/values/table_status.h"
 #include "app/data/tables/table_model.h"
 
@@ -21,12 +22,13 @@ namespace vorda {
 
 class AppFilterChip;
 class FlowLayout;
+class TableCardWidget;
 class AppSearchField;
+class PlaceGrid;
+class PlaceListLoader;
 class Route;
 class TextController;
 class UpdateStream;
-template <typename T>
-class AppAsyncBuilder;
 
 // The table map: one tile per configured table, refreshed on every refresh tick, with a
 // search field that opens a table by its number, the join and history buttons and filter
@@ -57,12 +59,16 @@ public:
     TextController *searchText() const { return m_searchText.get(); }
     const std::optional<TableStatus> &statusFilter() const { return m_filter; }
     // The latest finished list (the chips are drawn from it).
-    const std::vector<TableModel> &lastTables() const { return m_lastTables; }
+    const std::vector<TableModel> &lastTables() const;
     QList<AppFilterChip *> chips() const { return m_chips; }
     // The grid, empty view, loading or error view under the panel.
     QWidget *contentView() const;
+    // The tile of a table on screen.
+    TableCardWidget *tile(int number) const;
+    // What every flow of the page (a key, a button, Enter, a tile) takes: one at a time.
+    const FlowGuard &flows() const { return m_flows; }
 
-    // Starts a new fetch; the reply of an older one is dropped.
+    // Starts a new fetch; an older one still in flight is cancelled and its reply dropped.
     void refresh();
     // The list of the fetch running now, or of the last one once it has ended; none when
     // that fetch failed.
@@ -94,7 +100,7 @@ private:
     void openSale(const TableModel &table);
     void rebuildChips();
     void redrawContent();
-    QWidget *buildGrid(const std::vector<TableModel> &tables);
+    void onListSettled();
     UpdateStream &stream() const;
 
     Options m_options;
@@ -103,13 +109,10 @@ private:
     QWidget *m_chipsBox = nullptr;
     FlowLayout *m_chipsLayout = nullptr;
     QList<AppFilterChip *> m_chips;
-    AppAsyncBuilder<std::vector<TableModel>> *m_content = nullptr;
+    PlaceGrid *m_content = nullptr;
+    PlaceListLoader *m_loader = nullptr;
+    FlowGuard m_flows;
     std::optional<TableStatus> m_filter;
-    std::vector<TableModel> m_lastTables;
-    bool m_hasList = false;
-    bool m_loading = false;
-    bool m_loadFailed = false;
-    int m_fetchGeneration = 0;
     QTimer m_focusTimer;
     QPointer<Route> m_boundRoute;
     QList<int> m_boundKeys;

@@ -8,6 +8,7 @@
 #include <QBuffer>
 #include <QComboBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QMap>
 #include <QProcess>
 #include <QPageSize>
@@ -17,7 +18,10 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QProgressDialog>
+#include <QTimer>
 #include <QStandardPaths>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUuid>
@@ -533,6 +537,64 @@ private Q_SLOTS:
         QVERIFY2(ticks - ticksWhenAccepted > 10, qPrintable(QString::number(ticks - ticksWhenAccepted)));
         QCOMPARE(progressMaximum, pages);
         QCOMPARE(test::spooledJobs(queue).size(), 1);
+    }
+
+    // A print server that takes the connection and never answers: the UI loop keeps
+    // running through every spooler call (a timer counts all along), and the call fails
+    // once its time-out has passed: no queues, a refused print, no system dialog.
+    void unansweredSpoolerKeepsTheStationResponsive_data()
+    {
+        QTest::addColumn<QString>("call");
+        QTest::newRow("listing the queues") << QStringLiteral("printers");
+        QTest::newRow("a direct print") << QStringLiteral("print");
+        QTest::newRow("the system dialog") << QStringLiteral("dialog");
+    }
+
+    void unansweredSpoolerKeepsTheStationResponsive()
+    {
+        QFETCH(QString, call);
+        QTcpServer silent;
+        QVERIFY(silent.listen(QHostAddress::LocalHost, 0));
+        QList<QTcpSocket *> held;
+        connect(&silent, &QTcpServer::newConnection, this, [&] {
+            while (QTcpSocket *socket = silent.nextPendingConnection())
+                held << socket;
+        });
+        constexpr auto timeout = std::chrono::milliseconds(700);
+        CupsPrintService service({.timeout = timeout, .server = QStringLiteral("127.0.0.1:%1").arg(silent.serverPort())});
+
+        QElapsedTimer clock;
+        qint64 lastTick = 0;
+        qint64 longestGap = 0;
+        int ticks = 0;
+        QTimer ticker;
+        connect(&ticker, &QTimer::timeout, this, [&] {
+            const qint64 now = clock.elapsed();
+            longestGap = std::max(longestGap, now - lastTick);
+            lastTick = now;
+            ++ticks;
+        });
+        clock.start();
+        ticker.start(10);
+        if (call == QLatin1String("printers")) {
+            QCOMPARE(test::waitFor(service.printers()), QList<PrinterQueue>());
+        } else if (call == QLatin1String("print")) {
+            const PrintResult result = test::waitFor(service.printPdf(makePdf(1), QStringLiteral("CAIXA"), QString()));
+            QVERIFY(!result.accepted);
+            QVERIFY2(result.error.contains(QLatin1String("did not answer")), qPrintable(result.error));
+        } else {
+            QCOMPARE(test::waitFor(service.printWithDialog(makePdf(1), QString())), false);
+            QVERIFY(!openPrintDialog());
+        }
+        const qint64 took = clock.elapsed();
+        ticker.stop();
+
+        QVERIFY2(!held.isEmpty(), "the spooler was never asked");
+        QVERIFY2(took >= timeout.count() - 50, qPrintable(QString::number(took)));
+        QVERIFY2(took < timeout.count() + 2000, qPrintable(QString::number(took)));
+        // The loop never stood still: the timer ticked all through the call.
+        QVERIFY2(longestGap < 250, qPrintable(QStringLiteral("the UI loop stalled for %1 ms").arg(longestGap)));
+        QVERIFY2(ticks >= int(took / 10) / 3, qPrintable(QString::number(ticks)));
     }
 
     void appWideServiceCanBeReplaced()

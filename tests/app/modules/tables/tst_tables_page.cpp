@@ -19,6 +19,7 @@
 #include "design/atoms/badges.h"
 #include "design/molecules/app_search_field.h"
 #include "design/molecules/responsive_grid.h"
+#include "design/overlays/app_context_menu.h"
 #include "support/async_wait.h"
 #include "support/navigator_window.h"
 #include "support/real_look.h"
@@ -37,6 +38,7 @@
 using namespace vorda;
 using namespace std::chrono_literals;
 using fakes::FakeRequest;
+using fakes::FakeScript;
 using fakes::Json;
 
 namespace {
@@ -342,6 +344,70 @@ private Q_SLOTS:
         QTest::qWait(100);
         QVERIFY(tile(2));
         QCOMPARE(m_page->lastTables().size(), size_t(2));
+    }
+
+    // A refresh keeps the grid on screen and its tiles: the tile of a table is the same
+    // widget after the tick, drawn from the newer read; the loading view does not come back.
+    void refreshKeepsTheTiles()
+    {
+        openPage(options());
+        QTRY_VERIFY(tile(3) && tile(5));
+        const QPointer<TableCardWidget> three = tile(3);
+        const QPointer<QWidget> grid = m_page->contentView();
+        QCOMPARE(grid->objectName(), QStringLiteral("tableGrid"));
+        // Table 3's closing is requested elsewhere meanwhile.
+        office().state()["vendas"][0]["situacaoBloqueio"] = 2;
+        QSignalSpy settled(m_page.data(), &TablesPage::listSettled);
+        m_stream->notify();
+        QCOMPARE(m_page->contentView(), grid.data());
+        QTRY_COMPARE(settled.size(), 1);
+        QCOMPARE(m_page->contentView(), grid.data());
+        QVERIFY(three);
+        QCOMPARE(tile(3), three.data());
+        QCOMPARE(three->table().status(), TableStatus::closing);
+        QCOMPARE(three->statusLabel(), QStringLiteral("Fechamento"));
+        QCOMPARE(three->statusBadge()->label(), QStringLiteral("Fechamento"));
+    }
+
+    // A tile's menu open across a refresh tick stays usable: its choice opens the sale
+    // screen of that table.
+    void menuSurvivesATick()
+    {
+        openPage(options());
+        QTRY_VERIFY(tile(3));
+        const QPointer<TableCardWidget> three = tile(3);
+        QTest::mouseClick(three.data(), Qt::RightButton, {}, QPoint(60, 60));
+        context_menu::MenuPanel *panel = nullptr;
+        QTRY_VERIFY((panel = m_window.navigator->findChild<context_menu::MenuPanel *>()));
+        QTRY_COMPARE(panel->rows().size(), 4);
+        QSignalSpy settled(m_page.data(), &TablesPage::listSettled);
+        m_stream->notify();
+        QTRY_COMPARE(settled.size(), 1);
+        QVERIFY(three);
+        QTest::qWait(250);
+        // "Ver consumo"
+        QTest::mouseClick(panel->rows().at(0), Qt::LeftButton);
+        QTRY_COMPARE(m_opened.size(), 1);
+        QCOMPARE(m_opened.first().first, 3);
+    }
+
+    // A tick while a read is still held by the back office starts a new read and cancels
+    // the older one: the station keeps no pile of open connections.
+    void heldReadsAreCancelled()
+    {
+        openPage(options());
+        QTRY_VERIFY(tile(3));
+        office().script("GET", QStringLiteral("/v2/vendas/venda"),
+                        {.mode = FakeScript::Mode::holdThenRoute, .delay = 20s, .times = std::nullopt});
+        office().clearRequests();
+        for (int i = 0; i < 10; ++i) {
+            m_stream->notify();
+            QTest::qWait(50);
+        }
+        QTRY_COMPARE(office().requestsTo("GET", QStringLiteral("/v2/vendas/venda")).size(), 10);
+        QTRY_VERIFY2(office().openConnections() <= 2, qPrintable(QString::number(office().openConnections())));
+        // The grid stayed as it was.
+        QVERIFY(tile(3));
     }
 
     // The focus keeper leaves the focus in the drawer, a dialog or another field, and

@@ -23,13 +23,18 @@
 #include "support/scoped_app_data.h"
 
 #include <QBuffer>
+#include <QDialog>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QLabel>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QRegularExpression>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtTest>
 #include <QVBoxLayout>
 
@@ -149,6 +154,7 @@ private Q_SLOTS:
     void spoolerRefusalShowsNoticeAndDialog_data();
     void spoolerRefusalShowsNoticeAndDialog();
     void stoppedSpoolerShowsNoticeAndDialog();
+    void unansweredSpoolerNeverFreezesThePrint();
     void bytesThatAreNoPdf_data();
     void bytesThatAreNoPdf();
     void noPdfShowsNoticeAndNoDialog();
@@ -654,6 +660,56 @@ void TestViewPdfDialog::stoppedSpoolerShowsNoticeAndDialog()
     QCOMPARE(notices()[0].kind, QStringLiteral("warning"));
     QCOMPARE(notices()[0].title, QStringLiteral("Nenhuma impressora encontrada"));
     QCOMPARE(cups->dialogs, QList<QByteArray>{pdf});
+}
+
+// A print server that takes the connection and never answers: the print runs while the
+// UI loop goes on (a timer counts all through it), and once the time-out has passed the
+// operator is told no printer was found. The system dialog, which would ask the same
+// silent spooler on the UI thread, does not open.
+void TestViewPdfDialog::unansweredSpoolerNeverFreezesThePrint()
+{
+    QTcpServer silent;
+    QVERIFY(silent.listen(QHostAddress::LocalHost, 0));
+    QList<QTcpSocket *> held;
+    connect(&silent, &QTcpServer::newConnection, this, [&] {
+        while (QTcpSocket *socket = silent.nextPendingConnection())
+            held << socket;
+    });
+    constexpr auto timeout = std::chrono::milliseconds(600);
+    m_print.reset();
+    auto previous = replacePrintService(std::make_unique<CupsPrintService>(
+        CupsPrintService::Options{.timeout = timeout, .server = QStringLiteral("127.0.0.1:%1").arg(silent.serverPort())}));
+    const auto restore = qScopeGuard([&] { replacePrintService(std::move(previous)); });
+    storeSettings(Json("Caixa 2"), Json());
+
+    QElapsedTimer clock;
+    qint64 lastTick = 0;
+    qint64 longestGap = 0;
+    qint64 noticeAt = -1;
+    QTimer ticker;
+    connect(&ticker, &QTimer::timeout, this, [&] {
+        const qint64 now = clock.elapsed();
+        longestGap = std::max(longestGap, now - lastTick);
+        lastTick = now;
+        if (noticeAt < 0 && !notices().isEmpty())
+            noticeAt = now;
+    });
+    clock.start();
+    ticker.start(10);
+    PdfDialogActions actions(makePdf(), QStringLiteral("Pedido"), {});
+    test::waitFor(actions.print());
+    const qint64 took = clock.elapsed();
+    ticker.stop();
+
+    QVERIFY2(!held.isEmpty(), "the spooler was never asked");
+    QCOMPARE(notices().size(), 1);
+    QCOMPARE(notices()[0].kind, QStringLiteral("warning"));
+    QCOMPARE(notices()[0].title, QStringLiteral("Nenhuma impressora encontrada"));
+    QVERIFY2(noticeAt >= timeout.count() - 50, qPrintable(QString::number(noticeAt)));
+    QVERIFY2(took < 2 * timeout.count() + 2000, qPrintable(QString::number(took)));
+    QVERIFY2(longestGap < 250, qPrintable(QStringLiteral("the UI loop stalled for %1 ms").arg(longestGap)));
+    for (QWidget *widget : QApplication::topLevelWidgets())
+        QVERIFY(!qobject_cast<QDialog *>(widget) || !widget->isVisible());
 }
 
 void TestViewPdfDialog::bytesThatAreNoPdf_data()

@@ -206,7 +206,7 @@ void InvoiceHeader::rebuild()
         back->setToolTip(QStringLiteral("Voltar (") + keyboardKeyLabel(Keyboard::exit) + QLatin1Char(')'));
         back->setOnPressed([self] {
             if (self)
-                launchTask(InvoiceController::onExit(self), kTag);
+                InvoiceController::startFlow([=] { return InvoiceController::onExit(self); });
         });
         lead->addWidget(back);
     }
@@ -235,7 +235,7 @@ void InvoiceHeader::rebuild()
         auto *reopen = tintedButton(QStringLiteral("lock_open"), QStringLiteral("Reabrir"), Keyboard::reOpenInvoice, 40,
                                     QStringLiteral("invoiceReopen"));
         reopen->setParent(m_leading);
-        reopen->setOnPressed([table] { launchTask(InvoiceController::onReopen(table), kTag); });
+        reopen->setOnPressed([table] { InvoiceController::startFlow([=] { return InvoiceController::onReopen(table); }); });
         lead->addWidget(reopen);
     }
 
@@ -245,20 +245,20 @@ void InvoiceHeader::rebuild()
     auto *thermal = tintedButton(QStringLiteral("print"), QStringLiteral("Térmica"), Keyboard::defaultPrinting, 52,
                                  QStringLiteral("invoiceThermal"));
     thermal->setEnabled(hasSale);
-    thermal->setOnPressed([table] { launchTask(InvoiceController::onDefaultReport(table), kTag); });
+    thermal->setOnPressed([table] { InvoiceController::startFlow([=] { return InvoiceController::onDefaultReport(table); }); });
     trail->addWidget(thermal);
     auto *report = tintedButton(QStringLiteral("receipt"), QStringLiteral("Impressão"), Keyboard::printing, 52,
                                 QStringLiteral("invoiceReport"));
     report->setEnabled(hasSale);
     report->setOnPressed([self, table] {
         if (self)
-            launchTask(InvoiceController::onReport(self, table), kTag);
+            InvoiceController::startFlow([=] { return InvoiceController::onReport(self, table); });
     });
     trail->addWidget(report);
     if (table.status() == TableStatus::busy && table.invoiceType() == kOrderTypeTable) {
         auto *transfer = tintedButton(QStringLiteral("swap_horiz"), QStringLiteral("Transferir"),
                                       Keyboard::itemTransfer, 52, QStringLiteral("invoiceTransfer"));
-        transfer->setOnPressed([table] { launchTask(InvoiceController::onItemTransfer(table), kTag); });
+        transfer->setOnPressed([table] { InvoiceController::startFlow([=] { return InvoiceController::onItemTransfer(table); }); });
         trail->addWidget(transfer);
     }
     if (isCounter()) {
@@ -267,14 +267,14 @@ void InvoiceHeader::rebuild()
                                         Keyboard::openInvoices, 52, QStringLiteral("invoiceParked"));
             parked->setOnPressed([self, table] {
                 if (self)
-                    launchTask(InvoiceController::onOpenInvoices(self, table), kTag);
+                    InvoiceController::startFlow([=] { return InvoiceController::onOpenInvoices(self, table); });
             });
             trail->addWidget(parked);
         } else {
             auto *park = tintedButton(QStringLiteral("bookmark_add"), QStringLiteral("Estacionar"),
                                       Keyboard::waitInvoice, 52, QStringLiteral("invoicePark"));
             park->setEnabled(hasSale);
-            park->setOnPressed([] { launchTask(InvoiceController::onOpenWaitInvoice(), kTag); });
+            park->setOnPressed([] { InvoiceController::startFlow([=] { return InvoiceController::onOpenWaitInvoice(); }); });
             trail->addWidget(park);
         }
     }

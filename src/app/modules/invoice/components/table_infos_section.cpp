@@ -523,7 +523,7 @@ void PanelFooter::rebuild()
         parts->setOutlined(true);
         parts->setOnPressed([self, table] {
             if (self)
-                launchTask(showTablePartialCheckout(self, table), kTag);
+                InvoiceController::startFlow([=] { return showTablePartialCheckout(self, table); });
         });
         column->addWidget(parts);
         column->addSpacing(gap);
@@ -536,7 +536,7 @@ void PanelFooter::rebuild()
         confirm->setObjectName(QStringLiteral("confirmButton"));
         confirm->setIcon(AppIcon{QStringLiteral("check")});
         confirm->setShortcut(keyboardKeyLabel(Keyboard::confirmProducts));
-        confirm->setOnPressed([table] { launchTask(InvoiceController::onConfirmProducts(table), kTag); });
+        confirm->setOnPressed([table] { InvoiceController::startFlow([=] { return InvoiceController::onConfirmProducts(table); }); });
         mainRow->addWidget(confirm, 1);
     }
     const QString mainLabel = closed ? QStringLiteral("Pagamentos")
@@ -549,7 +549,7 @@ void PanelFooter::rebuild()
     finish->setShortcut(mainKeyLabel(closed));
     finish->setToolTip(mainToolTip(closed));
     finish->setEnabled(table.status() != TableStatus::open);
-    finish->setOnPressed([table] { launchTask(InvoiceController::finishConfirmation(table), kTag); });
+    finish->setOnPressed([table] { InvoiceController::startFlow([=] { return InvoiceController::finishConfirmation(table); }); });
     mainRow->addWidget(finish, 1);
     column->addLayout(mainRow);
     column->addSpacing(gap);
@@ -562,7 +562,7 @@ void PanelFooter::rebuild()
         next->setOutlined(true);
         next->setCompact(true);
         next->setToolTip(withKey(QStringLiteral("Confirma os itens e permanece na ") + noun, key));
-        next->setOnPressed([table] { launchTask(InvoiceController::onConfirmProducts(table, false), kTag); });
+        next->setOnPressed([table] { InvoiceController::startFlow([=] { return InvoiceController::onConfirmProducts(table, false); }); });
         small.push_back({next, QStringLiteral("play_arrow"), key});
     }
     if (!closed) {
@@ -572,7 +572,7 @@ void PanelFooter::rebuild()
         clear->setOutlined(true);
         clear->setCompact(true);
         clear->setToolTip(withKey(QStringLiteral("Limpa os itens pendentes"), key));
-        clear->setOnPressed([] { launchTask(InvoiceController::onClearProducts(), kTag); });
+        clear->setOnPressed([] { InvoiceController::startFlow([=] { return InvoiceController::onClearProducts(); }); });
         small.push_back({clear, QStringLiteral("cleaning_services"), key});
     }
     {
@@ -586,7 +586,7 @@ void PanelFooter::rebuild()
         cancel->setEnabled(table.invoice().has_value());
         cancel->setOnPressed([self, table] {
             if (self)
-                launchTask(InvoiceController::cancelInvoiceFlow(self, table), kTag);
+                InvoiceController::startFlow([=] { return InvoiceController::cancelInvoiceFlow(self, table); });
         });
         small.push_back({cancel, QStringLiteral("block"), key});
     }

@@ -28,6 +28,10 @@ const QString kUncertainSend = QStringLiteral(
     "show-A resposta do envio não chegou. Confira os itens já enviados na mesa antes de tentar novamente, "
     "para evitar duplicidade.");
 const QString kNoPermission = QStringLiteral("Usuário sem permissão para adicionar itens modificados");
+const QString kProductionUnconfirmed = QStringLiteral("Produção não confirmada");
+const QString kProductionUnconfirmedHow = QStringLiteral(
+    "Os itens foram enviados, mas a produção não foi confirmada. Reenvie pela Impressão (F7), em “Reimpressão de "
+    "produção”.");
 
 // The failure of a send as the operator is to see it. Only an error map marked uncertain
 // leaves the station unsure whether the item reached the sale: the items already on the
@@ -91,9 +95,14 @@ QCoro::Task<Orcamento> sendPendingItems(TableModel table)
     } catch (...) {
         confirmFailure = std::current_exception();
     }
-    if (confirmFailure)
+    if (confirmFailure) {
         debugLog(QStringLiteral("_onConfirm"),
                  describeException(confirmFailure) + QStringLiteral(" error on confirm production"));
+        // The send stands, but the kitchen was never told: the operator must know, to
+        // reprint the production.
+        launchTask(kDefaultSnackBar(NoticeKind::warning, kProductionUnconfirmed, {.message = kProductionUnconfirmedHow}),
+                   QStringLiteral("_onConfirm"));
+    }
     Orcamento result = *received;
     co_return result;
 }

@@ -27,6 +27,11 @@ namespace {
 
 const QString kTag = QStringLiteral("TableCardWidget");
 
+QCoro::Task<void> nothingToDo()
+{
+    co_return;
+}
+
 TableCardWidget::SaleOpener &saleOpener()
 {
     static TableCardWidget::SaleOpener opener;
@@ -186,6 +191,57 @@ TableCardWidget::TableCardWidget(TableModel table, Options options, QWidget *par
     , m_table(std::move(table))
     , m_options(std::move(options))
 {
+    buildBody();
+    QPointer<TableCardWidget> self(this);
+    setOnTap([self] {
+        if (self)
+            self->onTap();
+    });
+    if (!m_options.onSelect) {
+        auto menu = [self] {
+            if (self)
+                self->startFlow(kTag, [self] { return self ? self->showActions() : nothingToDo(); });
+        };
+        setOnLongPress(menu);
+        setOnSecondaryTap(menu);
+    }
+    followThemeChanges(this);
+    applyTint();
+}
+
+void TableCardWidget::setTable(TableModel table)
+{
+    const auto sameSale = [](const std::optional<Orcamento> &a, const std::optional<Orcamento> &b) {
+        return a.has_value() == b.has_value() && (!a || a->toJson() == b->toJson());
+    };
+    if (table.number() == m_table.number() && table.status() == m_table.status()
+        && table.invoiceType() == m_table.invoiceType() && table.total() == m_table.total()
+        && sameSale(table.invoice(), m_table.invoice()))
+        return;
+    m_table = std::move(table);
+    // The tile itself stays (a press, a long press or its open menu go on); its content is
+    // drawn anew for the newer read.
+    if (child())
+        child()->hide();
+    m_badge = nullptr;
+    m_lock = nullptr;
+    m_serviceTime = nullptr;
+    buildBody();
+    m_tintedFor.reset();
+    applyTint();
+    update();
+}
+
+void TableCardWidget::startFlow(const QString &tag, FlowGuard::Flow flow)
+{
+    if (m_options.flows)
+        m_options.flows->launch(std::move(flow), tag);
+    else
+        launchTask(flow(), tag);
+}
+
+void TableCardWidget::buildBody()
+{
     const bool compact = m_options.compact;
     const QColor toneColor = tone();
     setInsets(QMarginsF(0, 0, 0, 0));
@@ -224,7 +280,7 @@ TableCardWidget::TableCardWidget(TableModel table, Options options, QWidget *par
         QPointer<TableCardWidget> self(this);
         m_lock->setOnPressed([self] {
             if (self)
-                launchTask(self->toggleClose(), kTag);
+                self->startFlow(kTag, [self] { return self ? self->toggleClose() : nothingToDo(); });
         });
         top->addSpacing(6);
         top->addWidget(m_lock, 0, Qt::AlignVCenter);
@@ -310,22 +366,6 @@ TableCardWidget::TableCardWidget(TableModel table, Options options, QWidget *par
     setChild(body);
     // Accessible name without any customer data: the place and its state.
     setAccessibleName(m_options.label + QLatin1Char(' ') + numberText() + QStringLiteral(", ") + statusLabel());
-
-    QPointer<TableCardWidget> self(this);
-    setOnTap([self] {
-        if (self)
-            self->onTap();
-    });
-    if (!m_options.onSelect) {
-        auto menu = [self] {
-            if (self)
-                launchTask(self->showActions(), kTag);
-        };
-        setOnLongPress(menu);
-        setOnSecondaryTap(menu);
-    }
-    followThemeChanges(this);
-    applyTint();
 }
 
 QColor TableCardWidget::tone() const
@@ -468,6 +508,15 @@ void TableCardWidget::onTap()
         const auto select = m_options.onSelect;
         const TableModel table = m_table;
         select(table);
+        return;
+    }
+    if (m_options.flows) {
+        const TableModel table = m_table;
+        QPointer<TableCardWidget> self(this);
+        m_options.flows->run([self, table] {
+            if (self)
+                openSaleScreen(self, table);
+        });
         return;
     }
     openSaleScreen(this, m_table);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/core/utils/flow_guard.h"
 #include "app/data/tables/table_model.h"
 #include "design/atoms/app_card.h"
 #include "design/atoms/app_control.h"
@@ -101,6 +102,9 @@ public:
         bool compact = false;
         // The payments of the sale in place of the service time.
         bool showPayments = false;
+        // The page's guard: a tap, a menu or the lock starts nothing while another flow of
+        // the page runs.
+        std::optional<FlowGuard> flows{};
     };
 
     // Pushes the sale screen for a place with the action to run once loaded. The sale
@@ -120,6 +124,8 @@ public:
     TableCardWidget(TableModel table, Options options, QWidget *parent = nullptr);
 
     const TableModel &table() const { return m_table; }
+    // Shows a newer read of the place in this same tile (its number stays).
+    void setTable(TableModel table);
     const Options &options() const { return m_options; }
 
     QColor tone() const;
@@ -162,8 +168,11 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    void buildBody();
     void applyTint();
     void onTap();
+    // Runs the action through the page's guard, when there is one.
+    void startFlow(const QString &tag, FlowGuard::Flow flow);
 
     TableModel m_table;
     Options m_options;

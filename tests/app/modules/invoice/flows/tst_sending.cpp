@@ -183,9 +183,12 @@ private Q_SLOTS:
         QTest::newRow("no sale found and none opened")
             << "free table" << 2 << true << QStringLiteral("no sale") << QStringList{open} << QList<qint64>{101, 102}
             << QStringLiteral("dialog Não foi possível abrir o orçamento.") << false;
+        // The items stand and the screen closes, but the operator is told the kitchen was not.
         QTest::newRow("production confirmation fails")
             << "busy table" << 1 << true << QStringLiteral("production fails") << QStringList{item, production} << none
-            << QString() << true;
+            << QStringLiteral("notice Produção não confirmada / Os itens foram enviados, mas a produção não foi "
+                              "confirmada. Reenvie pela Impressão (F7), em “Reimpressão de produção”.")
+            << true;
         QTest::newRow("a manual price authorised again")
             << "busy table" << 1 << true << QStringLiteral("manual") << QStringList{item, production} << none << QString()
             << true;
