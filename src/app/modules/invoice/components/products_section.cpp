@@ -2,6 +2,7 @@
 
 #include "app/core/navigation/route.h"
 #include "app/core/utils/launch_task.h"
+#include "app/core/values/decimal_reader.h"
 #include "app/data/images/image_repository.h"
 #include "app/data/products/product_list_notifier.h"
 #include "app/data/products/product_repository.h"
@@ -686,13 +687,10 @@ void ProductsSection::_onSearch()
 {
     const QString text = InvoiceController::searchController().text();
     if (text.endsWith(QLatin1Char('*'))) {
-        QString number = text;
-        number.remove(QLatin1Char('*')).replace(QLatin1Char(','), QLatin1Char('.'));
-        bool ok = false;
-        const double multiplier = number.toDouble(&ok);
+        const std::optional<double> multiplier = DecimalReader::read(QString(text).remove(QLatin1Char('*')));
         // A multiplier that is not a finite number above 0 only empties the field.
-        if (ok && std::isfinite(multiplier) && multiplier > 0)
-            InvoiceController::multiplierNotifier().setValue(multiplier);
+        if (multiplier && *multiplier > 0)
+            InvoiceController::multiplierNotifier().setValue(*multiplier);
         InvoiceController::searchController().clear();
         return;
     }
