@@ -183,10 +183,10 @@ bool isCounter(const TableModel &table)
     return table.invoiceType() == kOrderTypeFastCash;
 }
 
-// A billed (2 or 6) or cancelled sale takes no more items.
+// A billed or cancelled sale takes no more items.
 bool closedForItems(const Orcamento &sale)
 {
-    return sale.situacao == 2 || sale.situacao == 6 || sale.cancelado.value_or(false);
+    return OrcamentoSituacao::isBilled(sale.situacao) || sale.cancelado.value_or(false);
 }
 
 Json itemBody(const LocalProductItem &pending, qint64 saleId, const Json &employeeId, const QDateTime &at)

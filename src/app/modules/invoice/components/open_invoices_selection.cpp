@@ -58,8 +58,8 @@ QCoro::Task<bool> discardPending()
 
 bool OpenInvoicesSelection::isBilled(const Orcamento &sale)
 {
-    // Both billed situations: a sale billed through either road is no longer resumable.
-    return sale.situacao == 2 || sale.situacao == 6;
+    // A sale billed through either road is no longer resumable.
+    return OrcamentoSituacao::isBilled(sale.situacao);
 }
 
 TableModel OpenInvoicesSelection::tileModelOf(const Orcamento &sale)

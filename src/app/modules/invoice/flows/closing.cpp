@@ -60,11 +60,11 @@ bool isCounter(const TableModel &table)
     return table.invoiceType() == kOrderTypeFastCash;
 }
 
-// Billed sales (2, and 6 as the sale screen and the history treat it) only show their
-// payments: closing them again would end in "valor líquido" errors or a second checkout.
+// Billed sales only show their payments: closing them again would end in "valor líquido"
+// errors or a second checkout.
 bool isBilled(const std::optional<Orcamento> &sale)
 {
-    return sale && (sale->situacao == OrcamentoSituacao::faturado || sale->situacao == 6);
+    return sale && OrcamentoSituacao::isBilled(sale->situacao);
 }
 
 QString withoutLeading(QString text, std::initializer_list<const char *> prefixes)
