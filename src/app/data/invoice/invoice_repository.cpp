@@ -166,18 +166,6 @@ QCoro::Task<void> deleteRequest(QString path, RunContext run)
     co_await EndPoint(path).del<Json>(std::move(run));
 }
 
-// The sale as the back office has it now: the screen's copy may be stale (sent items,
-// another station), and a PUT of the whole sale must not write old totals back.
-QCoro::Task<Orcamento> freshSale(const Orcamento &shown)
-{
-    if (!shown.id)
-        throw TextFailure(kSaleNotFound);
-    const std::optional<Orcamento> fresh = co_await InvoiceRepository::getInvoiceById(*shown.id);
-    if (!fresh)
-        throw TextFailure(kSaleNotFound);
-    co_return *fresh;
-}
-
 bool isCounter(const TableModel &table)
 {
     return table.invoiceType() == kOrderTypeFastCash;
@@ -187,6 +175,22 @@ bool isCounter(const TableModel &table)
 bool closedForItems(const Orcamento &sale)
 {
     return OrcamentoSituacao::isBilled(sale.situacao) || sale.cancelado.value_or(false);
+}
+
+// The sale as the back office has it now: the screen's copy may be stale (sent items,
+// another station), and a PUT of the whole sale must not write old totals back. One that
+// came back without an id would send the PUT nowhere in particular, and one another
+// station billed or cancelled is no longer the operator's to change.
+QCoro::Task<Orcamento> freshSale(const Orcamento &shown)
+{
+    if (!shown.id)
+        throw TextFailure(kSaleNotFound);
+    const std::optional<Orcamento> fresh = co_await InvoiceRepository::getInvoiceById(*shown.id);
+    if (!fresh || !fresh->id)
+        throw TextFailure(kSaleNotFound);
+    if (closedForItems(*fresh))
+        throw TextFailure(kNotEditable);
+    co_return *fresh;
 }
 
 Json itemBody(const LocalProductItem &pending, qint64 saleId, const Json &employeeId, const QDateTime &at)

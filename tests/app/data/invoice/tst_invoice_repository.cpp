@@ -801,6 +801,47 @@ private Q_SLOTS:
         QVERIFY(keys == writer);
     }
 
+    // A whole-sale write goes only to a sale that is still there and editable: the re-read
+    // sale without an id, or one that another station billed or cancelled, is refused and
+    // nothing is sent.
+    void salePutsOnASaleGoneOrClosed_data()
+    {
+        QTest::addColumn<int>("which"); // 0 observation, 1 customer mode, 2 customer name
+        QTest::addColumn<Json>("reread");
+        QTest::addColumn<QString>("failure");
+        const QString gone = QStringLiteral("show-Orçamento não encontrado");
+        const QString closed = QStringLiteral("show-Esse orçamento não permite edição");
+        Json noId = sale(55, 5, "007", 1);
+        noId.erase("id");
+        for (int which = 0; which < 3; ++which) {
+            const char *name[] = {"observation", "customer mode", "customer name"};
+            QTest::addRow("%s, re-read without id", name[which]) << which << noId << gone;
+            QTest::addRow("%s, billed", name[which]) << which << sale(55, 5, "007", 2) << closed;
+            QTest::addRow("%s, billed with its note", name[which]) << which << sale(55, 5, "007", 6) << closed;
+            QTest::addRow("%s, cancelled", name[which])
+                << which << sale(55, 5, "007", 1, Json{{"cancelado", true}}) << closed;
+        }
+    }
+
+    void salePutsOnASaleGoneOrClosed()
+    {
+        QFETCH(int, which);
+        QFETCH(Json, reread);
+        QFETCH(QString, failure);
+        setSales(Json::array({sale(55, 5, "007", 1)}));
+        office().script("GET", QStringLiteral("/vendas/venda/55"), {.reply = FakeReply::data(Json::array({reread}))});
+        const Orcamento shown = Orcamento::fromJson(sale(55, 5, "007", 1));
+        QString failed;
+        if (which == 0)
+            failed = failureOf(InvoiceRepository::updateInvoiceObservation(shown, QStringLiteral("sem gelo")));
+        else if (which == 1)
+            failed = failureOf(InvoiceRepository::toggleCustomerMode(shown));
+        else
+            failed = failureOf(InvoiceRepository::updateCustomerName(Json{{"name", "maria"}}, shown));
+        QCOMPARE(failed, failure);
+        QCOMPARE(requests(), QStringList{QStringLiteral("GET /vendas/venda/55")});
+    }
+
     void salePutsWithoutASale()
     {
         test::waitFor(InvoiceRepository::updateInvoiceObservation(std::nullopt, QStringLiteral("x")));
