@@ -441,7 +441,9 @@ bool TableCardWidget::isTinted() const
 
 bool TableCardWidget::showsLock() const
 {
-    return m_options.showLock && m_table.status() != TableStatus::open && !m_options.onSelect;
+    // A place numbered below 1 (a card without its number) has no lock: it would ask to
+    // close place 0.
+    return m_options.showLock && m_table.number() >= 1 && m_table.status() != TableStatus::open && !m_options.onSelect;
 }
 
 double TableCardWidget::shownTotal() const
@@ -574,6 +576,8 @@ QCoro::Task<void> TableCardWidget::showActions(AppContextMenuTiming timing)
 QCoro::Task<void> TableCardWidget::toggleClose()
 {
     const TableModel table = m_table;
+    if (table.number() < 1)
+        co_return;
     const bool requestClosing = table.invoice() && table.invoice()->situacaoBloqueio == 1;
     const bool done = co_await loadingWrapper([table, requestClosing]() -> QCoro::Task<void> {
         if (requestClosing) {
