@@ -647,6 +647,19 @@ QCoro::Task<void> ProductsSection::_loadProducts()
     if (!self || m_generation != generation)
         co_return;
     if (fetched) {
+        // The selection made on the list on show holds for the fresh one only when the
+        // same product is still at its index.
+        const int selected = productSelectionNotifier().selectedIndex();
+        if (selected >= 0) {
+            const auto at = [selected](const std::optional<std::vector<Produto>> &list) -> std::optional<qint64> {
+                if (!list || selected >= int(list->size()))
+                    return std::nullopt;
+                return (*list)[std::size_t(selected)].id;
+            };
+            const std::optional<qint64> before = at(m_products);
+            if (!before || before != at(fetched))
+                productSelectionNotifier().setSelectedIndex(-1);
+        }
         m_products = std::move(fetched);
     } else if (!m_products) {
         // A list on show stays, without an error; the error is kept only over nothing.
