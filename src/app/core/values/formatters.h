@@ -21,6 +21,7 @@ struct DateFormaterNull {
     static std::optional<QString> toDate(const std::optional<QDateTime> &dateTime);
 };
 
+// A date-time text may carry "T" or a blank between date and time: both read.
 struct StringFormater {
     // The date part of a date-time text as "DD/MM/YY". Throws std::out_of_range when a
     // piece of the date is shorter than two characters.

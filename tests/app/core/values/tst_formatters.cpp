@@ -174,6 +174,10 @@ void TestFormatters::stringToDate_data()
     QTest::newRow("blank separator") << "2024-12-31 23:59:00" << " " << "31/12/24" << false;
     QTest::newRow("full year") << "2024-03-07T10:20:30" << "T" << "07/03/2024" << true;
     QTest::newRow("full year, short pieces padded") << "2024-3-7" << "T" << "07/03/2024" << true;
+    // An item's "data" has a blank between date and time.
+    QTest::newRow("blank between date and time, T asked") << "2026-12-18 07:36:36.645" << "T" << "18/12/26" << false;
+    QTest::newRow("full year, blank between date and time")
+        << "2026-12-18 07:36:36.645" << "T" << "18/12/2026" << true;
 }
 
 void TestFormatters::stringToDate()
@@ -194,6 +198,7 @@ void TestFormatters::stringToHour_data()
     QTest::newRow("with fraction") << "2024-03-07T10:20:30.123Z" << "T" << "10:20";
     QTest::newRow("time only") << "7:3" << "T" << "07:03";
     QTest::newRow("blank separator") << "2024-03-07 18:45:00" << " " << "18:45";
+    QTest::newRow("blank between date and time, T asked") << "2026-12-18 07:36:36.645" << "T" << "07:36";
 }
 
 void TestFormatters::stringToHour()
