@@ -896,6 +896,13 @@ private Q_SLOTS:
         QTest::newRow("note under data") << FakeReply::data(Json::array({Json{{"Success", true}, {"data", note}}}))
                                          << QString() << qint64(31) << false;
         QTest::newRow("500") << FakeReply::json(500, Json{{"message", "m"}}) << "show-m" << qint64(0) << false;
+        // A reply that says nothing is no authorisation.
+        QTest::newRow("empty list") << FakeReply::data(Json::array()) << "show-A emissão fiscal não foi concluída."
+                                    << qint64(0) << false;
+        QTest::newRow("first element a text") << FakeReply::data(Json::array({"ok"}))
+                                              << "show-A emissão fiscal não foi concluída." << qint64(0) << false;
+        QTest::newRow("first element a list") << FakeReply::data(Json::array({Json::array({Json{{"success", true}}})}))
+                                              << "show-A emissão fiscal não foi concluída." << qint64(0) << false;
     }
 
     void authorizeNote()
