@@ -16,6 +16,7 @@
 #include "app/data/session/session_reset_order.h"
 #include "records/cidade.h"
 
+#include <QElapsedTimer>
 #include <QHash>
 #include <QUrl>
 
@@ -291,9 +292,34 @@ QDateTime InvoiceRepository::now()
     return clockSlot() ? clockSlot()() : QDateTime::currentDateTime();
 }
 
-void InvoiceRepository::cacheAdditionals(qint64 productId, std::vector<Adicional> items, QDateTime at)
+namespace {
+InvoiceRepository::MonotonicClock &cacheClockSlot()
 {
-    additionalsCache().insert(productId, {std::move(at), std::move(items)});
+    static InvoiceRepository::MonotonicClock clock;
+    return clock;
+}
+} // namespace
+
+void InvoiceRepository::setCacheClock(MonotonicClock clock)
+{
+    cacheClockSlot() = std::move(clock);
+}
+
+qint64 InvoiceRepository::cacheNow()
+{
+    if (cacheClockSlot())
+        return cacheClockSlot()();
+    static const QElapsedTimer started = [] {
+        QElapsedTimer timer;
+        timer.start();
+        return timer;
+    }();
+    return started.elapsed();
+}
+
+void InvoiceRepository::cacheAdditionals(qint64 productId, std::vector<Adicional> items, qint64 atMs)
+{
+    additionalsCache().insert(productId, {atMs, std::move(items)});
 }
 
 std::optional<InvoiceRepository::CachedAdditionals> InvoiceRepository::cachedAdditionals(qint64 productId)
@@ -522,7 +548,8 @@ QCoro::Task<std::vector<OrcamentoItemAdicionalExternal>> InvoiceRepository::getI
 QCoro::Task<std::vector<Adicional>> InvoiceRepository::getItemAddtionals(qint64 productId)
 {
     if (const std::optional<CachedAdditionals> cached = cachedAdditionals(productId)) {
-        if (cached->at.msecsTo(now()) < kAdditionalsCacheSeconds * 1000) {
+        const qint64 age = cacheNow() - cached->atMs;
+        if (age >= 0 && age < kAdditionalsCacheSeconds * 1000) {
             std::vector<Adicional> items = cached->items;
             co_return items;
         }
@@ -532,7 +559,7 @@ QCoro::Task<std::vector<Adicional>> InvoiceRepository::getItemAddtionals(qint64 
     const QString path = QStringLiteral("/estoque/produto/") + QString::number(productId)
         + QStringLiteral("/produtoadicional/getAdicionaisProduto");
     const std::vector<Adicional> items = co_await EndPoint(path).get<Adicional>(std::move(options));
-    cacheAdditionals(productId, items, now());
+    cacheAdditionals(productId, items, cacheNow());
     co_return items;
 }
 

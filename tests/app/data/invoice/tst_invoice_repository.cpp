@@ -94,6 +94,7 @@ class TestInvoiceRepository : public QObject {
 
     std::unique_ptr<test::SignInStation> m_station;
     QDateTime m_now;
+    qint64 m_elapsedMs = 0;
     QStringList m_asked;
     std::optional<AuthorizationAnswer> m_answer;
 
@@ -140,6 +141,8 @@ private Q_SLOTS:
                               {"contaCorrenteId", 3}}});
         m_now = kNow;
         InvoiceRepository::setClock([this] { return m_now; });
+        m_elapsedMs = 0;
+        InvoiceRepository::setCacheClock([this] { return m_elapsedMs; });
         InvoiceRepository::clearAdditionalsCache();
         generalInvoiceNotifier().clearState();
         m_asked.clear();
@@ -156,6 +159,7 @@ private Q_SLOTS:
     {
         AccessRepository::setAsker({});
         InvoiceRepository::setClock({});
+        InvoiceRepository::setCacheClock({});
         generalInvoiceNotifier().clearState();
         m_station.reset();
     }
@@ -452,14 +456,15 @@ private Q_SLOTS:
         }
     }
 
+    // The cache ages on its own monotonic clock, whatever the wall clock does.
     void additionalsCache()
     {
         const QString path = QStringLiteral("/estoque/produto/101/produtoadicional/getAdicionaisProduto");
         QCOMPARE(test::waitFor(InvoiceRepository::getItemAddtionals(101)).size(), std::size_t(2));
-        m_now = kNow.addSecs(179);
+        m_elapsedMs = 179'000;
         QCOMPARE(test::waitFor(InvoiceRepository::getItemAddtionals(101)).size(), std::size_t(2));
         QCOMPARE(office().requestsTo("GET", path).size(), 1);
-        m_now = kNow.addSecs(180);
+        m_elapsedMs = 180'000;
         test::waitFor(InvoiceRepository::getItemAddtionals(101));
         QCOMPARE(office().requestsTo("GET", path).size(), 2);
 
@@ -472,6 +477,31 @@ private Q_SLOTS:
         QVERIFY(!InvoiceRepository::cachedAdditionals(101));
         test::waitFor(InvoiceRepository::getItemAddtionals(101));
         QCOMPARE(office().requestsTo("GET", path).size(), 5);
+    }
+
+    // A wall clock set back (or forward) changes nothing: an entry is fresh for 180 s of
+    // the cache's monotonic clock.
+    void additionalsCacheIgnoresTheWallClock_data()
+    {
+        QTest::addColumn<qint64>("wallShiftSecs");
+        QTest::addColumn<qint64>("elapsedSecs");
+        QTest::addColumn<int>("gets");
+        QTest::newRow("wall clock set back an hour, 180 s elapsed") << qint64(-3600) << qint64(180) << 2;
+        QTest::newRow("wall clock set back a day, 200 s elapsed") << qint64(-86400) << qint64(200) << 2;
+        QTest::newRow("wall clock a day ahead, 10 s elapsed") << qint64(86400) << qint64(10) << 1;
+    }
+
+    void additionalsCacheIgnoresTheWallClock()
+    {
+        QFETCH(qint64, wallShiftSecs);
+        QFETCH(qint64, elapsedSecs);
+        QFETCH(int, gets);
+        const QString path = QStringLiteral("/estoque/produto/101/produtoadicional/getAdicionaisProduto");
+        test::waitFor(InvoiceRepository::getItemAddtionals(101));
+        m_now = kNow.addSecs(wallShiftSecs);
+        m_elapsedMs = elapsedSecs * 1000;
+        test::waitFor(InvoiceRepository::getItemAddtionals(101));
+        QCOMPARE(office().requestsTo("GET", path).size(), gets);
     }
 
     void noteByInvoice_data()
