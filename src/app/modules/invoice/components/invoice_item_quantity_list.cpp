@@ -108,7 +108,9 @@ InvoiceItemQuantityList::~InvoiceItemQuantityList() = default;
 
 double InvoiceItemQuantityList::available(const InvoiceItemRecord &record)
 {
-    return record.item.quantidade.value_or(1);
+    // A negative quantity from the back office leaves nothing to choose (and keeps the
+    // clamps below well-formed: their upper bound is never under 0).
+    return std::max(record.item.quantidade.value_or(1), 0.0);
 }
 
 QString InvoiceItemQuantityList::format(double quantity)
