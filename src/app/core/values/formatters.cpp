@@ -176,6 +176,21 @@ QString DoubleFormater::toMoney(double value, int decimals)
     return text;
 }
 
+QString DoubleFormater::toMoneyField(double value, int decimals)
+{
+    static const QString prefix = QStringLiteral("R$") + QChar(0x00A0);
+    decimals = std::clamp(decimals, 0, 10);
+    if (!std::isfinite(value))
+        return QString();
+    // One rounding for money: the field's text is the amount toMoney shows, less its
+    // symbol and thousands separators.
+    QString text = toMoney(value, decimals);
+    text.remove(prefix);
+    const qsizetype comma = decimals > 0 ? text.lastIndexOf(QLatin1Char(',')) : text.size();
+    text = text.left(comma).remove(QLatin1Char('.')) + text.mid(comma);
+    return text;
+}
+
 QString ServiceTimeHelper::formatServiceTimeWithSeconds(qint64 seconds)
 {
     // A clock ahead of the server's gives a negative elapsed time: show none.

@@ -42,6 +42,9 @@ struct DoubleFormater {
     // space, "." between thousands and "," before the decimals ("R$\u00A01.234,50").
     static QString toMoney(double value);
     static QString toMoney(double value, int decimals);
+    // The same amount, rounded the same way, as a money field holds it: no symbol, no
+    // thousands separator, "," before the decimals ("1234,50").
+    static QString toMoneyField(double value, int decimals);
 };
 
 struct ServiceTimeHelper {

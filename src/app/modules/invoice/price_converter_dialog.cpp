@@ -340,7 +340,8 @@ void PriceConverterDialog::quantityToTotal()
     try {
         const double quantity = MeasuredQuantity::parse(m_quantity.text(), m_quantityDecimals);
         const double price = ProductPricing::preview(m_product, quantity, m_valueDecimals).price;
-        m_total.setText(MeasuredQuantity::withComma(MeasuredQuantity::subtotal(quantity, price), m_valueDecimals));
+        // Money rounds as everywhere else (26,955 shows 26,96, as on the pending line).
+        m_total.setText(DoubleFormater::toMoneyField(MeasuredQuantity::subtotal(quantity, price), m_valueDecimals));
     } catch (const FormatError &) {
         m_total.clear();
     }

@@ -25,6 +25,8 @@ private Q_SLOTS:
     void toMoney_data();
     void toMoney();
     void toMoneyBytes();
+    void toMoneyField_data();
+    void toMoneyField();
     void toMoneyFollowsValueDecimals_data();
     void toMoneyFollowsValueDecimals();
     void abbreviateName_data();
@@ -47,6 +49,33 @@ private Q_SLOTS:
 void TestFormatters::cleanup()
 {
     globalNotifier().setCasasDecimaisValor(2);
+}
+
+// A money field holds the amount toMoney shows, rounded the same way, without the symbol
+// and the thousands separators, so it reads back.
+void TestFormatters::toMoneyField_data()
+{
+    QTest::addColumn<double>("value");
+    QTest::addColumn<int>("decimals");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("a weighed half cent") << 0.45 * 59.90 << 2 << "26,96";
+    QTest::newRow("12,475") << 0.25 * 49.90 << 2 << "12,48";
+    QTest::newRow("thousands") << 1234.5 << 2 << "1234,50";
+    QTest::newRow("millions, 3 decimals") << 1234567.8915 << 3 << "1234567,892";
+    QTest::newRow("no decimals") << 1234.5 << 0 << "1235";
+    QTest::newRow("negative") << -2.5 << 2 << "-2,50";
+    QTest::newRow("not finite") << std::numeric_limits<double>::infinity() << 2 << "";
+}
+
+void TestFormatters::toMoneyField()
+{
+    QFETCH(double, value);
+    QFETCH(int, decimals);
+    QFETCH(QString, text);
+    QCOMPARE(DoubleFormater::toMoneyField(value, decimals), text);
+    if (std::isfinite(value))
+        QCOMPARE(QStringLiteral("R$\u00A0") + QString(text).remove(QLatin1Char('-')),
+                 QString(DoubleFormater::toMoney(std::abs(value), decimals)).remove(QLatin1Char('.')));
 }
 
 void TestFormatters::toMoney_data()
