@@ -689,7 +689,8 @@ void TestPriceConverterDialog::failingSettings()
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_F1);
     QCOMPARE(scale()->captureCount(), 0);
     typeInto(body->quantityField(), QStringLiteral("0,75"));
-    QCOMPARE(body->totalController().text(), QStringLiteral("37,42"));
+    // 0,75 kg at 49,90 is 37,425: money rounds half away from zero, as on the pending line.
+    QCOMPARE(body->totalController().text(), QStringLiteral("37,43"));
 }
 
 void TestPriceConverterDialog::grab_data()

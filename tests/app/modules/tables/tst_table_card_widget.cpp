@@ -355,7 +355,7 @@ private Q_SLOTS:
     void aPlaceNumberedZeroHasNoLock()
     {
         m_station->office->clearRequests();
-        TableCardWidget *tile = show(place(0, TableStatus::busy, sale(1)), {.label = QStringLiteral("Comanda"), .showLock = true});
+        TableCardWidget *tile = show(place(0, TableStatus::busy, sale(1), 4), {.label = QStringLiteral("Comanda"), .showLock = true});
         QTRY_VERIFY(tile->isVisible());
         QVERIFY(!tile->lockButton());
         test::waitFor(tile->toggleClose());

@@ -384,7 +384,8 @@ private Q_SLOTS:
         QFETCH(int, status);
         const QString items33 = QStringLiteral("/vendas/venda/33/item");
         connect(&office(), &fakes::FakeBackOffice::requestReceived, this, [this, items33, status](const FakeRequest &request) {
-            if (request.method == "POST" && request.path == items33 && office().requestsTo("POST", items33).size() == 1)
+            // A script added while a request is logged answers that request: the second.
+            if (request.method == "POST" && request.path == items33 && office().requestsTo("POST", items33).size() == 2)
                 office().script("POST", items33, {.reply = FakeReply::json(status, Json{{"message", "recusado"}})});
         });
         for (int i = 0; i < 3; ++i)
