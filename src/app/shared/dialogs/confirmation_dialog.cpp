@@ -41,6 +41,7 @@ QRect placeDialog(const QRect &area, QWidget *frame, std::optional<double> width
     placed.moveCenter(area.center());
     return placed;
 }
+
 // Where the keyboard goes when the dialog opens: the first field of its body that asks
 // for it, so what the operator types lands there; else the body, the focus scope of the
 // dialog's own keys.
