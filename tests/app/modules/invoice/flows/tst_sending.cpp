@@ -10,6 +10,7 @@
 #include "app/core/store/memory1.h"
 #include "app/core/values/table_status.h"
 #include "app/data/invoice/general_invoice_notifier.h"
+#include "app/data/invoice/invoice_controls.h"
 #include "app/data/invoice/invoice_product_list_notifier.h"
 #include "app/data/access/access_repository.h"
 #include "app/data/products/product_pricing.h"
@@ -354,7 +355,12 @@ private Q_SLOTS:
         }));
         QTRY_VERIFY(page && page->isLoaded());
         QCOMPARE(page->currentTable().status(), TableStatus::closing);
-        localProducts().addProduct(product(101), 1);
+        // The code typed in the search field and Enter, as the operator adds it.
+        QTRY_VERIFY(QApplication::focusWidget());
+        InvoiceController::searchController().setText(QStringLiteral("102"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QTRY_COMPARE(localProducts().items().size(), std::size_t(1));
+        QCOMPARE(localProducts().items()[0].product.id, std::optional<qint64>(102));
         office().clearRequests();
 
         QTest::keyClick(m_station->window.window.get(), Qt::Key(key));
