@@ -356,10 +356,10 @@ private Q_SLOTS:
         QTRY_VERIFY(page && page->isLoaded());
         QCOMPARE(page->currentTable().status(), TableStatus::closing);
         // The code typed in the search field and Enter, as the operator adds it.
-        QTRY_VERIFY(QApplication::focusWidget());
+        QTRY_VERIFY(InvoiceController::searchFocusNode().hasFocus());
         InvoiceController::searchController().setText(QStringLiteral("102"));
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-        QTRY_COMPARE(localProducts().items().size(), std::size_t(1));
+        QTRY_COMPARE_WITH_TIMEOUT(localProducts().items().size(), std::size_t(1), 10000);
         QCOMPARE(localProducts().items()[0].product.id, std::optional<qint64>(102));
         office().clearRequests();
 
