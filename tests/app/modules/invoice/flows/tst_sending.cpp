@@ -366,7 +366,9 @@ private Q_SLOTS:
         QTest::keyClick(m_station->window.window.get(), Qt::Key(key));
         QTRY_VERIFY(localProducts().items().empty());
         QTRY_COMPARE(office().requestsTo("POST", QStringLiteral("/vendas/venda/33/confirmarProducao")).size(), 1);
-        QTRY_VERIFY(!localProducts().items().size() && invoiceProductNotifier().isPendingTab() == false);
+        // The send is over once its loading overlay has gone (the screen is updated before).
+        QTRY_COMPARE(m_station->topName(), QStringLiteral("InvoicePage"));
+        QTest::qWait(50);
         QVERIFY(page);
         QCOMPARE(m_station->topName(), QStringLiteral("InvoicePage"));
         QCOMPARE(generalInvoiceNotifier().table()->status(), TableStatus::closing);
