@@ -10,9 +10,14 @@
 
 #include <QApplication>
 
+#include <clocale>
+
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
+    // Qt has just applied the environment's locale (pt_BR.UTF-8 on a station) to the C
+    // library; numbers never go through it, and this keeps any that slipped in readable.
+    std::setlocale(LC_NUMERIC, "C");
     QApplication::setOrganizationName(QStringLiteral("TavroVorda"));
     QApplication::setApplicationName(QStringLiteral("Tavro Vorda"));
 

@@ -10,6 +10,14 @@ struct OrcamentoSituacao {
     static constexpr qint64 aberto = 1;
     static constexpr qint64 faturado = 2;
     static constexpr qint64 fechamento = 4;
+    // Billed together with its fiscal note.
+    static constexpr qint64 faturadoComNota = 6;
+
+    // The one rule of a billed sale: billed through either road (2 or 6).
+    static constexpr bool isBilled(const std::optional<qint64> &situacao)
+    {
+        return situacao == faturado || situacao == faturadoComNota;
+    }
 };
 
 // Lock states of a sale (`Orcamento::situacaoBloqueio`).

@@ -97,6 +97,8 @@ public:
     void setOnTap(Action action);
     void setOnTapOutside(Action action);
     void setAutofocus(bool autofocus);
+    // Whether the field asks for the keyboard when it is first shown.
+    bool autofocus() const { return m_autofocus; }
     void setTextAlign(Qt::Alignment align);
     void setKeyboardType(KeyboardType type);
     void setPrefixIcon(const AppIcon &icon);

@@ -40,9 +40,32 @@ std::optional<QString> DateFormaterNull::toDate(const std::optional<QDateTime> &
     return DateFormater::toDate(*dateTime);
 }
 
+namespace {
+
+// The date part of a date-time text: before the separator, and before a blank, since the
+// back office writes some date-times with a blank between date and time
+// ("2026-12-18 07:36:36.645") and others with "T".
+QString datePartOf(const QString &text, const QString &separator)
+{
+    const QString beforeSeparator = text.split(separator).front();
+    return beforeSeparator.section(QLatin1Char(' '), 0, 0);
+}
+
+// The time part: after the separator, else after a blank, else the whole text.
+QString timePartOf(const QString &text, const QString &separator)
+{
+    const QStringList parts = text.split(separator);
+    if (parts.size() >= 2)
+        return parts.at(1);
+    const qsizetype blank = text.indexOf(QLatin1Char(' '));
+    return blank >= 0 ? text.mid(blank + 1) : text;
+}
+
+} // namespace
+
 QString StringFormater::toDate(const QString &text, const QString &separator)
 {
-    const QString datePart = text.split(separator).front();
+    const QString datePart = datePartOf(text, separator);
     QStringList pieces = datePart.split(QLatin1Char('-'));
     std::reverse(pieces.begin(), pieces.end());
     for (QString &piece : pieces) {
@@ -56,7 +79,7 @@ QString StringFormater::toDate(const QString &text, const QString &separator)
 
 QString StringFormater::toFullDate(const QString &text, const QString &separator)
 {
-    const QStringList pieces = text.split(separator).front().split(QLatin1Char('-'));
+    const QStringList pieces = datePartOf(text, separator).split(QLatin1Char('-'));
     if (pieces.size() != 3 || pieces.at(0).isEmpty() || pieces.at(1).isEmpty() || pieces.at(2).isEmpty())
         throw std::out_of_range("date not written as year-month-day: " + text.toStdString());
     return pieces.at(2).rightJustified(2, QLatin1Char('0')) + QLatin1Char('/')
@@ -65,9 +88,7 @@ QString StringFormater::toFullDate(const QString &text, const QString &separator
 
 QString StringFormater::toHour(const QString &text, const QString &separator)
 {
-    const QStringList parts = text.split(separator);
-    const QString timePart = parts.size() >= 2 ? parts.at(1) : parts.at(0);
-    const QStringList pieces = timePart.split(QLatin1Char(':'));
+    const QStringList pieces = timePartOf(text, separator).split(QLatin1Char(':'));
     if (pieces.size() < 2)
         throw std::out_of_range("time without ':': " + text.toStdString());
     return pieces.at(0).rightJustified(2, QLatin1Char('0')) + QLatin1Char(':')
@@ -152,6 +173,21 @@ QString DoubleFormater::toMoney(double value, int decimals)
     text += grouped;
     if (decimals > 0)
         text += QLatin1Char(',') + fraction;
+    return text;
+}
+
+QString DoubleFormater::toMoneyField(double value, int decimals)
+{
+    static const QString prefix = QStringLiteral("R$") + QChar(0x00A0);
+    decimals = std::clamp(decimals, 0, 10);
+    if (!std::isfinite(value))
+        return QString();
+    // One rounding for money: the field's text is the amount toMoney shows, less its
+    // symbol and thousands separators.
+    QString text = toMoney(value, decimals);
+    text.remove(prefix);
+    const qsizetype comma = decimals > 0 ? text.lastIndexOf(QLatin1Char(',')) : text.size();
+    text = text.left(comma).remove(QLatin1Char('.')) + text.mid(comma);
     return text;
 }
 

@@ -21,6 +21,7 @@ struct DateFormaterNull {
     static std::optional<QString> toDate(const std::optional<QDateTime> &dateTime);
 };
 
+// A date-time text may carry "T" or a blank between date and time: both read.
 struct StringFormater {
     // The date part of a date-time text as "DD/MM/YY". Throws std::out_of_range when a
     // piece of the date is shorter than two characters.
@@ -41,6 +42,9 @@ struct DoubleFormater {
     // space, "." between thousands and "," before the decimals ("R$\u00A01.234,50").
     static QString toMoney(double value);
     static QString toMoney(double value, int decimals);
+    // The same amount, rounded the same way, as a money field holds it: no symbol, no
+    // thousands separator, "," before the decimals ("1234,50").
+    static QString toMoneyField(double value, int decimals);
 };
 
 struct ServiceTimeHelper {

@@ -1,30 +1,19 @@
 #include "app/core/values/measured_quantity.h"
 
+#include "app/core/values/decimal_reader.h"
 #include "app/core/values/format_error.h"
 
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
 
 namespace vorda {
 
 namespace {
 
 const QString kNotPositive = QStringLiteral("Informe uma quantidade maior que zero.");
-
-// A decimal number as people write it, with an optional sign and exponent ("1e3" reads
-// as a number; the digits rule below then refuses it with the decimals text).
-bool readsAsNumber(const QString &text, double &value)
-{
-    static const QRegularExpression number(QStringLiteral("^[+-]?(\\d+\\.?\\d*|\\.\\d+)([eE][+-]?\\d+)?$"));
-    if (!number.match(text).hasMatch())
-        return false;
-    value = std::strtod(text.toLatin1().constData(), nullptr);
-    return true;
-}
 
 // The value with 15 significant digits: plain decimals for exponents -6 to 14, else
 // exponent form ("1.00000000000000e+20").
@@ -34,17 +23,18 @@ QString withSignificantDigits(double value)
         return QStringLiteral("NaN");
     if (std::isinf(value))
         return value < 0 ? QStringLiteral("-Infinity") : QStringLiteral("Infinity");
-    char buffer[64];
-    std::snprintf(buffer, sizeof buffer, "%.14e", value);
-    const QString scientific = QString::fromLatin1(buffer);
+    // std::to_chars writes a point whatever the process locale is.
+    char buffer[400];
+    auto written = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific, 14);
+    const QString scientific = QString::fromLatin1(buffer, written.ptr - buffer);
     const qsizetype e = scientific.indexOf(QLatin1Char('e'));
     const int exponent = scientific.mid(e + 1).toInt();
     if (exponent < -6 || exponent >= 15) {
         const QString sign = exponent < 0 ? QStringLiteral("-") : QStringLiteral("+");
         return scientific.left(e) + QLatin1Char('e') + sign + QString::number(std::abs(exponent));
     }
-    std::snprintf(buffer, sizeof buffer, "%.*f", 14 - exponent, value);
-    return QString::fromLatin1(buffer);
+    written = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, 14 - exponent);
+    return QString::fromLatin1(buffer, written.ptr - buffer);
 }
 
 } // namespace
@@ -57,9 +47,10 @@ int MeasuredQuantity::decimals(int quantityDecimals, bool isKg)
 double MeasuredQuantity::parse(const QString &typed, int decimals)
 {
     const QString text = typed.trimmed().replace(QLatin1Char(','), QLatin1Char('.'));
-    double value = 0;
-    if (!readsAsNumber(text, value) || !std::isfinite(value) || value <= 0)
+    const std::optional<double> read = DecimalReader::read(text);
+    if (!read || *read <= 0)
         throw FormatError(kNotPositive);
+    const double value = *read;
     if (value >= kQuantityLimit)
         throw FormatError(QStringLiteral("A quantidade excede o limite da venda."));
 

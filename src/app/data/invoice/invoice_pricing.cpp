@@ -49,7 +49,7 @@ std::optional<double> InvoicePricing::discount(const Orcamento &sale)
 
 bool InvoicePricing::confirmsInvoicing(const Orcamento &expected, const Orcamento &reread)
 {
-    return reread.situacao == OrcamentoSituacao::faturado && sameCustomer(expected, reread)
+    return OrcamentoSituacao::isBilled(reread.situacao) && sameCustomer(expected, reread)
         && sameReviewedValues(expected, reread);
 }
 

@@ -18,6 +18,7 @@
 #include "app/data/session/session_reset_order.h"
 #include "records/cidade.h"
 
+#include <QElapsedTimer>
 #include <QHash>
 
 #include <cmath>
@@ -102,22 +103,26 @@ QCoro::Task<void> deleteRequest(QString path, RunContext run)
     co_await EndPoint(path).del<Json>(std::move(run));
 }
 
+// A billed or cancelled sale takes no more items.
+bool closedForItems(const Orcamento &sale)
+{
+    return OrcamentoSituacao::isBilled(sale.situacao) || sale.cancelado.value_or(false);
+}
+
 // The sale as the back office has it now: the screen's copy may be stale (sent items,
-// another station), and a PUT of the whole sale must not write old totals back.
+// another station), and a PUT of the whole sale must not write old totals back. One that
+// came back without an id would send the PUT nowhere in particular, and one another
+// station billed or cancelled is no longer the operator's to change.
 QCoro::Task<Orcamento> freshSale(const Orcamento &shown)
 {
     if (!shown.id)
         throw TextFailure(kSaleNotFound);
     const std::optional<Orcamento> fresh = co_await InvoiceRepository::getInvoiceById(*shown.id);
-    if (!fresh)
+    if (!fresh || !fresh->id)
         throw TextFailure(kSaleNotFound);
+    if (closedForItems(*fresh))
+        throw TextFailure(kNotEditable);
     co_return *fresh;
-}
-
-// A billed (2 or 6) or cancelled sale takes no more items.
-bool closedForItems(const Orcamento &sale)
-{
-    return sale.situacao == 2 || sale.situacao == 6 || sale.cancelado.value_or(false);
 }
 
 Json itemBody(const LocalProductItem &pending, qint64 saleId, const Json &employeeId, const QDateTime &at)
@@ -266,9 +271,34 @@ QDateTime InvoiceRepository::now()
     return clockSlot() ? clockSlot()() : QDateTime::currentDateTime();
 }
 
-void InvoiceRepository::cacheAdditionals(qint64 productId, std::vector<Adicional> items, QDateTime at)
+namespace {
+InvoiceRepository::MonotonicClock &cacheClockSlot()
 {
-    additionalsCache().insert(productId, {std::move(at), std::move(items)});
+    static InvoiceRepository::MonotonicClock clock;
+    return clock;
+}
+} // namespace
+
+InvoiceRepository::MonotonicClock InvoiceRepository::setCacheClock(MonotonicClock clock)
+{
+    return std::exchange(cacheClockSlot(), std::move(clock));
+}
+
+qint64 InvoiceRepository::cacheNow()
+{
+    if (cacheClockSlot())
+        return cacheClockSlot()();
+    static const QElapsedTimer started = [] {
+        QElapsedTimer timer;
+        timer.start();
+        return timer;
+    }();
+    return started.elapsed();
+}
+
+void InvoiceRepository::cacheAdditionals(qint64 productId, std::vector<Adicional> items, qint64 atMs)
+{
+    additionalsCache().insert(productId, {atMs, std::move(items)});
 }
 
 std::optional<InvoiceRepository::CachedAdditionals> InvoiceRepository::cachedAdditionals(qint64 productId)
@@ -497,7 +527,8 @@ QCoro::Task<std::vector<OrcamentoItemAdicionalExternal>> InvoiceRepository::getI
 QCoro::Task<std::vector<Adicional>> InvoiceRepository::getItemAddtionals(qint64 productId)
 {
     if (const std::optional<CachedAdditionals> cached = cachedAdditionals(productId)) {
-        if (cached->at.msecsTo(now()) < kAdditionalsCacheSeconds * 1000) {
+        const qint64 age = cacheNow() - cached->atMs;
+        if (age >= 0 && age < kAdditionalsCacheSeconds * 1000) {
             std::vector<Adicional> items = cached->items;
             co_return items;
         }
@@ -507,7 +538,7 @@ QCoro::Task<std::vector<Adicional>> InvoiceRepository::getItemAddtionals(qint64 
     const QString path = QStringLiteral("/estoque/produto/") + QString::number(productId)
         + QStringLiteral("/produtoadicional/getAdicionaisProduto");
     const std::vector<Adicional> items = co_await EndPoint(path).get<Adicional>(std::move(options));
-    cacheAdditionals(productId, items, now());
+    cacheAdditionals(productId, items, cacheNow());
     co_return items;
 }
 

@@ -62,10 +62,16 @@ using CustomerData = records::Json;
 class InvoiceRepository {
 public:
     using Clock = std::function<QDateTime()>;
-    // The local time of bodies and of the additionals cache (tests move it); an empty
-    // function puts the system clock back. Gives back the clock it replaced.
+    // The local time written into bodies (tests move it); an empty function puts the
+    // system clock back. Gives back the clock it replaced.
     static Clock setClock(Clock clock);
     static QDateTime now();
+    // The monotonic time of the additionals cache, in milliseconds: a wall clock set back
+    // must not keep an entry fresh. Tests move it; an empty function puts back the
+    // station's own elapsed timer. Gives back the clock it replaced.
+    using MonotonicClock = std::function<qint64()>;
+    static MonotonicClock setCacheClock(MonotonicClock clock);
+    static qint64 cacheNow();
 
     // The additionals cache keeps entries this long.
     static constexpr qint64 kAdditionalsCacheSeconds = 180;
@@ -97,10 +103,10 @@ public:
     static void clearAdditionalsCache();
     // The cache itself, for the session's own tests.
     struct CachedAdditionals {
-        QDateTime at;
+        qint64 atMs; // on the cache's monotonic clock
         std::vector<Adicional> items;
     };
-    static void cacheAdditionals(qint64 productId, std::vector<Adicional> items, QDateTime at = now());
+    static void cacheAdditionals(qint64 productId, std::vector<Adicional> items, qint64 atMs = cacheNow());
     static std::optional<CachedAdditionals> cachedAdditionals(qint64 productId);
     static QCoro::Task<std::optional<NotaFiscal>> getNoteByInvoice(qint64 saleId, bool includeCancelled = false);
 

@@ -61,7 +61,11 @@ QCoro::Task<std::optional<NotaFiscal>> authorizeNote(NotaFiscal note, std::optio
     const std::vector<Json> reply = co_await sendRead(HttpMethod::post, path, std::nullopt, std::move(context));
     debugLine(QStringLiteral("[NFCE_DEBUG] authorizeNfce Response: ") + QString::fromStdString(Json(reply).dump()));
 
-    const Json first = !reply.empty() && reply.front().is_object() ? reply.front() : Json::object();
+    // An empty reply, or one whose first element is no object, authorised nothing; an
+    // empty object does (the note is then read again).
+    if (reply.empty() || !reply.front().is_object())
+        throw TextFailure(QStringLiteral("show-") + kFiscalNotDone);
+    const Json &first = reply.front();
     const auto either = [&first](const char *key, const char *other) {
         const Json value = first.value(key, Json());
         return value.is_null() ? first.value(other, Json()) : value;

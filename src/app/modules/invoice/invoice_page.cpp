@@ -77,7 +77,7 @@ QPointer<QWidget> invoiceContext()
 QCoro::Task<TableModel> loadInvoicePageTable(TableModel table)
 {
     const std::optional<Orcamento> &given = table.invoice();
-    const bool billed = given && (given->situacao == 2 || given->situacao == 6);
+    const bool billed = given && OrcamentoSituacao::isBilled(given->situacao);
     std::optional<Orcamento> sale;
     if (table.status() == TableStatus::closed || billed) {
         const qint64 id = given ? given->id.value_or(0) : 0;

@@ -8,6 +8,7 @@
 #include "app/core/store/memory1.h"
 #include "app/core/utils/launch_task.h"
 #include "app/core/values/app_decimal_input_formatter.h"
+#include "app/core/values/decimal_reader.h"
 #include "app/core/values/format_error.h"
 #include "app/core/values/formatters.h"
 #include "app/core/values/measured_quantity.h"
@@ -37,16 +38,6 @@ namespace {
 const QString kTag = QStringLiteral("PriceConverterDialog");
 const QString kTypedByHand = QStringLiteral("Peso digitado manualmente.");
 constexpr QRgb kAmber = AppPalette::kWarning;
-
-// A decimal as typed, "," read as "."; none when it is no number.
-std::optional<double> typedNumber(const QString &text)
-{
-    bool ok = false;
-    const double value = QLocale::c().toDouble(QString(text).replace(QLatin1Char(','), QLatin1Char('.')).trimmed(), &ok);
-    if (!ok)
-        return std::nullopt;
-    return value;
-}
 
 // The rounded panel the product's name and price sit on.
 class ProductPanel : public QWidget {
@@ -223,7 +214,7 @@ void PriceConverterDialog::build()
 
     connect(&m_quantity, &TextController::changed, this, [this] {
         // The unit price follows the quantity (wholesale and price bands change it).
-        const double quantity = typedNumber(m_quantity.text()).value_or(1.0);
+        const double quantity = DecimalReader::read(m_quantity.text()).value_or(1.0);
         const double price = ProductPricing::preview(m_product, quantity, m_valueDecimals).price;
         m_priceLine->setText(DoubleFormater::toMoney(price, m_valueDecimals) + QStringLiteral(" / ") + m_unit);
     });
@@ -350,7 +341,8 @@ void PriceConverterDialog::quantityToTotal()
     try {
         const double quantity = MeasuredQuantity::parse(m_quantity.text(), m_quantityDecimals);
         const double price = ProductPricing::preview(m_product, quantity, m_valueDecimals).price;
-        m_total.setText(MeasuredQuantity::withComma(MeasuredQuantity::subtotal(quantity, price), m_valueDecimals));
+        // Money rounds as everywhere else (26,955 shows 26,96, as on the pending line).
+        m_total.setText(DoubleFormater::toMoneyField(MeasuredQuantity::subtotal(quantity, price), m_valueDecimals));
     } catch (const FormatError &) {
         m_total.clear();
     }
@@ -359,7 +351,7 @@ void PriceConverterDialog::quantityToTotal()
 
 void PriceConverterDialog::totalToQuantity()
 {
-    const double value = typedNumber(m_total.text()).value_or(0.0);
+    const double value = DecimalReader::read(m_total.text()).value_or(0.0);
     try {
         const double quantity =
             ProductPricing::quantityForValue(m_product, value, m_valueDecimals, m_quantityDecimals);
@@ -468,7 +460,7 @@ QCoro::Task<std::optional<QString>> onPriceConversion(Produto product, bool auto
         co_return std::nullopt;
     const records::Json focus = co_await Memory1::read(Keys::hasPriceConversionAmountFocus);
     const bool focusQuantity = focus.is_boolean() ? focus.get<bool>() : true;
-    const double typed = typedNumber(InvoiceControls::amountController().text()).value_or(1.0);
+    const double typed = DecimalReader::read(InvoiceControls::amountController().text()).value_or(1.0);
     const double initialQuantity = typed * InvoiceControls::storedValue();
 
     ConfirmationDialogOptions<QString> options;

@@ -117,14 +117,16 @@ double JoinRules::netValue(const TableModel &model)
     return 0;
 }
 
+// A place numbered below 1 (a card whose number is missing reads as 0) is nobody's:
+// a join never takes it.
 bool JoinRules::canBeOrigin(const TableModel &model)
 {
-    return model.status() == TableStatus::busy && netValue(model) > 0;
+    return model.number() >= 1 && model.status() == TableStatus::busy && netValue(model) > 0;
 }
 
 bool JoinRules::canBeDestination(const TableModel &model)
 {
-    return model.status() == TableStatus::busy || model.status() == TableStatus::open;
+    return model.number() >= 1 && (model.status() == TableStatus::busy || model.status() == TableStatus::open);
 }
 
 bool JoinRules::matches(const TableModel &model, const QString &query)

@@ -41,9 +41,9 @@ struct JoinSelection
 // Which places may take part in a join, and which a typed search finds.
 struct JoinRules
 {
-    // Busy (not closing) with something to move: a net value above 0.
+    // Numbered 1 or above, busy (not closing) with something to move: a net value above 0.
     static bool canBeOrigin(const TableModel &model);
-    // Busy or free; closing and closed places take nothing.
+    // Numbered 1 or above, busy or free; closing and closed places take nothing.
     static bool canBeDestination(const TableModel &model);
     // An empty query; the number typed; a query inside the number padded to three digits
     // or inside the customer's name (any case).

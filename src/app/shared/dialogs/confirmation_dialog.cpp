@@ -3,6 +3,7 @@
 #include "app/core/navigation/navigator_state.h"
 #include "app/shared/dialogs/loading_overlay_route.h"
 #include "app/core/state/global_notifier.h"
+#include "design/atoms/app_textfield_atom.h"
 #include "design/molecules/app_dialog_buttons.h"
 #include "design/molecules/app_dialog_shell.h"
 #include "design/molecules/themed_text.h"
@@ -39,6 +40,18 @@ QRect placeDialog(const QRect &area, QWidget *frame, std::optional<double> width
     QRect placed(0, 0, width, height);
     placed.moveCenter(area.center());
     return placed;
+}
+
+// Where the keyboard goes when the dialog opens: the first field of its body that asks
+// for it, so what the operator types lands there; else the body, the focus scope of the
+// dialog's own keys.
+QWidget *initialFocus(AppDialogShell *shell)
+{
+    for (AppTextfieldAtom *field : shell->body()->findChildren<AppTextfieldAtom *>()) {
+        if (field->autofocus() && field->isEnabled())
+            return field->editor();
+    }
+    return shell->body();
 }
 } // namespace
 
@@ -167,7 +180,7 @@ QCoro::Task<std::any> showConfirmation(ConfirmationSpec spec)
 
     auto result = nav->push(std::move(route));
     if (self && *frame)
-        self->setInitialFocus((*frame)->body());
+        self->setInitialFocus(initialFocus(*frame));
     if (self && nav && self->isCurrent())
         nav->focusTopRoute();
     co_return co_await std::move(result);

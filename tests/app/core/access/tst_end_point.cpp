@@ -7,6 +7,9 @@
 #include <QTcpServer>
 #include <QTest>
 
+#include <cerrno>
+#include <cstring>
+
 using namespace vorda;
 using namespace std::chrono_literals;
 using fakes::FakeBackOffice;
@@ -212,7 +215,9 @@ private Q_SLOTS:
             const QString text = QString::fromStdString(message.get<std::string>());
             QVERIFY2(!text.isEmpty() && text != ErrorMap::kConnectionText, qPrintable(text));
             if (how == QLatin1String("refused"))
-                QVERIFY2(text.contains(QLatin1String("Connection refused"), Qt::CaseInsensitive), qPrintable(text));
+                // The system's words, in the process's message locale ("Conexão recusada" under pt_BR).
+                QVERIFY2(text.contains(QString::fromLocal8Bit(std::strerror(ECONNREFUSED)), Qt::CaseInsensitive),
+                         qPrintable(text));
             expected["map"]["message"] = message;
         }
         QVERIFY2(got == expected, got.dump().c_str());

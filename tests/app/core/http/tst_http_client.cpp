@@ -6,6 +6,8 @@
 #include <QTcpServer>
 #include <QTest>
 
+#include <cerrno>
+#include <cstring>
 #include <memory>
 
 using namespace std::chrono_literals;
@@ -288,7 +290,8 @@ private Q_SLOTS:
         const HttpFailure failure = expectFailure(refused, {.path = QStringLiteral("/x")});
         QCOMPARE(failure.kind(), HttpFailureKind::connectionError);
         QVERIFY(failure.isUncertain());
-        QVERIFY2(failure.cause().contains(QLatin1String("Connection refused")), qPrintable(failure.cause()));
+        // The system's words, in the process's message locale ("Conexão recusada" under pt_BR).
+        QVERIFY2(failure.cause().contains(QString::fromLocal8Bit(std::strerror(ECONNREFUSED))), qPrintable(failure.cause()));
     }
 
     void writesUseFreshConnections()

@@ -390,7 +390,11 @@ private Q_SLOTS:
         QCOMPARE(result.jobId, 0);
         QVERIFY2(result.error.startsWith(QStringLiteral("the queue %1 refused the job: ").arg(testQueue())),
                  qPrintable(result.error));
-        QVERIFY2(result.error.contains(QStringLiteral("copies"), Qt::CaseInsensitive), qPrintable(result.error));
+        // The spooler's own words, in the client's language (English, or "cópias" under
+        // pt_BR.UTF-8, where libcups asks for Portuguese).
+        QVERIFY2(result.error.contains(QStringLiteral("copies"), Qt::CaseInsensitive)
+                     || result.error.contains(QStringLiteral("cópias"), Qt::CaseInsensitive),
+                 qPrintable(result.error));
     }
 
     void rendersPagesOntoAPrinter_data()

@@ -25,6 +25,8 @@ private Q_SLOTS:
     void toMoney_data();
     void toMoney();
     void toMoneyBytes();
+    void toMoneyField_data();
+    void toMoneyField();
     void toMoneyFollowsValueDecimals_data();
     void toMoneyFollowsValueDecimals();
     void abbreviateName_data();
@@ -47,6 +49,33 @@ private Q_SLOTS:
 void TestFormatters::cleanup()
 {
     globalNotifier().setCasasDecimaisValor(2);
+}
+
+// A money field holds the amount toMoney shows, rounded the same way, without the symbol
+// and the thousands separators, so it reads back.
+void TestFormatters::toMoneyField_data()
+{
+    QTest::addColumn<double>("value");
+    QTest::addColumn<int>("decimals");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("a weighed half cent") << 0.45 * 59.90 << 2 << "26,96";
+    QTest::newRow("12,475") << 0.25 * 49.90 << 2 << "12,48";
+    QTest::newRow("thousands") << 1234.5 << 2 << "1234,50";
+    QTest::newRow("millions, 3 decimals") << 1234567.8915 << 3 << "1234567,892";
+    QTest::newRow("no decimals") << 1234.5 << 0 << "1235";
+    QTest::newRow("negative") << -2.5 << 2 << "-2,50";
+    QTest::newRow("not finite") << std::numeric_limits<double>::infinity() << 2 << "";
+}
+
+void TestFormatters::toMoneyField()
+{
+    QFETCH(double, value);
+    QFETCH(int, decimals);
+    QFETCH(QString, text);
+    QCOMPARE(DoubleFormater::toMoneyField(value, decimals), text);
+    if (std::isfinite(value))
+        QCOMPARE(QStringLiteral("R$\u00A0") + QString(text).remove(QLatin1Char('-')),
+                 QString(DoubleFormater::toMoney(std::abs(value), decimals)).remove(QLatin1Char('.')));
 }
 
 void TestFormatters::toMoney_data()
@@ -174,6 +203,10 @@ void TestFormatters::stringToDate_data()
     QTest::newRow("blank separator") << "2024-12-31 23:59:00" << " " << "31/12/24" << false;
     QTest::newRow("full year") << "2024-03-07T10:20:30" << "T" << "07/03/2024" << true;
     QTest::newRow("full year, short pieces padded") << "2024-3-7" << "T" << "07/03/2024" << true;
+    // An item's "data" has a blank between date and time.
+    QTest::newRow("blank between date and time, T asked") << "2026-12-18 07:36:36.645" << "T" << "18/12/26" << false;
+    QTest::newRow("full year, blank between date and time")
+        << "2026-12-18 07:36:36.645" << "T" << "18/12/2026" << true;
 }
 
 void TestFormatters::stringToDate()
@@ -194,6 +227,7 @@ void TestFormatters::stringToHour_data()
     QTest::newRow("with fraction") << "2024-03-07T10:20:30.123Z" << "T" << "10:20";
     QTest::newRow("time only") << "7:3" << "T" << "07:03";
     QTest::newRow("blank separator") << "2024-03-07 18:45:00" << " " << "18:45";
+    QTest::newRow("blank between date and time, T asked") << "2026-12-18 07:36:36.645" << "T" << "07:36";
 }
 
 void TestFormatters::stringToHour()

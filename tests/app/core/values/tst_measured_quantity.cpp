@@ -3,6 +3,7 @@
 
 #include <QtTest>
 
+#include <clocale>
 #include <cmath>
 #include <limits>
 
@@ -39,6 +40,7 @@ private Q_SLOTS:
     void initialText_data();
     void initialText();
     void texts();
+    void sameUnderTheStationsLocale();
 };
 
 void TestMeasuredQuantity::decimals_data()
@@ -162,5 +164,22 @@ void TestMeasuredQuantity::texts()
     QCOMPARE(MeasuredQuantity::withComma(1.2345, 3), QStringLiteral("1,234"));
 }
 
-QTEST_APPLESS_MAIN(TestMeasuredQuantity)
+// A station runs under pt_BR.UTF-8, where the C library reads "1.5" as 1 and writes 1.5
+// as "1,500": the quantity read and the field's first text must not change there.
+void TestMeasuredQuantity::sameUnderTheStationsLocale()
+{
+    const QByteArray before = std::setlocale(LC_NUMERIC, nullptr);
+    if (!std::setlocale(LC_NUMERIC, "pt_BR.UTF-8"))
+        QSKIP("pt_BR.UTF-8 is not generated on this machine (scripts/install-deps generates it)");
+    const auto restore = qScopeGuard([&] { std::setlocale(LC_NUMERIC, before.constData()); });
+    QCOMPARE(MeasuredQuantity::parse(QStringLiteral("1,5"), 3), 1.5);
+    QCOMPARE(MeasuredQuantity::parse(QStringLiteral("0.450"), 3), 0.45);
+    QCOMPARE(MeasuredQuantity::initialText(3, 1.5), QStringLiteral("1.500"));
+    QCOMPARE(MeasuredQuantity::initialText(3, 1.23456), QStringLiteral("1.23456"));
+    QCOMPARE(MeasuredQuantity::initialText(3, 1e20), QStringLiteral("1.00000000000000e+20"));
+}
+
+// With an application object, as in the station: Qt then applies the environment's locale
+// to the C library, and the suite's run under pt_BR.UTF-8 shows a number read through it.
+QTEST_GUILESS_MAIN(TestMeasuredQuantity)
 #include "tst_measured_quantity.moc"

@@ -88,7 +88,10 @@ private Q_SLOTS:
         QTest::addColumn<Json>("reread");
         QTest::addColumn<bool>("confirms");
         QTest::newRow("billed, same") << Json{{"situacao", 2}, {"clienteId", 3}, {"valorLiquido", 20.001}} << true;
-        QTest::newRow("billed as 6") << Json{{"situacao", 6}, {"clienteId", 3}, {"valorLiquido", 20}} << false;
+        // Billed together with its fiscal note: billed all the same, so an uncertain bill
+        // that the back office took is not billed a second time.
+        QTest::newRow("billed as 6") << Json{{"situacao", 6}, {"clienteId", 3}, {"valorLiquido", 20}} << true;
+        QTest::newRow("closing") << Json{{"situacao", 4}, {"clienteId", 3}, {"valorLiquido", 20}} << false;
         QTest::newRow("still open") << Json{{"situacao", 1}, {"clienteId", 3}, {"valorLiquido", 20}} << false;
         QTest::newRow("other customer") << Json{{"situacao", 2}, {"clienteId", 4}, {"valorLiquido", 20}} << false;
         QTest::newRow("other value") << Json{{"situacao", 2}, {"clienteId", 3}, {"valorLiquido", 21}} << false;

@@ -101,9 +101,11 @@ Adicional additional(qint64 id)
 class TestInvoiceRepository : public QObject {
     Q_OBJECT
     std::optional<test::ScopedSeam<InvoiceRepository::Clock>> m_clockSeam;
+    std::optional<test::ScopedSeam<InvoiceRepository::MonotonicClock>> m_cacheClockSeam;
 
     std::unique_ptr<test::SignInStation> m_station;
     QDateTime m_now;
+    qint64 m_elapsedMs = 0;
     QStringList m_asked;
     std::optional<AuthorizationAnswer> m_answer;
 
@@ -150,6 +152,8 @@ private Q_SLOTS:
                               {"contaCorrenteId", 3}}});
         m_now = kNow;
         m_clockSeam.emplace(&InvoiceRepository::setClock, [this] { return m_now; });
+        m_elapsedMs = 0;
+        m_cacheClockSeam.emplace(&InvoiceRepository::setCacheClock, [this] { return m_elapsedMs; });
         InvoiceRepository::clearAdditionalsCache();
         generalInvoiceNotifier().clearState();
         m_asked.clear();
@@ -166,6 +170,7 @@ private Q_SLOTS:
     {
         AccessRepository::setAsker({});
         m_clockSeam.reset();
+        m_cacheClockSeam.reset();
         generalInvoiceNotifier().clearState();
         m_station.reset();
     }
@@ -462,14 +467,15 @@ private Q_SLOTS:
         }
     }
 
+    // The cache ages on its own monotonic clock, whatever the wall clock does.
     void additionalsCache()
     {
         const QString path = QStringLiteral("/estoque/produto/101/produtoadicional/getAdicionaisProduto");
         QCOMPARE(test::waitFor(InvoiceRepository::getItemAddtionals(101)).size(), std::size_t(2));
-        m_now = kNow.addSecs(179);
+        m_elapsedMs = 179'000;
         QCOMPARE(test::waitFor(InvoiceRepository::getItemAddtionals(101)).size(), std::size_t(2));
         QCOMPARE(office().requestsTo("GET", path).size(), 1);
-        m_now = kNow.addSecs(180);
+        m_elapsedMs = 180'000;
         test::waitFor(InvoiceRepository::getItemAddtionals(101));
         QCOMPARE(office().requestsTo("GET", path).size(), 2);
 
@@ -482,6 +488,31 @@ private Q_SLOTS:
         QVERIFY(!InvoiceRepository::cachedAdditionals(101));
         test::waitFor(InvoiceRepository::getItemAddtionals(101));
         QCOMPARE(office().requestsTo("GET", path).size(), 5);
+    }
+
+    // A wall clock set back (or forward) changes nothing: an entry is fresh for 180 s of
+    // the cache's monotonic clock.
+    void additionalsCacheIgnoresTheWallClock_data()
+    {
+        QTest::addColumn<qint64>("wallShiftSecs");
+        QTest::addColumn<qint64>("elapsedSecs");
+        QTest::addColumn<int>("gets");
+        QTest::newRow("wall clock set back an hour, 180 s elapsed") << qint64(-3600) << qint64(180) << 2;
+        QTest::newRow("wall clock set back a day, 200 s elapsed") << qint64(-86400) << qint64(200) << 2;
+        QTest::newRow("wall clock a day ahead, 10 s elapsed") << qint64(86400) << qint64(10) << 1;
+    }
+
+    void additionalsCacheIgnoresTheWallClock()
+    {
+        QFETCH(qint64, wallShiftSecs);
+        QFETCH(qint64, elapsedSecs);
+        QFETCH(int, gets);
+        const QString path = QStringLiteral("/estoque/produto/101/produtoadicional/getAdicionaisProduto");
+        test::waitFor(InvoiceRepository::getItemAddtionals(101));
+        m_now = kNow.addSecs(wallShiftSecs);
+        m_elapsedMs = elapsedSecs * 1000;
+        test::waitFor(InvoiceRepository::getItemAddtionals(101));
+        QCOMPARE(office().requestsTo("GET", path).size(), gets);
     }
 
     void noteByInvoice_data()
@@ -816,6 +847,47 @@ private Q_SLOTS:
         QVERIFY(keys == writer);
     }
 
+    // A whole-sale write goes only to a sale that is still there and editable: the re-read
+    // sale without an id, or one that another station billed or cancelled, is refused and
+    // nothing is sent.
+    void salePutsOnASaleGoneOrClosed_data()
+    {
+        QTest::addColumn<int>("which"); // 0 observation, 1 customer mode, 2 customer name
+        QTest::addColumn<Json>("reread");
+        QTest::addColumn<QString>("failure");
+        const QString gone = QStringLiteral("show-Orçamento não encontrado");
+        const QString closed = QStringLiteral("show-Esse orçamento não permite edição");
+        Json noId = sale(55, 5, "007", 1);
+        noId.erase("id");
+        for (int which = 0; which < 3; ++which) {
+            const char *name[] = {"observation", "customer mode", "customer name"};
+            QTest::addRow("%s, re-read without id", name[which]) << which << noId << gone;
+            QTest::addRow("%s, billed", name[which]) << which << sale(55, 5, "007", 2) << closed;
+            QTest::addRow("%s, billed with its note", name[which]) << which << sale(55, 5, "007", 6) << closed;
+            QTest::addRow("%s, cancelled", name[which])
+                << which << sale(55, 5, "007", 1, Json{{"cancelado", true}}) << closed;
+        }
+    }
+
+    void salePutsOnASaleGoneOrClosed()
+    {
+        QFETCH(int, which);
+        QFETCH(Json, reread);
+        QFETCH(QString, failure);
+        setSales(Json::array({sale(55, 5, "007", 1)}));
+        office().script("GET", QStringLiteral("/vendas/venda/55"), {.reply = FakeReply::data(Json::array({reread}))});
+        const Orcamento shown = Orcamento::fromJson(sale(55, 5, "007", 1));
+        QString failed;
+        if (which == 0)
+            failed = failureOf(InvoiceRepository::updateInvoiceObservation(shown, QStringLiteral("sem gelo")));
+        else if (which == 1)
+            failed = failureOf(InvoiceRepository::toggleCustomerMode(shown));
+        else
+            failed = failureOf(InvoiceRepository::updateCustomerName(Json{{"name", "maria"}}, shown));
+        QCOMPARE(failed, failure);
+        QCOMPARE(requests(), QStringList{QStringLiteral("GET /vendas/venda/55")});
+    }
+
     void salePutsWithoutASale()
     {
         test::waitFor(InvoiceRepository::updateInvoiceObservation(std::nullopt, QStringLiteral("x")));
@@ -870,6 +942,13 @@ private Q_SLOTS:
         QTest::newRow("note under data") << FakeReply::data(Json::array({Json{{"Success", true}, {"data", note}}}))
                                          << QString() << qint64(31) << false;
         QTest::newRow("500") << FakeReply::json(500, Json{{"message", "m"}}) << "show-m" << qint64(0) << false;
+        // A reply that says nothing is no authorisation.
+        QTest::newRow("empty list") << FakeReply::data(Json::array()) << "show-A emissão fiscal não foi concluída."
+                                    << qint64(0) << false;
+        QTest::newRow("first element a text") << FakeReply::data(Json::array({"ok"}))
+                                              << "show-A emissão fiscal não foi concluída." << qint64(0) << false;
+        QTest::newRow("first element a list") << FakeReply::data(Json::array({Json::array({Json{{"success", true}}})}))
+                                              << "show-A emissão fiscal não foi concluída." << qint64(0) << false;
     }
 
     void authorizeNote()

@@ -263,7 +263,9 @@ void TestPriceConverterDialog::opensWithTheSaleScreensQuantity_data()
     QTest::addColumn<QString>("price");
     QTest::newRow("1") << "1" << 1.0 << "1,000" << "49,90" << "R$\u00A049,90 / KG";
     QTest::newRow("2,5 times 2") << "2,5" << 2.0 << "5,000" << "249,50" << "R$\u00A049,90 / KG";
-    QTest::newRow("point read too") << "0.25" << 1.0 << "0,250" << "12,47" << "R$\u00A049,90 / KG";
+    // 0,25 kg at 49,90 is 12,475: money rounds as the pending line and every money text do.
+    QTest::newRow("point read too") << "0.25" << 1.0 << "0,250" << "12,48" << "R$\u00A049,90 / KG";
+    QTest::newRow("a weighed half cent rounds up") << "0,45" << 1.0 << "0,450" << "22,46" << "R$\u00A049,90 / KG";
     QTest::newRow("unreadable is 1") << "x" << 3.0 << "3,000" << "149,70" << "R$\u00A049,90 / KG";
     QTest::newRow("too many decimals kept") << "1,23456" << 1.0 << "1,23456" << "" << "R$\u00A049,90 / KG";
 }
@@ -687,7 +689,8 @@ void TestPriceConverterDialog::failingSettings()
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_F1);
     QCOMPARE(scale()->captureCount(), 0);
     typeInto(body->quantityField(), QStringLiteral("0,75"));
-    QCOMPARE(body->totalController().text(), QStringLiteral("37,42"));
+    // 0,75 kg at 49,90 is 37,425: money rounds half away from zero, as on the pending line.
+    QCOMPARE(body->totalController().text(), QStringLiteral("37,43"));
 }
 
 void TestPriceConverterDialog::grab_data()

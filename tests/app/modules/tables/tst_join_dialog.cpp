@@ -295,6 +295,10 @@ private Q_SLOTS:
         QTest::newRow("closing") << withStatus(3, TableStatus::closing) << false << false << 10.0;
         QTest::newRow("closed") << withStatus(3, TableStatus::closed) << false << false << 10.0;
         QTest::newRow("free") << freePlace(3) << false << true << 0.0;
+        // A card whose number is missing reads as card 0: it is nobody's place.
+        QTest::newRow("busy, numbered 0") << busy(0, 12.5) << false << false << 12.5;
+        QTest::newRow("free, numbered 0") << freePlace(0) << false << false << 0.0;
+        QTest::newRow("busy, numbered below 0") << busy(-1, 12.5) << false << false << 12.5;
     }
     void rules()
     {

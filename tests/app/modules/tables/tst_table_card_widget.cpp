@@ -369,6 +369,19 @@ private Q_SLOTS:
         QCOMPARE(TableCardWidget(place(7, TableStatus::open), {}).menuSubtitle(now), QStringLiteral("Disponível"));
     }
 
+    // A card whose number is missing reads as card 0: its tile has no lock, and asking
+    // it to close sends nothing (no "/mobile/0/solicitarFechamento").
+    void aPlaceNumberedZeroHasNoLock()
+    {
+        m_station->office->clearRequests();
+        TableCardWidget *tile = show(place(0, TableStatus::busy, sale(1), 4), {.label = QStringLiteral("Comanda"), .showLock = true});
+        QTRY_VERIFY(tile->isVisible());
+        QVERIFY(!tile->lockButton());
+        test::waitFor(tile->toggleClose());
+        for (const auto &request : m_station->office->requests())
+            QVERIFY2(!request.path.contains(QLatin1String("solicitarFechamento")), qPrintable(request.path));
+    }
+
     // A tap opens the sale screen with no action; a menu choice with its action; a tile
     // that picks hands its model over and has no menu.
     void tapAndMenuOpenTheSaleScreen()

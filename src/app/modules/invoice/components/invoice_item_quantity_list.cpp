@@ -1,5 +1,6 @@
 #include "app/modules/invoice/components/invoice_item_quantity_list.h"
 
+#include "app/core/values/decimal_reader.h"
 #include "app/core/values/formatters.h"
 #include "app/core/values/text_controller.h"
 #include "app/core/values/unidade_enum.h"
@@ -107,7 +108,9 @@ InvoiceItemQuantityList::~InvoiceItemQuantityList() = default;
 
 double InvoiceItemQuantityList::available(const InvoiceItemRecord &record)
 {
-    return record.item.quantidade.value_or(1);
+    // A negative quantity from the back office leaves nothing to choose (and keeps the
+    // clamps below well-formed: their upper bound is never under 0).
+    return std::max(record.item.quantidade.value_or(1), 0.0);
 }
 
 QString InvoiceItemQuantityList::format(double quantity)
@@ -216,10 +219,7 @@ void InvoiceItemQuantityList::set(int index, double value)
 
 void InvoiceItemQuantityList::typed(int index, const QString &text)
 {
-    bool ok = false;
-    double value = QString(text).replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok);
-    if (!ok || !std::isfinite(value))
-        value = 0;
+    const double value = DecimalReader::read(text).value_or(0);
     // The field keeps what was typed: a number above the available quantity is reported
     // as the available quantity while the field still shows the typed digits.
     report(index, std::clamp(value, 0.0, available(m_items[std::size_t(index)])));

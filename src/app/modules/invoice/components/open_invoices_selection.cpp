@@ -4,7 +4,6 @@
 #include "app/core/navigation/route.h"
 #include "app/core/utils/launch_task.h"
 #include "app/core/values/formatters.h"
-#include "app/data/invoice/invoice_product_list_notifier.h"
 #include "app/data/invoice/invoice_repository.h"
 #include "app/data/products/local_product_list_notifier.h"
 #include "app/modules/tables/components/table_card_widget.h"
@@ -60,8 +59,8 @@ QCoro::Task<bool> discardPending()
 
 bool OpenInvoicesSelection::isBilled(const Orcamento &sale)
 {
-    // Both billed situations: a sale billed through either road is no longer resumable.
-    return sale.situacao == 2 || sale.situacao == 6;
+    // A sale billed through either road is no longer resumable.
+    return OrcamentoSituacao::isBilled(sale.situacao);
 }
 
 TableModel OpenInvoicesSelection::tileModelOf(const Orcamento &sale)
@@ -201,18 +200,18 @@ QWidget *OpenInvoicesSelection::buildGrid(const std::vector<Orcamento> &sales)
 QCoro::Task<void> OpenInvoicesSelection::_onSelect(Orcamento sale)
 {
     QPointer<OpenInvoicesSelection> self(this);
+    ParkedSaleChoice choice{std::move(sale)};
     if (!localProducts().items().empty()) {
         const bool discard = co_await discardPending();
         if (!discard)
             co_return;
-        localProducts().clearProductList();
-        invoiceProductNotifier().changeProductListTab(false);
+        choice.discardPending = true;
     }
     if (!self)
         co_return;
     Route *own = Route::of(self);
     if (own && own->isCurrent())
-        own->navigator()->popRoute(own, std::any(std::move(sale)));
+        own->navigator()->popRoute(own, std::any(std::move(choice)));
 }
 
 } // namespace vorda

@@ -24,10 +24,18 @@ class AppSearchField;
 template <typename T>
 class AppAsyncBuilder;
 
+// The counter sale chosen to resume, and whether the operator agreed, at the choice, to
+// lose the items pending on the counter in progress. They are dropped only once the
+// resume has passed its permission and checks.
+struct ParkedSaleChoice {
+    Orcamento sale;
+    bool discardPending = false;
+};
+
 // The operator's counter sales of a period, to pick one to resume: a search by number, the
 // period filter and "Mostrar faturados" above a grid of counter tiles, newest first. Closes
-// its dialog with the chosen sale; choosing while items are pending asks first whether to
-// discard them.
+// its dialog with the chosen sale (a ParkedSaleChoice); choosing while items are pending
+// asks first whether to discard them.
 class OpenInvoicesSelection : public QWidget {
     Q_OBJECT
 public:
@@ -56,7 +64,8 @@ public:
     void _load();
     // Starts a new request, redraws and gives the search field the focus.
     void _reload();
-    // Ends the choice with the sale (asking first when items are pending).
+    // Ends the choice with the sale (asking first when items are pending; the items stay
+    // until the resume drops them).
     QCoro::Task<void> _onSelect(Orcamento sale);
 
 private:

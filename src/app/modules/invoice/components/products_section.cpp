@@ -3,6 +3,7 @@
 #include "app/core/navigation/route.h"
 #include "app/core/utils/launch_task.h"
 #include "app/core/values/digits.h"
+#include "app/core/values/decimal_reader.h"
 #include "app/data/images/image_repository.h"
 #include "app/data/products/product_list_notifier.h"
 #include "app/data/products/product_repository.h"
@@ -641,6 +642,19 @@ QCoro::Task<void> ProductsSection::_loadProducts()
     if (!self || m_generation != generation)
         co_return;
     if (fetched) {
+        // The selection made on the list on show holds for the fresh one only when the
+        // same product is still at its index.
+        const int selected = productSelectionNotifier().selectedIndex();
+        if (selected >= 0) {
+            const auto at = [selected](const std::optional<std::vector<Produto>> &list) -> std::optional<qint64> {
+                if (!list || selected >= int(list->size()))
+                    return std::nullopt;
+                return (*list)[std::size_t(selected)].id;
+            };
+            const std::optional<qint64> before = at(m_products);
+            if (!before || before != at(fetched))
+                productSelectionNotifier().setSelectedIndex(-1);
+        }
         m_products = std::move(fetched);
     } else if (!m_products) {
         // A list on show stays, without an error; the error is kept only over nothing.
@@ -681,13 +695,10 @@ void ProductsSection::_onSearch()
 {
     const QString text = InvoiceController::searchController().text();
     if (text.endsWith(QLatin1Char('*'))) {
-        QString number = text;
-        number.remove(QLatin1Char('*')).replace(QLatin1Char(','), QLatin1Char('.'));
-        bool ok = false;
-        const double multiplier = number.toDouble(&ok);
+        const std::optional<double> multiplier = DecimalReader::read(QString(text).remove(QLatin1Char('*')));
         // A multiplier that is not a finite number above 0 only empties the field.
-        if (ok && std::isfinite(multiplier) && multiplier > 0)
-            InvoiceController::multiplierNotifier().setValue(multiplier);
+        if (multiplier && *multiplier > 0)
+            InvoiceController::multiplierNotifier().setValue(*multiplier);
         InvoiceController::searchController().clear();
         return;
     }

@@ -829,7 +829,7 @@ QCoro::Task<void> TableInfosSection::onUpdateObservation()
         field->setObjectName(QStringLiteral("observationField"));
         field->setHint(QStringLiteral("Ex.: sem cebola, entregar na mesa 2…"));
         field->setPrefixIcon(AppIcon{QStringLiteral("sticky_note_2")});
-        field->setKeyboardType(AppTextfieldAtom::KeyboardType::Multiline);
+        // A text keyboard: Enter confirms the dialog, Shift+Enter breaks the line.
         field->setMinLines(3);
         field->setMaxLines(6);
         field->setAutofocus(true);

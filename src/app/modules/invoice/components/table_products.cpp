@@ -6,6 +6,7 @@
 #include "app/core/state/tab_controller.h"
 #include "app/core/utils/launch_task.h"
 #include "app/core/values/app_decimal_input_formatter.h"
+#include "app/core/values/decimal_reader.h"
 #include "app/core/values/formatters.h"
 #include "app/core/values/text_controller.h"
 #include "app/core/values/unidade_enum.h"
@@ -55,16 +56,6 @@ QString descriptionOf(const Produto &product)
 QString withComma(QString text)
 {
     return text.replace(QLatin1Char('.'), QLatin1Char(','));
-}
-
-// The typed number, reading "," as the decimal point; none when it does not read.
-std::optional<double> readNumber(QString text)
-{
-    bool ok = false;
-    const double value = text.replace(QLatin1Char(','), QLatin1Char('.')).trimmed().toDouble(&ok);
-    if (!ok || !std::isfinite(value))
-        return std::nullopt;
-    return value;
 }
 
 // One line of text, elided, in a style read from the theme: italic for the observation,
@@ -581,7 +572,7 @@ QCoro::Task<void> LocalProductItemTile::_editAmount()
         co_await kShowConfirmationDialogWithReturn<bool>(QStringLiteral("Quantidade"), std::move(options));
     if (confirmed != true || !self)
         co_return;
-    if (const std::optional<double> amount = readNumber(text->text()))
+    if (const std::optional<double> amount = DecimalReader::read(text->text()))
         self->_setAmount(*amount);
 }
 
@@ -614,7 +605,7 @@ QCoro::Task<void> LocalProductItemTile::_editValue()
         co_await kShowConfirmationDialogWithReturn<bool>(QStringLiteral("Valor unitário"), std::move(options));
     if (confirmed != true || !self)
         co_return;
-    const std::optional<double> value = readNumber(text->text());
+    const std::optional<double> value = DecimalReader::read(text->text());
     if (!value || *value <= 0)
         co_return;
 

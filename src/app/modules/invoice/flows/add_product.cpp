@@ -4,6 +4,7 @@
 #include "app/core/state/global_notifier.h"
 #include "app/core/utils/debug_log.h"
 #include "app/core/utils/launch_task.h"
+#include "app/core/values/decimal_reader.h"
 #include "app/core/values/unidade_enum.h"
 #include "app/data/invoice/invoice_product_list_notifier.h"
 #include "app/data/invoice/invoice_repository.h"
@@ -41,13 +42,7 @@ bool isMeasured(const std::optional<QString> &unit)
 // The quantity field as a number ("1,5" or "1.5"); none when it is no finite number.
 std::optional<double> fieldNumber()
 {
-    QString text = InvoiceController::amountController().text().trimmed();
-    text.replace(QLatin1Char(','), QLatin1Char('.'));
-    bool ok = false;
-    const double value = text.toDouble(&ok);
-    if (!ok || !std::isfinite(value))
-        return std::nullopt;
-    return value;
+    return DecimalReader::read(InvoiceController::amountController().text());
 }
 
 // The product's additionals as the operator chose them; empty when it has none or the

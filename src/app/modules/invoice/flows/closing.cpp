@@ -55,11 +55,11 @@ QString saleIdText(const TableModel &table)
     return id ? QString::number(*id) : QString();
 }
 
-// Billed sales (2, and 6 as the sale screen and the history treat it) only show their
-// payments: closing them again would end in "valor líquido" errors or a second checkout.
+// Billed sales only show their payments: closing them again would end in "valor líquido"
+// errors or a second checkout.
 bool isBilled(const std::optional<Orcamento> &sale)
 {
-    return sale && (sale->situacao == OrcamentoSituacao::faturado || sale->situacao == 6);
+    return sale && OrcamentoSituacao::isBilled(sale->situacao);
 }
 
 QString withoutLeading(QString text, std::initializer_list<const char *> prefixes)
@@ -444,7 +444,18 @@ QCoro::Task<void> InvoiceController::onReopen(TableModel table)
     if (!ok || !*reopened)
         co_return;
     co_await kDefaultSnackBar(NoticeKind::success, QStringLiteral("Orçamento reaberto"), {.seconds = 2});
-    const Orcamento sale = table.invoice()->copyWith({.situacaoBloqueio = OrcamentoSituacaoBloqueio::reaberto});
+    // The screen takes the sale as the back office holds it now: a reopened billed sale is
+    // no longer billed, which the copy with its lock lifted would not show. When that read
+    // fails, the copy stands in.
+    std::optional<Orcamento> fresh;
+    try {
+        fresh = co_await InvoiceRepository::getInvoiceById(*id);
+    } catch (...) {
+        debugLog(kTag, failureText(std::current_exception()) + QStringLiteral(" reading the reopened sale"));
+    }
+    const Orcamento sale = fresh && fresh->id
+        ? *fresh
+        : table.invoice()->copyWith({.situacaoBloqueio = OrcamentoSituacaoBloqueio::reaberto});
     generalInvoiceNotifier().updateTable(table.copyWith(sale, {.status = TableStatus::busy}));
 }
 

@@ -6,6 +6,7 @@
 #include "app/core/values/order_types.h"
 #include "app/data/access/access_repository.h"
 #include "app/data/invoice/general_invoice_notifier.h"
+#include "app/data/invoice/invoice_product_list_notifier.h"
 #include "app/data/products/local_product_list_notifier.h"
 #include "app/modules/invoice/components/open_invoices_selection.h"
 #include "app/modules/invoice/invoice_page.h"
@@ -54,9 +55,9 @@ QCoro::Task<void> park(bool, RunContext)
     generalInvoiceNotifier().updateTable(TableModel(std::nullopt, TableStatus::open, 0, kOrderTypeFastCash, 0.0));
 }
 
-QCoro::Task<std::optional<Orcamento>> chooseParkedSale()
+QCoro::Task<std::optional<ParkedSaleChoice>> chooseParkedSale()
 {
-    ConfirmationDialogOptions<Orcamento> options;
+    ConfirmationDialogOptions<ParkedSaleChoice> options;
     options.subtitle = QStringLiteral("Selecione um balcão para continuar o atendimento");
     options.icon = kParkingIcon;
     options.accentColor = QColor::fromRgba(kResumeCyan);
@@ -66,16 +67,24 @@ QCoro::Task<std::optional<Orcamento>> chooseParkedSale()
     options.heightRatio = 0.125;
     options.hasCancelAction = false;
     options.hasConfirmAction = false;
-    co_return co_await kShowConfirmationDialogWithReturn<Orcamento>(QStringLiteral("Balcões estacionados"),
-                                                                    std::move(options));
+    co_return co_await kShowConfirmationDialogWithReturn<ParkedSaleChoice>(QStringLiteral("Balcões estacionados"),
+                                                                           std::move(options));
 }
 
-QCoro::Task<void> resume(Orcamento chosen, TableModel counter, QPointer<QWidget> context)
+QCoro::Task<void> resume(ParkedSaleChoice choice, TableModel counter, QPointer<QWidget> context)
 {
+    const Orcamento &chosen = choice.sale;
     if (OpenInvoicesSelection::isBilled(chosen) || !chosen.id)
         throw TextFailure(QStringLiteral("show-Selecione um balcão em aberto para retomar."));
-    if (!localProducts().items().empty())
-        throw TextFailure(QStringLiteral("show-Envie os itens pendentes antes de retomar outro balcão."));
+    // The pending items go only now that the permission and the checks have passed: a
+    // refused resume leaves the counter as it was. The operator's "Descartar" at the
+    // choice is what lets them go.
+    if (!localProducts().items().empty()) {
+        if (!choice.discardPending)
+            throw TextFailure(QStringLiteral("show-Envie os itens pendentes antes de retomar outro balcão."));
+        localProducts().clearProductList();
+        invoiceProductNotifier().changeProductListTab(false);
+    }
     co_await Memory1::write(Keys::currentFastCashId, records::Json(*chosen.id));
     if (context)
         co_await onStartTable(std::move(counter), context);
@@ -105,15 +114,15 @@ QCoro::Task<void> InvoiceController::onOpenWaitInvoice()
 QCoro::Task<void> InvoiceController::onOpenInvoices(QWidget *context, std::optional<TableModel> table)
 {
     QPointer<QWidget> screen(context);
-    const std::optional<Orcamento> chosen = co_await chooseParkedSale();
+    const std::optional<ParkedSaleChoice> chosen = co_await chooseParkedSale();
     if (!chosen || !table)
         co_return;
-    const Orcamento sale = *chosen;
+    const ParkedSaleChoice choice = *chosen;
     const TableModel counter = *table;
-    const QString reason = QStringLiteral("Retomar balcão ") + QString::number(sale.id.value_or(0));
-    co_await _guardedAction([sale, counter, screen, reason] {
-        std::function<QCoro::Task<void>(bool, RunContext)> action = [sale, counter, screen](bool, RunContext) {
-            return resume(sale, counter, screen);
+    const QString reason = QStringLiteral("Retomar balcão ") + QString::number(choice.sale.id.value_or(0));
+    co_await _guardedAction([choice, counter, screen, reason] {
+        std::function<QCoro::Task<void>(bool, RunContext)> action = [choice, counter, screen](bool, RunContext) {
+            return resume(choice, counter, screen);
         };
         return AccessRepository::permissionWrapper(std::move(action), reason, QStringLiteral("RETOMARVENDAPDV"));
     });

@@ -7,6 +7,7 @@
 #include "app/core/navigation/navigator_state.h"
 #include "app/core/utils/debug_log.h"
 #include "app/core/utils/launch_task.h"
+#include "app/core/values/table_status.h"
 #include "app/data/invoice/general_invoice_notifier.h"
 #include "app/data/invoice/invoice_product_list_notifier.h"
 #include "app/data/invoice/invoice_repository.h"
@@ -36,7 +37,9 @@ const QString kProductionUnconfirmedHow = QStringLiteral(
 // The failure of a send as the operator is to see it. Only an error map marked uncertain
 // leaves the station unsure whether the item reached the sale: the items already on the
 // table are read again and nothing is sent again by itself.
-[[noreturn]] void rethrowSendFailure(std::exception_ptr failure)
+// After a send in which some items were accepted, the sale's items and total are read
+// again whatever the failure: the sale holds them already.
+[[noreturn]] void rethrowSendFailure(std::exception_ptr failure, bool someAccepted)
 {
     try {
         std::rethrow_exception(failure);
@@ -45,6 +48,8 @@ const QString kProductionUnconfirmedHow = QStringLiteral(
             Q_EMIT invoiceProductNotifier().changed();
             throw TextFailure(kUncertainSend);
         }
+        if (someAccepted)
+            Q_EMIT invoiceProductNotifier().changed();
         const QString message = map.messageText();
         if (map.status() == 401)
             throw TextFailure(QStringLiteral("snack-") + (map.messageFromReply() ? message : kNoPermission));
@@ -55,7 +60,20 @@ const QString kProductionUnconfirmedHow = QStringLiteral(
                 shown = records::toQString(debug->get<std::string>());
         }
         throw TextFailure(QStringLiteral("show-") + shown);
+    } catch (...) {
+        if (someAccepted)
+            Q_EMIT invoiceProductNotifier().changed();
+        throw;
     }
+}
+
+// The state of the place as the sale shows it: a sale in closing that received items is
+// still in closing. A sale that carries no situation is taken as busy.
+TableStatus statusOf(const Orcamento &sale)
+{
+    if (!sale.situacao)
+        return TableStatus::busy;
+    return tableStatusFromSituacao(sale.situacao, sale.situacaoBloqueio);
 }
 
 // Opens the sale when the table has none, posts the pending items one by one (each leaves
@@ -68,11 +86,13 @@ QCoro::Task<Orcamento> sendPendingItems(TableModel table)
         sale = co_await InvoiceRepository::getInvoiceByTable(table, true);
     if (!sale)
         throw TextFailure(QStringLiteral("show-Não foi possível abrir o orçamento."));
-    generalInvoiceNotifier().updateTable(table.copyWith(sale, {.status = TableStatus::busy}));
+    generalInvoiceNotifier().updateTable(table.copyWith(sale, {.status = statusOf(*sale)}));
 
     // The repository sends from its own copy of the list; each accepted item is the first
     // one still pending.
-    std::function<void()> itemSent = [] {
+    auto accepted = std::make_shared<int>(0);
+    std::function<void()> itemSent = [accepted] {
+        ++*accepted;
         if (!localProducts().items().empty())
             localProducts().removeProduct(0);
     };
@@ -85,7 +105,7 @@ QCoro::Task<Orcamento> sendPendingItems(TableModel table)
         failure = std::current_exception();
     }
     if (failure)
-        rethrowSendFailure(failure);
+        rethrowSendFailure(failure, *accepted > 0);
 
     // The items are on the sale: a failed production confirmation does not undo the send,
     // and the next confirmation sends it again.
@@ -125,7 +145,7 @@ QCoro::Task<void> InvoiceController::onConfirmProducts(TableModel table, bool cl
     options.onDone = [succeeded, table](const Orcamento &sale) {
         *succeeded = true;
         invoiceProductNotifier().changeProductListTab(false);
-        generalInvoiceNotifier().updateTable(table.copyWith(sale, {.status = TableStatus::busy}));
+        generalInvoiceNotifier().updateTable(table.copyWith(sale, {.status = statusOf(sale)}));
         localProducts().clearProductList();
     };
     co_await loadingWrapper([table] { return sendPendingItems(table); }, std::move(options));

@@ -3,6 +3,7 @@
 #include "app/core/access/loading_wrapper.h"
 #include "app/core/streams/service_time_stream.h"
 #include "app/core/streams/update_stream.h"
+#include "app/core/values/order_types.h"
 #include "app/core/utils/debug_log.h"
 #include "app/core/utils/launch_task.h"
 #include "app/core/values/formatters.h"
@@ -465,9 +466,18 @@ bool TableCardWidget::isTinted() const
     return TavroThemeContext::of(this).isDarkTheme() || m_table.status() != TableStatus::open;
 }
 
+namespace {
+// A place numbered below 1 that is no counter (a card without its number) has no lock: it
+// would ask to close place 0. The counter's lock works on its sale's id.
+bool lockable(const TableModel &table)
+{
+    return table.number() >= 1 || table.invoiceType() == kOrderTypeFastCash;
+}
+} // namespace
+
 bool TableCardWidget::showsLock() const
 {
-    return m_options.showLock && m_table.status() != TableStatus::open && !m_options.onSelect;
+    return m_options.showLock && lockable(m_table) && m_table.status() != TableStatus::open && !m_options.onSelect;
 }
 
 double TableCardWidget::shownTotal() const
@@ -609,6 +619,8 @@ QCoro::Task<void> TableCardWidget::showActions(AppContextMenuTiming timing)
 QCoro::Task<void> TableCardWidget::toggleClose()
 {
     const TableModel table = m_table;
+    if (!lockable(table))
+        co_return;
     const bool requestClosing = table.invoice() && table.invoice()->situacaoBloqueio == 1;
     const bool done = co_await loadingWrapper([table, requestClosing]() -> QCoro::Task<void> {
         if (requestClosing) {

@@ -146,6 +146,24 @@ private Q_SLOTS:
         QCOMPARE(list->cardOf(0)->border() == std::make_pair(qreal(1.5), QColor::fromRgba(0xFF7C3AED)), selected);
     }
 
+    // A negative quantity from the back office leaves nothing to choose: every step
+    // reports 0, never the negative number.
+    void aNegativeQuantityLeavesNothingToChoose()
+    {
+        Caller caller({record(Json{{"id", 4}, {"descricao", "Suco"}, {"quantidade", -2.0}})});
+        InvoiceItemQuantityList *list = caller.list;
+        auto *editor = list->fieldOf(0)->editor();
+        editor->setFocus();
+        editor->selectAll();
+        QTest::keyClicks(editor, QStringLiteral("5"));
+        QTest::mouseClick(list->allOf(0), Qt::LeftButton);
+        if (list->plusOf(0)->isEnabled())
+            QTest::mouseClick(list->plusOf(0), Qt::LeftButton);
+        QVERIFY(!caller.reported.isEmpty());
+        for (double quantity : caller.reported)
+            QCOMPARE(quantity, 0.0);
+    }
+
     void rowTexts_data()
     {
         QTest::addColumn<Json>("item");

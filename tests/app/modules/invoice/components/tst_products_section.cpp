@@ -654,6 +654,45 @@ private Q_SLOTS:
         QCOMPARE(productSelectionNotifier().selectedIndex(), -1);
     }
 
+    // The keyboard's selection made on the cached list survives the fresh list only when
+    // the same product is still at that index: else Enter would add another product, or
+    // nothing.
+    void freshListKeepsTheSelectionOnlyOnTheSameProduct_data()
+    {
+        QTest::addColumn<Json>("fresh");
+        QTest::addColumn<int>("selectedAfter");
+        QTest::addColumn<QStringList>("calls");
+        Json other = products(1);
+        other.push_back(productJson(1005, QStringLiteral("Produto 1005")));
+        Json same = products(2);
+        same.push_back(productJson(1009, QStringLiteral("Produto 1009")));
+        QTest::newRow("another product at the index") << other << -1 << QStringList();
+        QTest::newRow("the list got shorter") << products(1) << -1 << QStringList();
+        QTest::newRow("the same product at the index") << same << 1 << QStringList{QStringLiteral("add 1002")};
+    }
+
+    void freshListKeepsTheSelectionOnlyOnTheSameProduct()
+    {
+        QFETCH(Json, fresh);
+        QFETCH(int, selectedAfter);
+        QFETCH(QStringList, calls);
+        office().state()["produtos"] = products(3);
+        ProductsSection *section = openSection();
+        QVERIFY(section);
+        QCOMPARE(shownIds(), (QList<qint64>{1001, 1002, 1003}));
+        office().script("GET", QStringLiteral("/v2/estoque/produto"),
+                        FakeScript{.reply = FakeReply::data(fresh), .delay = 300ms});
+        productNotifier().updateGroup(-1);
+        // The cached list is on show while the fresh one is on its way.
+        QCOMPARE(shownIds(), (QList<qint64>{1001, 1002, 1003}));
+        focusGrid();
+        productSelectionNotifier().setSelectedIndex(1);
+        QTRY_COMPARE(shownIds().size(), int(fresh.size()));
+        QCOMPARE(productSelectionNotifier().selectedIndex(), selectedAfter);
+        press(Qt::Key_Return);
+        QCOMPARE(m_calls, calls);
+    }
+
     // Before the first Esc, the grid takes the focus back once it has had it; the Esc test
     // comes after this one, as nothing clears the Esc.
     void gridTakesTheFocusBack()

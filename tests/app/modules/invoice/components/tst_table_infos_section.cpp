@@ -529,6 +529,32 @@ private Q_SLOTS:
         QCOMPARE(QString::fromStdString(body.value("observacoes", std::string())), QStringLiteral("entregar na mesa 2"));
     }
 
+    // The dialog opens with the observation selected in its field, and the keys typed go
+    // there: real key presses replace it, and Enter saves what was typed.
+    void observationTypedIntoTheField()
+    {
+        office().state()["vendas"] = Json::array({sale(33, 5, "003", {{"observacoes", "antiga"}})});
+        Orcamento onScreen = invoice(33, 5);
+        onScreen.observacoes = QStringLiteral("antiga");
+        const TableModel table = place(3, 5, onScreen, TableStatus::busy);
+        generalInvoiceNotifier().updateTable(table);
+        TableInfosSection *panel = openPanel(table);
+        QTRY_VERIFY(!panel->footer()->isWaiting());
+        office().clearRequests();
+        panel->observationRow()->tap();
+        QTRY_VERIFY(topDialog());
+        auto *field = topDialog()->findChild<AppTextfieldAtom *>(QStringLiteral("observationField"));
+        QVERIFY(field);
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(field->editor()));
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("sem gelo"));
+        QCOMPARE(field->text(), QStringLiteral("sem gelo"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QTRY_VERIFY(!topDialog());
+        QTRY_COMPARE(office().requestsTo("PUT", QStringLiteral("/vendas/venda/33")).size(), 1);
+        const Json body = office().requestsTo("PUT", QStringLiteral("/vendas/venda/33")).first().json();
+        QCOMPARE(QString::fromStdString(body.value("observacoes", std::string())), QStringLiteral("sem gelo"));
+    }
+
     // ---- unregistered customer
 
     void toggleUnregistered_data()

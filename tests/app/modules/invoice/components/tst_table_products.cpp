@@ -23,6 +23,7 @@
 #include "design/molecules/themed_text.h"
 #include "support/real_look.h"
 
+#include <QApplication>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
@@ -270,6 +271,58 @@ private Q_SLOTS:
         if (chosen)
             QCOMPARE(line->additionalRows(),
                      QStringList{QStringLiteral("2× |Bacon|") + DoubleFormater::toMoney(3, valueDecimals)});
+    }
+
+    // ---- the edit dialogs take the keyboard
+
+    // Each edit dialog opens with the old value selected in its field, and the keys typed
+    // go there: real key presses replace the old value, and Enter confirms what was typed.
+    void typedIntoTheDialogsField_data()
+    {
+        QTest::addColumn<QString>("opens");   // "amount", "observation" or "price"
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("typed");
+        QTest::newRow("Quantidade") << "amount" << "Quantidade" << "amountField" << "0,75";
+        QTest::newRow("Observação do item") << "observation" << "Observação do item" << "itemObservationField"
+                                            << "sem gelo";
+        QTest::newRow("Valor unitário") << "price" << "Valor unitário" << "valueField" << "7,50";
+    }
+
+    void typedIntoTheDialogsField()
+    {
+        QFETCH(QString, opens);
+        QFETCH(QString, title);
+        QFETCH(QString, field);
+        QFETCH(QString, typed);
+
+        localProducts().addProduct(product({{"unidadeId", 2}, {"valorVenda", 10.0}}), 0.5);
+        openPanel();
+        QVERIFY(tile());
+        if (opens == QLatin1String("amount"))
+            QTest::mouseClick(tile()->quantityControl(), Qt::LeftButton);
+        else if (opens == QLatin1String("observation"))
+            QTest::mouseClick(tile()->observationRow(), Qt::LeftButton);
+        else
+            QTest::mouseClick(tile()->priceLine(), Qt::LeftButton, {}, QPoint(4, 4));
+        QTRY_COMPARE(dialogTitle(), title);
+        auto *input = dialog()->findChild<AppTextfieldAtom *>(field);
+        QVERIFY(input);
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(input->editor()));
+        QTest::keyClicks(QApplication::focusWidget(), typed);
+        QCOMPARE(input->text(), typed);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QTRY_VERIFY(!dialog());
+
+        if (opens == QLatin1String("price"))
+            QTRY_VERIFY(m_station->window.navigator->topRoute()->kind() != Route::Kind::Modal);
+        const LocalProductItem &item = localProducts().items()[0];
+        if (opens == QLatin1String("amount"))
+            QCOMPARE(item.quantity, 0.75);
+        else if (opens == QLatin1String("observation"))
+            QCOMPARE(item.observation, std::optional<QString>(typed));
+        else
+            QTRY_COMPARE(localProducts().items()[0].product.valorVenda, std::optional<double>(7.5));
     }
 
     // ---- a manual price

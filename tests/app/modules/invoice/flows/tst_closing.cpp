@@ -710,6 +710,10 @@ private Q_SLOTS:
             const Json *reopened = sale(stored["id"].get<qint64>());
             QCOMPARE(jsonText(reopened->value("situacao", Json())), QStringLiteral("1"));
             QCOMPARE(jsonText(reopened->value("situacaoBloqueio", Json())), QStringLiteral("1"));
+            // The screen holds the sale as it is now, not the billed or closing copy with
+            // its lock lifted: the next F4 closes instead of showing the payments.
+            QVERIFY(generalInvoiceNotifier().table() && generalInvoiceNotifier().table()->invoice());
+            QCOMPARE(generalInvoiceNotifier().table()->invoice()->situacao, std::optional<qint64>(1));
         }
         if (!table.invoice() || table.invoice()->id == 0)
             QCOMPARE(office().requests().size(), 0);

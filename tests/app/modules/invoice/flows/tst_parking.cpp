@@ -548,6 +548,41 @@ private Q_SLOTS:
         QCOMPARE(storedCounter(), QVariant(kCounterSale));
     }
 
+    // The operator agrees to lose the pending items at the choice, but they go only once
+    // the supervisor's permission and the billed check have passed: a refused resume
+    // leaves the counter as it was, pending items included.
+    void refusedResumeKeepsThePendingItems_data()
+    {
+        QTest::addColumn<bool>("billed");
+        QTest::newRow("the supervisor refuses") << false;
+        QTest::newRow("a billed sale") << true;
+    }
+
+    void refusedResumeKeepsThePendingItems()
+    {
+        QFETCH(bool, billed);
+        if (!billed)
+            m_answer.reset();
+        localProducts().addProduct(product(), 1);
+        invoiceProductNotifier().changeProductListTab(true);
+        auto finished = openPicker();
+        if (billed) {
+            tap(picker()->billedChip());
+            QTRY_COMPARE(tiles().size(), 5);
+        }
+        tap(picker()->grid()->tile(1)); // 304 billed (6) with the billed ones shown, else 302
+        QTRY_COMPARE(dialogTitle(), QStringLiteral("Descartar itens pendentes?"));
+        confirmDialog();
+        if (billed) {
+            QTRY_COMPARE(dialogTitle(), QStringLiteral("Operação não concluída"));
+            confirmDialog();
+        }
+        QTRY_VERIFY(finished->done);
+        QCOMPARE(localProducts().items().size(), std::size_t(1));
+        QVERIFY(invoiceProductNotifier().isPendingTab());
+        QCOMPARE(storedCounter(), QVariant(kCounterSale));
+    }
+
     void refusedResumeChangesNothing()
     {
         m_answer.reset();

@@ -8,6 +8,10 @@
 #include "app/core/navigation/route.h"
 #include "app/core/state/global_notifier.h"
 #include "app/core/store/memory1.h"
+#include "app/core/values/table_status.h"
+#include "app/data/invoice/general_invoice_notifier.h"
+#include "app/data/invoice/invoice_controls.h"
+#include "app/data/invoice/invoice_product_list_notifier.h"
 #include "app/data/access/access_repository.h"
 #include "app/data/products/product_pricing.h"
 #include "app/modules/invoice/components/table_history_products.h"
@@ -333,6 +337,103 @@ private Q_SLOTS:
         QTest::qWait(200);
         QCOMPARE(postedProducts(), (QList<qint64>{101, 102}));
         QCOMPARE(office().requestsTo("POST", QStringLiteral("/vendas/venda/33/confirmarProducao")).size(), 1);
+    }
+
+    // A sale in closing still takes items (Enter and a scanned code add whatever the
+    // sale's status), and sending them leaves it in closing: the screen takes the state
+    // from the sale as the back office has it, never a fixed "busy", so the next F4 does
+    // not ask for the bill again.
+    void sendingToASaleInClosingKeepsItInClosing()
+    {
+        const int key = globalNotifier().getKeyboardKey(Keyboard::confirmProductsAndContinue);
+        QVERIFY(key != 0);
+        office().state()["vendas"] = test::sales(test::openSaleOfType(5, 33, "003", Json{{"situacaoBloqueio", 2}}));
+        Orcamento closing{.id = 33, .situacao = 1, .tipoPedido = 5};
+        closing.situacaoBloqueio = 2;
+        const TableModel table(closing, TableStatus::closing, 3, 5);
+        QPointer<InvoicePage> page;
+        [[maybe_unused]] auto pushed = m_station->window.navigator->push(Route::page(QStringLiteral("InvoicePage"), [&page, table] {
+            page = new InvoicePage(table, true, std::nullopt, InvoicePage::Options{});
+            return page;
+        }));
+        QTRY_VERIFY(page && page->isLoaded());
+        QCOMPARE(page->currentTable().status(), TableStatus::closing);
+        // The code typed in the search field and Enter, as the operator adds it.
+        QTRY_VERIFY(InvoiceController::searchFocusNode().hasFocus());
+        InvoiceController::searchController().setText(QStringLiteral("102"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QTRY_COMPARE_WITH_TIMEOUT(localProducts().items().size(), std::size_t(1), 10000);
+        QCOMPARE(localProducts().items()[0].product.id, std::optional<qint64>(102));
+        office().clearRequests();
+
+        QTest::keyClick(m_station->window.window.get(), Qt::Key(key));
+        QTRY_VERIFY(localProducts().items().empty());
+        QTRY_COMPARE(office().requestsTo("POST", QStringLiteral("/vendas/venda/33/confirmarProducao")).size(), 1);
+        // The send is over once its loading overlay has gone (the screen is updated before).
+        QTRY_COMPARE(m_station->topName(), QStringLiteral("InvoicePage"));
+        QTest::qWait(50);
+        QVERIFY(page);
+        QCOMPARE(m_station->topName(), QStringLiteral("InvoicePage"));
+        QCOMPARE(generalInvoiceNotifier().table()->status(), TableStatus::closing);
+        QCOMPARE(page->currentTable().status(), TableStatus::closing);
+        QCOMPARE(tableStatusLabel(page->currentTable().status()), QStringLiteral("Fechamento"));
+    }
+
+    // A send that fails for good part-way still put the first items on the sale: the sale
+    // is read again (items and total), whatever the failure, so the side panel does not
+    // show a total the sale no longer has.
+    void aPartlyAcceptedSendReadsTheSaleAgain_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::newRow("400") << 400;
+        QTest::newRow("401") << 401;
+        QTest::newRow("500") << 500;
+    }
+
+    void aPartlyAcceptedSendReadsTheSaleAgain()
+    {
+        QFETCH(int, status);
+        const QString items33 = QStringLiteral("/vendas/venda/33/item");
+        connect(&office(), &fakes::FakeBackOffice::requestReceived, this, [this, items33, status](const FakeRequest &request) {
+            // A script added while a request is logged answers that request: the second.
+            if (request.method == "POST" && request.path == items33 && office().requestsTo("POST", items33).size() == 2)
+                office().script("POST", items33, {.reply = FakeReply::json(status, Json{{"message", "recusado"}})});
+        });
+        for (int i = 0; i < 3; ++i)
+            localProducts().addProduct(product(101 + i), 1);
+        const TableModel table = placeOf(QStringLiteral("busy table"));
+        pushSaleScreen(table);
+        QTRY_COMPARE(itemReads(), 1);
+        QSignalSpy rereads(&invoiceProductNotifier(), &InvoiceProductListNotifier::changed);
+
+        auto finished = std::make_shared<Finished>();
+        [[maybe_unused]] auto runner = track(InvoiceController::onConfirmProducts(table, true), finished);
+        if (status != 401) {
+            QTRY_VERIFY(dialog());
+            QTest::keyClick(m_station->window.window.get(), Qt::Key_Escape);
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(finished->done, 15000);
+        QCOMPARE(pendingIds(), (QList<qint64>{102, 103}));
+        QCOMPARE(rereads.size(), 1);
+        QTRY_COMPARE(itemReads(), 2);
+    }
+
+    // A send refused before any item went in reads nothing again.
+    void aRefusedSendReadsNothingAgain()
+    {
+        office().script("POST", QStringLiteral("/vendas/venda/33/item"),
+                        {.reply = FakeReply::json(400, Json{{"message", "recusado"}})});
+        localProducts().addProduct(product(101), 1);
+        const TableModel table = placeOf(QStringLiteral("busy table"));
+        pushSaleScreen(table);
+        QTRY_COMPARE(itemReads(), 1);
+        QSignalSpy rereads(&invoiceProductNotifier(), &InvoiceProductListNotifier::changed);
+        auto finished = std::make_shared<Finished>();
+        [[maybe_unused]] auto runner = track(InvoiceController::onConfirmProducts(table, true), finished);
+        QTRY_VERIFY(dialog());
+        QTest::keyClick(m_station->window.window.get(), Qt::Key_Escape);
+        QTRY_VERIFY_WITH_TIMEOUT(finished->done, 15000);
+        QCOMPARE(rereads.size(), 0);
     }
 
     void clearing_data()
