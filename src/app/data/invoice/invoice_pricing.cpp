@@ -1,5 +1,6 @@
 #include "app/data/invoice/invoice_pricing.h"
 
+#include "app/core/values/money_tolerance.h"
 #include "app/data/invoice/item_promotion.h"
 #include "records/side_slot.h"
 
@@ -10,13 +11,6 @@ namespace vorda {
 namespace {
 
 const records::SideTable<Orcamento, double> kDiscount(InvoicePricing::kDiscountTableName);
-
-bool within(std::optional<double> a, std::optional<double> b)
-{
-    const double difference = std::abs(a.value_or(0.0) - b.value_or(0.0));
-    // NaN compares false: a difference that is not a number counts as different.
-    return difference <= 0.005;
-}
 
 } // namespace
 
@@ -55,7 +49,8 @@ bool InvoicePricing::confirmsInvoicing(const Orcamento &expected, const Orcament
 
 bool InvoicePricing::sameReviewedValues(const Orcamento &a, const Orcamento &b)
 {
-    return within(a.valorLiquido, b.valorLiquido) && within(a.valorInformado, b.valorInformado);
+    return MoneyTolerance::within(a.valorLiquido, b.valorLiquido)
+        && MoneyTolerance::within(a.valorInformado, b.valorInformado);
 }
 
 bool InvoicePricing::sameCustomer(const Orcamento &a, const Orcamento &b)
