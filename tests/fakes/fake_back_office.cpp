@@ -176,6 +176,43 @@ void FakeBackOffice::script(const QByteArray &method, const QString &path, FakeS
     m_scripts.append(PendingScript{method.toUpper(), path, std::move(script)});
 }
 
+FakeScript faultScript(FakeFault fault, int status, const std::string &message, const Json &record)
+{
+    FakeScript script;
+    switch (fault) {
+    case FakeFault::status:
+        script.reply = FakeReply::json(status, Json{{"message", message}});
+        break;
+    case FakeFault::hold:
+        script.mode = FakeScript::Mode::neverReply;
+        break;
+    case FakeFault::applyThenDrop:
+        script.mode = FakeScript::Mode::applyThenDrop;
+        break;
+    case FakeFault::dropUnapplied:
+        script.mode = FakeScript::Mode::dropAfterRead;
+        break;
+    case FakeFault::applyThen503:
+        script.mode = FakeScript::Mode::applyThenReply;
+        script.reply = FakeReply::json(503, Json{{"message", "Serviço indisponível"}});
+        break;
+    case FakeFault::emptyData:
+        script.reply = FakeReply::data(Json::array());
+        break;
+    case FakeFault::malformed:
+        script.reply = FakeReply::data(
+            Json::array({record.is_null() ? Json{{"id", "não é um número"}, {"orcamentoId", Json::array()}} : record}));
+        break;
+    }
+    return script;
+}
+
+void FakeBackOffice::fault(const QByteArray &method, const QString &path, FakeFault fault, int status,
+                           const std::string &message)
+{
+    script(method, path, faultScript(fault, status, message));
+}
+
 void FakeBackOffice::clearScripts()
 {
     m_scripts.clear();

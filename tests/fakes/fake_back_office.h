@@ -66,6 +66,22 @@ struct FakeScript {
     std::optional<int> times = 1;
 };
 
+// The named faults a test may put on any route (see faultScript).
+enum class FakeFault {
+    status,         // a status with {"message": ...}
+    hold,           // no reply at all: the client's receive time-out ends it
+    applyThenDrop,  // apply the write, then close the connection unanswered
+    dropUnapplied,  // read the request, then close the connection without applying it
+    applyThen503,   // apply the write, then answer 503
+    emptyData,      // {"data": []}
+    malformed,      // a record the reader must refuse
+};
+
+// The script of a fault for the next request (`status` and `message` serve the status fault,
+// `record` the malformed one: by default a list element whose id is a text).
+FakeScript faultScript(FakeFault fault, int status = 400, const std::string &message = "Falha simulada",
+                       const Json &record = Json());
+
 // The fake back office: a real HTTP server on 127.0.0.1 with in-memory state seeded from
 // the JSON fixtures in tests/fakes/data, routes registered by pattern, scripted answers and
 // a log of every request.
@@ -92,6 +108,9 @@ public:
     // may also stand for a path that has no route.
     void script(const QByteArray &method, const QString &path, FakeScript script);
     void clearScripts();
+    // The named fault for the next request to method and path (the path without its query).
+    void fault(const QByteArray &method, const QString &path, FakeFault fault, int status = 400,
+               const std::string &message = "Falha simulada");
 
     // The seeded state: one member per fixture file (file name without ".json").
     Json &state() { return m_state; }

@@ -1,5 +1,6 @@
 #include "app/data/invoice/finish_invoice_notifier.h"
 
+#include "app/data/invoice/invoice_repository.h"
 #include "app/data/session/session_reset_order.h"
 
 namespace vorda {
@@ -19,7 +20,6 @@ void FinishInvoiceNotifier::updateCurrentTitle(std::optional<Titulo> title)
 void FinishInvoiceNotifier::updatePaymentTitles(std::optional<std::vector<Titulo>> titles)
 {
     m_paymentTitles = std::move(titles);
-    Q_EMIT changed();
 }
 
 void FinishInvoiceNotifier::updatePaymentValue(std::optional<double> value)
@@ -35,6 +35,14 @@ void FinishInvoiceNotifier::clearState()
     m_paymentTitles.reset();
     m_paymentValue.reset();
     Q_EMIT changed();
+}
+
+QCoro::Task<void> FinishInvoiceNotifier::removePayment(OrcamentoPag payment)
+{
+    QPointer<FinishInvoiceNotifier> self(this);
+    co_await InvoiceRepository::removePayment(std::move(payment));
+    if (self)
+        Q_EMIT self->changed();
 }
 
 FinishInvoiceNotifier &finishInvoiceNotifier()

@@ -1,8 +1,10 @@
 #pragma once
 
 #include "app/core/values/text_controller.h"
+#include "records/orcamento_pag.h"
 #include "records/titulo.h"
 
+#include <QCoroTask>
 #include <QObject>
 #include <QPointer>
 
@@ -25,9 +27,13 @@ public:
 
     void updateCurrentField(TextController *field);
     void updateCurrentTitle(std::optional<Titulo> title);
+    // Stores the titles without notifying: the finish flow sets them as the dialog opens.
     void updatePaymentTitles(std::optional<std::vector<Titulo>> titles);
     void updatePaymentValue(std::optional<double> value);
     void clearState();
+    // Removes the payment on the back office, then notifies; a failed removal propagates
+    // and nothing is notified.
+    QCoro::Task<void> removePayment(OrcamentoPag payment);
 
 Q_SIGNALS:
     void changed();

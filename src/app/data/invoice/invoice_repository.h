@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/core/session/run_context.h"
+#include "app/data/invoice/payment_preview.h"
 #include "app/data/products/local_product_list_notifier.h"
 #include "app/data/tables/table_model.h"
 #include "records/adicional.h"
@@ -9,7 +10,9 @@
 #include "records/nota_fiscal.h"
 #include "records/orcamento.h"
 #include "records/orcamento_item.h"
+#include "records/orcamento_pag.h"
 #include "records/pessoa.h"
+#include "records/titulo.h"
 
 #include <QByteArray>
 #include <QCoroTask>
@@ -142,6 +145,30 @@ public:
         NotaFiscal note, std::optional<RunContext> context = std::nullopt);
     static QCoro::Task<std::optional<NotaFiscal>> authorizeNfce(NotaFiscal note,
                                                                 std::optional<RunContext> context = std::nullopt);
+
+    // ---- checkout ----
+    // None of these retries or reconciles a failure: an uncertain one reaches the caller as
+    // the access layer's error map, and the caller reads the sale or its payments again.
+
+    // The payments of a sale; without a sale (or its id) nothing is asked.
+    static QCoro::Task<std::vector<OrcamentoPag>> getInvoicePayments(std::optional<Orcamento> sale);
+    // Pays `amount` with `title`, due today (the repository's clock, local date).
+    static QCoro::Task<void> addPayment(qint64 saleId, Titulo title, double amount);
+    // Removes a payment, by its own sale id and id.
+    static QCoro::Task<void> removePayment(OrcamentoPag payment);
+    // What `titleId` may receive now; an empty reply fails with
+    // "show-Não foi possível consultar o valor do pagamento.".
+    static QCoro::Task<PaymentPreview> paymentPreview(qint64 saleId, qint64 titleId);
+    // The sale's discount or surcharge, as the text the operator gave ("10%", "5,50"), under
+    // a supervisor's authorisation of LIBDESCONTOVENDA or LIBACRESCIMOVENDA; a refusal
+    // fails with "ignore-Operação cancelada".
+    static QCoro::Task<void> updateDiscount(qint64 saleId, QString value, RunContext outer = {});
+    static QCoro::Task<void> updateIncrease(qint64 saleId, QString value, RunContext outer = {});
+    // Bills the sale under FATVENDA; inside a run that already authorised it nothing is asked.
+    static QCoro::Task<void> finishInvoice(qint64 saleId, RunContext outer = {});
+    // The place's sale with the promotion total of its items that are not cancelled kept
+    // beside it; absent when the place has none (and then no item is read).
+    static QCoro::Task<std::optional<Orcamento>> getInvoiceForCheckout(TableModel table, bool displayClosed = false);
 };
 
 } // namespace vorda
