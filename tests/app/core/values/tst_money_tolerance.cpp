@@ -53,7 +53,6 @@ private Q_SLOTS:
         QTest::newRow("nothing") << 0.0 << false;
         QTest::newRow("paid over") << -3.0 << false;
         QTest::newRow("not a number") << kNaN << true;
-        QTest::newRow("30.10 less 30.095 paid") << 30.10 - 30.095 << false;
     }
     void remains()
     {

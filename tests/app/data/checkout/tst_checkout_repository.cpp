@@ -299,7 +299,7 @@ private Q_SLOTS:
             QTest::addRow("%s, apply then drop", name) << int(write) << FakeFault::applyThenDrop << 1 << dropped;
             QTest::addRow("%s, drop unapplied", name) << int(write) << FakeFault::dropUnapplied << 0 << dropped;
             QTest::addRow("%s, apply then 503", name)
-                << int(write) << FakeFault::applyThen503 << 1 << QStringLiteral("map:503:uncertain");
+                << int(write) << FakeFault::applyThen503 << 1 << QStringLiteral("map:503:certain");
         }
     }
 
@@ -402,7 +402,7 @@ private Q_SLOTS:
     void checkoutSaleOfATable()
     {
         const TableModel empty(std::nullopt, TableStatus::open, 9, 5);
-        QCOMPARE(test::waitFor(InvoiceRepository::getInvoiceForCheckout(empty)), std::optional<Orcamento>());
+        QVERIFY(!test::waitFor(InvoiceRepository::getInvoiceForCheckout(empty)));
         for (const QString &line : requests())
             QVERIFY2(!line.contains(QLatin1String("/item")), qPrintable(line));
 

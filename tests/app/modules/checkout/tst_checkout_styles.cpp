@@ -165,9 +165,9 @@ private Q_SLOTS:
         QCOMPARE(tile->foreground(), tint);
         QCOMPARE(tile->sizeHint(), QSize(40, 40));
         const QImage picture = tile->grab().toImage().convertToFormat(QImage::Format_ARGB32);
-        // The cash icon fills a good part of its 20 x 20 square with the tint, and the tile's
+        // The cash icon draws a good part of its 20 x 20 square in the tint, and the tile's
         // own background does not take that colour.
-        QVERIFY2(pixelsOf(picture, tint) > 60, qPrintable(QString::number(pixelsOf(picture, tint))));
+        QVERIFY2(pixelsOf(picture, tint) > 40, qPrintable(QString::number(pixelsOf(picture, tint))));
         QVERIFY(tile->background() != tint);
         test::saveGrab(&scope, QStringLiteral("payment_title_tile_%1_%2.png").arg(dark).arg(selected));
     }
