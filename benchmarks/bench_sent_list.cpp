@@ -28,6 +28,8 @@
 #include "app/modules/invoice/components/table_infos_section.h"
 #include "app/modules/invoice/components/table_products.h"
 #include "app/modules/invoice/invoice_page.h"
+#include "app/modules/tables/components/place_grid.h"
+#include "design/molecules/responsive_grid.h"
 #include "app/modules/tables/tables_page.h"
 #include "app/shared/widgets/app_async_builder.h"
 #include "design/molecules/app_search_field.h"
@@ -184,9 +186,8 @@ bool seed(Map *m, int count)
     if (!QTest::qWaitFor([m] { return !m->page.isNull(); }, 5000))
         return false;
     m->page->refresh();
-    auto *content = m->page->findChild<AppAsyncBuilderBase *>(QStringLiteral("tableContent"));
-    return QTest::qWaitFor([content] { return content->state() == AppAsyncBuilderBase::State::data && !content->isFading(); },
-                           10000);
+    auto *loader = m->page->findChild<PlaceListLoader *>();
+    return loader && QTest::qWaitFor([loader] { return loader->hasList() && !loader->isLoading(); }, 10000);
 }
 
 InvoicePage *saleScreen(Map *m)

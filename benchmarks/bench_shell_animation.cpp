@@ -23,6 +23,8 @@
 #include "app/data/access/sign_in_fixture.h"
 #include "app/modules/home/home_page.h"
 #include "app/modules/home/tavro_sidebar.h"
+#include "app/modules/tables/components/place_grid.h"
+#include "design/molecules/responsive_grid.h"
 #include "app/modules/tables/components/table_card_widget.h"
 #include "app/modules/tables/tables_page.h"
 #include "app/shared/theme_switch/theme_switch_host.h"
@@ -106,8 +108,8 @@ Shell *shell()
             if (!raw->home)
                 return false;
             auto *map = raw->home->findChild<TablesPage *>();
-            auto *content = map ? map->findChild<AppAsyncBuilderBase *>(QStringLiteral("tableContent")) : nullptr;
-            return content && content->state() == AppAsyncBuilderBase::State::data && !content->isFading()
+            auto *loader = map ? map->findChild<PlaceListLoader *>() : nullptr;
+            return loader && loader->hasList() && !loader->isLoading()
                 && raw->home->findChildren<TableCardWidget *>().size() == kTables;
         },
         15000);

@@ -2,6 +2,7 @@
 
 #include "app/core/access/text_failure.h"
 #include "app/core/utils/debug_log.h"
+#include "app/core/utils/in_background.h"
 #include "app/core/utils/launch_task.h"
 #include "records/json_text.h"
 
@@ -10,6 +11,8 @@ namespace vorda {
 namespace {
 
 const QString kTag = QStringLiteral("AppClient");
+// Replies from this size on are parsed away from the UI thread.
+constexpr qsizetype kParsedAwayBytes = 256 * 1024;
 
 // Keys whose values are secrets; a reply body quoted in a failure text hides them.
 bool isSecretKey(const std::string &key)
@@ -108,6 +111,12 @@ QCoro::Task<records::Json> AppClientProvider::get(QString path, std::optional<Ru
             const QString text = QStringLiteral("invalid status ") + QString::number(reply.status);
             debugLog(kTag, text);
             throw TextFailure(text);
+        }
+        if (reply.body.size() >= kParsedAwayBytes) {
+            // A long list (a busy table's items) is parsed on the thread pool: the screen
+            // keeps painting meanwhile instead of waiting for thousands of records.
+            const QByteArray body = reply.body;
+            co_return co_await inBackground([body] { return _exportObjectData(body); });
         }
         co_return _exportObjectData(reply.body);
     } catch (...) {

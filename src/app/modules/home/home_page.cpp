@@ -193,6 +193,13 @@ HomePage::HomePage(Options options, QWidget *parent)
     m_notificationsBadge->setObjectName(QStringLiteral("notificationsBadge"));
 
     new ShellRow(this, m_sidebar, m_column);
+    // While the sidebar widens, the column slides out of its way before the sidebar takes
+    // the room: the column's picture is then copied along rather than repainted, as the
+    // part of the window it is copied from is not yet waiting for the sidebar's repaint.
+    connect(m_sidebar, &TavroSidebar::widthChanging, this, [this](int width) {
+        if (m_sidebar->isResizing() && width > m_sidebar->width() && m_column->x() < width)
+            m_column->move(width, m_column->y());
+    });
 
     m_columnLayout->setContentsMargins(0, 0, 0, 0);
     m_columnLayout->setSpacing(0);

@@ -670,6 +670,7 @@ void TavroSidebar::setOnExit(Action action)
 void TavroSidebar::setShownWidth(qreal width)
 {
     m_shownWidth = width;
+    Q_EMIT widthChanging(qRound(width));
     setFixedWidth(qRound(width));
 }
 

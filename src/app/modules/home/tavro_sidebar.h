@@ -237,6 +237,8 @@ public:
 Q_SIGNALS:
     // A move between the two forms ended (or was stopped) at the width now shown.
     void widthSettled();
+    // The width is about to change to `width`, before the sidebar takes it.
+    void widthChanging(int width);
 
 public:
 

@@ -8,6 +8,8 @@
 #include <QEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QRegion>
+#include <QtMath>
 #include <QVariantAnimation>
 
 #include <algorithm>
@@ -80,8 +82,9 @@ ThemeSwitchHost::ThemeSwitchHost(QWidget *content, std::chrono::milliseconds dur
     m_animation->setDuration(int(duration.count()));
     m_animation->setEasingCurve(revealCurve());
     connect(m_animation, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
+        const double before = m_progress;
         m_progress = value.toDouble();
-        update();
+        updateReveal(before, m_progress);
     });
     connect(m_animation, &QVariantAnimation::finished, this, &ThemeSwitchHost::clearSnapshot);
 
@@ -148,6 +151,32 @@ QCoro::Task<void> ThemeSwitchHost::transition(bool dark, std::optional<QPointF> 
     raise();
     update();
     m_animation->start();
+}
+
+void ThemeSwitchHost::updateReveal(double from, double to)
+{
+    if (!m_origin || to < from) {
+        update();
+        return;
+    }
+    // Only the ring the circle grew by changes: the old look stays as it was outside it
+    // and the content shows through inside. Repainting just the ring keeps each frame of
+    // the reveal to the strip that changes instead of the whole window under the layer.
+    const QRectF area(rect());
+    qreal radius = 0;
+    for (const QPointF &corner : {area.topLeft(), area.topRight(), area.bottomLeft(), area.bottomRight()})
+        radius = std::max(radius, std::hypot(corner.x() - m_origin->x(), corner.y() - m_origin->y()));
+    // A margin for the antialiased edge and the rounding of the region to whole pixels.
+    constexpr qreal kEdge = 3;
+    const auto circle = [this](qreal r) {
+        return QRect(qFloor(m_origin->x() - r), qFloor(m_origin->y() - r), qCeil(2 * r) + 1, qCeil(2 * r) + 1);
+    };
+    const qreal outer = radius * std::clamp(to, 0.0, 1.0) + kEdge;
+    const qreal inner = radius * std::clamp(from, 0.0, 1.0) - kEdge;
+    QRegion ring(circle(outer), QRegion::Ellipse);
+    if (inner > kEdge)
+        ring -= QRegion(circle(inner), QRegion::Ellipse);
+    update(ring.intersected(rect()));
 }
 
 void ThemeSwitchHost::clearSnapshot()

@@ -51,6 +51,8 @@ protected:
 
 private:
     void clearSnapshot();
+    // Asks for the repaint of what changes when the reveal moves from one progress to the next.
+    void updateReveal(double from, double to);
 
     QPointer<QWidget> m_content;
     QVariantAnimation *m_animation;

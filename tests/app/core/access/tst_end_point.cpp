@@ -148,6 +148,14 @@ private Q_SLOTS:
         reply("reader type error", "GET", 200, R"({"data":{"id":"x"}})", true, "reader-type-error");
         reply("list, no reader", "GET", 200, R"({"data":[1,"a",{"b":2}]})", false, R"({"list":[1,"a",{"b":2}]})");
         reply("text, no reader", "GET", 200, R"({"data":"ok"})", false, R"({"list":["ok"]})");
+        // Replies of a quarter of a megabyte and more are parsed away from the UI thread,
+        // with the same outcomes.
+        const QByteArray pad(300000, 'a');
+        reply("long list, reader", "GET", 200, R"({"data":[{"id":1,"nome":")" + pad + R"("},{"id":2}]})", true,
+              R"({"list":[1,2]})");
+        const QByteArray page = "<html>" + pad;
+        const std::string quoted = "[_exportObjectData] >> cant export <html>" + std::string(1994, 'a') + "\u2026 (300006 bytes)";
+        reply("long body not JSON", "GET", 200, page, false, Json{{"text", Json::parse("\"" + quoted + "\"")}}.dump().c_str());
     }
     void outcomes()
     {

@@ -25,6 +25,7 @@
 #include "design/theme/tavro_theme_context.h"
 
 #include <QDir>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
@@ -430,6 +431,12 @@ private Q_SLOTS:
         QVERIFY(widths.size() <= 2);
         QCOMPARE(column->x(), to);
         QCOMPARE(column->width(), home->width() - to);
+        // What the frames copied along adds up to the picture a full paint gives.
+        QTest::qWait(50);
+        QWidget *window = home->window();
+        const QImage shown = window->screen()->grabWindow(window->winId()).toImage().convertToFormat(QImage::Format_RGB32);
+        const QImage whole = window->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        QVERIFY(shown == whole);
     }
 
     void sidebarPreference_data()

@@ -14,6 +14,8 @@
 #include "support/scoped_app_data.h"
 
 #include <QPainter>
+#include <QScreen>
+#include <QVariantAnimation>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -195,6 +197,34 @@ private Q_SLOTS:
         QTRY_VERIFY(!host->hasSnapshot());
         QCOMPARE(centre(cardHere), darkSurface);
         QCOMPARE(centre(cardThere), darkSurface);
+    }
+
+    // Each frame of the reveal repaints only the ring the circle grew by; what is on
+    // screen must still be the whole picture: old look outside, new look inside.
+    void revealOnScreenMatchesAFullPaint()
+    {
+        buildWindow();
+        auto *host = new ThemeSwitchHost(m_window.get(), 3000ms);
+        auto *card = new AppCard(nullptr, m_window.get());
+        card->setGeometry(20, 250, 560, 120);
+        card->show();
+        QTest::qWait(50);
+        QTest::mouseClick(m_toggle, Qt::LeftButton);
+        QTRY_VERIFY(host->hasSnapshot());
+        auto *animation = host->findChild<QVariantAnimation *>();
+        QVERIFY(animation);
+        animation->pause();
+        QScreen *screen = m_window->screen();
+        for (const int ms : {0, 150, 400, 700, 1100, 1600, 2200, 2900}) {
+            animation->setCurrentTime(ms);
+            QTest::qWait(30);
+            const QImage shown = screen->grabWindow(m_window->winId()).toImage().convertToFormat(QImage::Format_RGB32);
+            const QImage whole = m_window->grab().toImage().convertToFormat(QImage::Format_RGB32);
+            QCOMPARE(shown.size(), whole.size());
+            QVERIFY2(shown == whole, qPrintable(QStringLiteral("the screen differs from a full paint at %1 ms").arg(ms)));
+        }
+        animation->resume();
+        QTRY_VERIFY_WITH_TIMEOUT(!host->hasSnapshot(), 6000);
     }
 
     void disabledAnimationsSwitchAtOnce()
