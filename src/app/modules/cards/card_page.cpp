@@ -210,23 +210,21 @@ namespace {
 
 SaleTilePage::Setup setupFor(const CardPage::Options &options)
 {
-    SaleTilePage::Setup setup;
-    setup.tag = kTag;
-    setup.stream = options.stream;
-    setup.focusPeriod = options.focusPeriod;
-    setup.searchName = QStringLiteral("cardSearch");
-    setup.searchHint = QStringLiteral("Buscar ou criar comanda pelo número (Enter)");
-    setup.searchAccent = argb(kCyan);
-    setup.chipPrefix = QStringLiteral("cardChip-");
-    setup.chipRowSpacing = 10;
-    setup.chips = {
-        {QStringLiteral("Todas"), std::nullopt, argb(kCyan)},
-        // Free slots exist only in the fixed-slots mode.
-        {QStringLiteral("Livres"), TableStatus::open, argb(AppPalette::kSuccess), true},
-        {QStringLiteral("Abertas"), TableStatus::busy, argb(AppPalette::kDanger)},
-        {QStringLiteral("Em fechamento"), TableStatus::closing, argb(AppPalette::kViolet)},
-    };
-    return setup;
+    return {.tag = kTag,
+            .stream = options.stream,
+            .focusPeriod = options.focusPeriod,
+            .searchName = QStringLiteral("cardSearch"),
+            .searchHint = QStringLiteral("Buscar ou criar comanda pelo número (Enter)"),
+            .searchAccent = argb(kCyan),
+            .chips = {
+                {QStringLiteral("Todas"), std::nullopt, argb(kCyan)},
+                // Free slots exist only in the fixed-slots mode.
+                {QStringLiteral("Livres"), TableStatus::open, argb(AppPalette::kSuccess), true},
+                {QStringLiteral("Abertas"), TableStatus::busy, argb(AppPalette::kDanger)},
+                {QStringLiteral("Em fechamento"), TableStatus::closing, argb(AppPalette::kViolet)},
+            },
+            .chipPrefix = QStringLiteral("cardChip-"),
+            .chipRowSpacing = 10};
 }
 
 } // namespace

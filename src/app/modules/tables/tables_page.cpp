@@ -39,12 +39,11 @@ constexpr quint32 kHistoryColor = AppPalette::kInfo;
 
 SaleTilePage::Setup setupFor(const TablesPage::Options &options)
 {
-    SaleTilePage::Setup setup;
-    setup.tag = kTag;
-    setup.stream = options.stream;
-    setup.focusPeriod = options.focusPeriod;
-    setup.searchName = QStringLiteral("tableSearch");
-    setup.searchHint = QStringLiteral("Buscar mesa pelo número (Enter abre)");
+    SaleTilePage::Setup setup{.tag = kTag,
+                              .stream = options.stream,
+                              .focusPeriod = options.focusPeriod,
+                              .searchName = QStringLiteral("tableSearch"),
+                              .searchHint = QStringLiteral("Buscar mesa pelo número (Enter abre)")};
     // The destination picker shows no chips.
     if (!options.isSelectionMode) {
         setup.chipPrefix = QStringLiteral("tableChip-");
