@@ -17,8 +17,6 @@
 #include "app/data/tables/tables_respository.h"
 #include "app/modules/tables/components/place_grid.h"
 #include "app/modules/tables/components/table_card_widget.h"
-#include "app/modules/tables/history_dialog.h"
-#include "app/modules/tables/join_dialog.h"
 #include "design/theme/app_palette.h"
 #include "records/json_record.h"
 #include "app/shared/dialogs/confirmation_dialog.h"
@@ -295,10 +293,8 @@ QCoro::Task<void> CardPage::submitSearch(QString text)
 
 void CardPage::openHistory()
 {
-    HistoryLoader closedCards = [](HistoryFilter filter) {
-        return CardRepository::getClosedCards(std::move(filter), HistoryPage{});
-    };
-    launch([closedCards] { return historyDialog(closedCards, QStringLiteral("Comanda")); });
+    launchHistory([](HistoryFilter filter) { return CardRepository::getClosedCards(std::move(filter), HistoryPage{}); },
+                  QStringLiteral("Comanda"));
 }
 
 void CardPage::startCreateCard(std::optional<QString> number)
@@ -309,14 +305,8 @@ void CardPage::startCreateCard(std::optional<QString> number)
 
 void CardPage::openJoin()
 {
-    // Joining works on the whole list as loaded (free slots of fixed mode included),
-    // whatever the chips show.
-    QPointer<CardPage> self(this);
-    launch([self] {
-        return self ? joinPlaces(self.data(), QStringLiteral("Comanda"),
-                                 QStringLiteral("Não foi possível juntar as comandas"), &self->stream())
-                    : nothing();
-    });
+    // Free slots of fixed mode included.
+    launchJoin(QStringLiteral("Comanda"), QStringLiteral("Não foi possível juntar as comandas"));
 }
 
 void CardPage::openSale(const Orcamento &sale)

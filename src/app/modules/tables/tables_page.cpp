@@ -12,8 +12,6 @@
 #include "app/data/tables/tables_respository.h"
 #include "app/modules/tables/components/place_grid.h"
 #include "app/modules/tables/components/table_card_widget.h"
-#include "app/modules/tables/history_dialog.h"
-#include "app/modules/tables/join_dialog.h"
 #include "design/atoms/app_buttons.h"
 #include "design/atoms/app_card.h"
 #include "design/theme/app_palette.h"
@@ -30,10 +28,6 @@ namespace {
 
 const QString kTag = QStringLiteral("TablesPage");
 
-QCoro::Task<void> nothing()
-{
-    co_return;
-}
 constexpr quint32 kJoinColor = AppPalette::kPrimaryLight;
 constexpr quint32 kHistoryColor = AppPalette::kInfo;
 
@@ -144,23 +138,14 @@ void TablesPage::openHistory()
 {
     if (isSelectionMode())
         return;
-    HistoryLoader closedTables = [](HistoryFilter filter) {
-        return TablesRespository::getClosedTables(std::move(filter), HistoryPage{});
-    };
-    launch([closedTables] { return historyDialog(closedTables, QStringLiteral("Mesas")); });
+    launchHistory([](HistoryFilter filter) { return TablesRespository::getClosedTables(std::move(filter), HistoryPage{}); },
+                  QStringLiteral("Mesas"));
 }
 
 void TablesPage::openJoin()
 {
-    if (isSelectionMode())
-        return;
-    // Joining works on the whole list as loaded, whatever the chips show.
-    QPointer<TablesPage> self(this);
-    launch([self] {
-        return self ? joinPlaces(self.data(), QStringLiteral("Mesa"), QStringLiteral("Não foi possível juntar as mesas"),
-                                 &self->stream())
-                    : nothing();
-    });
+    if (!isSelectionMode())
+        launchJoin(QStringLiteral("Mesa"), QStringLiteral("Não foi possível juntar as mesas"));
 }
 
 bool TablesPage::isOpenableNumber(const QString &text)

@@ -6,6 +6,8 @@
 #include "app/core/values/text_controller.h"
 #include "app/modules/home/home_scaffold_key.h"
 #include "app/modules/tables/components/table_card_widget.h"
+#include "app/modules/tables/history_dialog.h"
+#include "app/modules/tables/join_dialog.h"
 #include "design/atoms/app_buttons.h"
 #include "design/atoms/app_card.h"
 #include "design/atoms/badges.h"
@@ -129,6 +131,21 @@ void SaleTilePage::start(PlaceGrid::Options grid, const QString &contentName, Pl
 void SaleTilePage::launch(std::function<QCoro::Task<void>()> flow)
 {
     m_flows.launch(std::move(flow), m_setup.tag);
+}
+
+void SaleTilePage::launchHistory(std::function<QCoro::Task<std::vector<TableModel>>(HistoryFilter filter)> loader,
+                                 const QString &noun)
+{
+    launch([loader = std::move(loader), noun] { return historyDialog(loader, noun); });
+}
+
+void SaleTilePage::launchJoin(const QString &noun, const QString &failureTitle)
+{
+    QPointer<SaleTilePage> self(this);
+    launch([self, noun, failureTitle]() -> QCoro::Task<void> {
+        if (self)
+            co_await joinPlaces(self.data(), noun, failureTitle, &self->stream());
+    });
 }
 
 UpdateStream &SaleTilePage::stream() const

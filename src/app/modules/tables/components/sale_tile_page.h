@@ -26,6 +26,7 @@ class QVBoxLayout;
 namespace vorda {
 
 class AppActionButton;
+struct HistoryFilter;
 class AppFilterChip;
 class AppSearchField;
 class FlowLayout;
@@ -121,6 +122,11 @@ protected:
     void start(PlaceGrid::Options grid, const QString &contentName, PlaceListLoader::Fetch fetch);
     // Runs a flow through the page's guard.
     void launch(std::function<QCoro::Task<void>()> flow);
+    // The closed sales of the page's places ("Mesas", "Comanda"), through the guard.
+    void launchHistory(std::function<QCoro::Task<std::vector<TableModel>>(HistoryFilter filter)> loader,
+                       const QString &noun);
+    // The join over the whole list as loaded, whatever the chips show, through the guard.
+    void launchJoin(const QString &noun, const QString &failureTitle);
 
     const std::vector<TableModel> &lastList() const;
     UpdateStream &stream() const;
