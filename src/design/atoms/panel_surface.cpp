@@ -7,18 +7,27 @@
 
 namespace vorda {
 
-PanelSurface::PanelSurface(QWidget *parent)
+RoundedBox::RoundedBox(LookFunction look, qreal radius, QWidget *parent)
     : QWidget(parent)
+    , m_look(std::move(look))
+    , m_radius(radius)
 {
     followThemeChanges(this);
 }
 
-void PanelSurface::paintEvent(QPaintEvent *)
+void RoundedBox::paintEvent(QPaintEvent *)
 {
+    if (!m_look)
+        return;
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const TavroThemeContext theme = TavroThemeContext::of(this);
-    paint::box(painter, QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 12, theme.panelColor(), theme.hairline());
+    const Look look = m_look(TavroThemeContext::of(this));
+    paint::box(painter, QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), m_radius, look.fill, look.border);
+}
+
+PanelSurface::PanelSurface(QWidget *parent)
+    : RoundedBox([](const TavroThemeContext &theme) { return Look{theme.panelColor(), theme.hairline()}; }, 12, parent)
+{
 }
 
 } // namespace vorda

@@ -183,8 +183,13 @@ void ThemedText::paintEvent(QPaintEvent *)
 
 ThemedText *lineText(const QString &text, ThemedText::StyleFunction style, QWidget *parent)
 {
+    return linesText(text, std::move(style), 1, parent);
+}
+
+ThemedText *linesText(const QString &text, ThemedText::StyleFunction style, int maxLines, QWidget *parent)
+{
     auto *label = new ThemedText(text, std::move(style), parent);
-    label->setMaxLines(1);
+    label->setMaxLines(maxLines);
     label->setMinimumTextWidth(1);
     return label;
 }

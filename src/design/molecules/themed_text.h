@@ -71,5 +71,7 @@ private:
 // One line of text, elided when the room is short and free to shrink to nothing: the
 // labels of bars, menus and panels.
 ThemedText *lineText(const QString &text, ThemedText::StyleFunction style, QWidget *parent = nullptr);
+// The same with up to maxLines lines, the last one elided.
+ThemedText *linesText(const QString &text, ThemedText::StyleFunction style, int maxLines, QWidget *parent = nullptr);
 
 } // namespace vorda

@@ -6,7 +6,6 @@
 #include "app/core/access/text_failure.h"
 #include "app/core/keyboard/keyboard.h"
 #include "app/core/navigation/route.h"
-#include "app/core/state/global_notifier.h"
 #include "app/core/store/memory1.h"
 #include "app/core/streams/update_stream.h"
 #include "app/core/utils/debug_log.h"
@@ -16,35 +15,22 @@
 #include "app/data/cards/card_controller.h"
 #include "app/data/cards/card_repository.h"
 #include "app/data/tables/tables_respository.h"
-#include "app/modules/home/home_scaffold_key.h"
 #include "app/modules/tables/components/place_grid.h"
 #include "app/modules/tables/components/table_card_widget.h"
-#include "app/modules/tables/history_dialog.h"
-#include "app/modules/tables/join_dialog.h"
 #include "design/theme/app_palette.h"
 #include "records/json_record.h"
 #include "app/shared/dialogs/confirmation_dialog.h"
 #include "app/shared/dialogs/notices.h"
 #include "design/atoms/app_buttons.h"
-#include "design/atoms/app_card.h"
 #include "design/atoms/app_textfield_atom.h"
-#include "design/atoms/badges.h"
-#include "design/molecules/flow_layout.h"
 #include "design/molecules/app_keyboard.h"
-#include "design/molecules/app_search_field.h"
 #include "design/molecules/empty_state_view.h"
-#include "design/molecules/responsive_grid.h"
 #include "design/molecules/themed_text.h"
 #include "design/theme/color_scheme.h"
 #include "design/theme/tavro_theme_context.h"
 
-#include <QAbstractSpinBox>
-#include <QApplication>
 #include <QFrame>
 #include <QHBoxLayout>
-#include <QLineEdit>
-#include <QPlainTextEdit>
-#include <QTextEdit>
 #include <QVBoxLayout>
 
 #include <QCoroSignal>
@@ -218,87 +204,56 @@ CardPage::CardPage(QWidget *parent)
 {
 }
 
+namespace {
+
+SaleTilePage::Setup setupFor(const CardPage::Options &options)
+{
+    return {.tag = kTag,
+            .stream = options.stream,
+            .focusPeriod = options.focusPeriod,
+            .searchName = QStringLiteral("cardSearch"),
+            .searchHint = QStringLiteral("Buscar ou criar comanda pelo número (Enter)"),
+            .searchAccent = argb(kCyan),
+            .chips = {
+                {QStringLiteral("Todas"), std::nullopt, argb(kCyan)},
+                // Free slots exist only in the fixed-slots mode.
+                {QStringLiteral("Livres"), TableStatus::open, argb(AppPalette::kSuccess), true},
+                {QStringLiteral("Abertas"), TableStatus::busy, argb(AppPalette::kDanger)},
+                {QStringLiteral("Em fechamento"), TableStatus::closing, argb(AppPalette::kViolet)},
+            },
+            .chipPrefix = QStringLiteral("cardChip-"),
+            .chipRowSpacing = 10};
+}
+
+} // namespace
+
 CardPage::CardPage(Options options, QWidget *parent)
-    : QWidget(parent)
+    : SaleTilePage(setupFor(options), parent)
     , m_options(options)
-    , m_searchText(std::make_unique<TextController>())
 {
     setObjectName(QStringLiteral("CardPage"));
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(12);
-
-    auto *head = new QWidget;
-    auto *headColumn = new QVBoxLayout(head);
-    headColumn->setContentsMargins(0, 0, 0, 0);
-    headColumn->setSpacing(12);
-    auto *row = new QHBoxLayout;
-    row->setSpacing(12);
     QPointer<CardPage> self(this);
-    AppSearchField::Options searchOptions;
-    searchOptions.hint = QStringLiteral("Buscar ou criar comanda pelo número (Enter)");
-    searchOptions.onSubmitted = [self](const QString &text) {
-        if (self)
-            self->startCreateCard(text);
-    };
-    searchOptions.inputFormatters = {std::make_shared<const DigitsOnlyFormatter>()};
-    searchOptions.numeric = true;
-    searchOptions.accentColor = argb(kCyan);
-    searchOptions.height = 52;
-    searchOptions.selectAllOnFocus = true;
-    m_search = new AppSearchField(m_searchText.get(), searchOptions, head);
-    m_search->setObjectName(QStringLiteral("cardSearch"));
-    row->addWidget(m_search, 1);
-
-    auto button = [&](AppActionButton *b, const QString &name, const QString &icon, quint32 color, Keyboard key,
-                      Action action) {
-        b->setObjectName(name);
-        b->setIcon(AppIcon{icon});
-        b->setColor(argb(color));
-        b->setShortcut(keyboardKeyLabel(key));
-        b->setButtonHeight(52);
-        b->setOnPressed(std::move(action));
-        row->addWidget(b);
-    };
-    button(new AppGradientButton(QStringLiteral("Criar / Localizar"), head), QStringLiteral("cardCreateButton"),
-           QStringLiteral("add"), kCyan, Keyboard::createNew,
-           [self] { if (self) self->startCreateCard(); });
-    button(new AppActionButton(QStringLiteral("Junção"), head), QStringLiteral("cardJoinButton"),
-           QStringLiteral("merge"), AppPalette::kPrimaryLight, Keyboard::tableJoin, [self] { if (self) self->openJoin(); });
-    button(new AppActionButton(QStringLiteral("Histórico"), head), QStringLiteral("cardHistoryButton"),
-           QStringLiteral("history"), AppPalette::kInfo, Keyboard::history, [self] { if (self) self->openHistory(); });
-    headColumn->addLayout(row);
-
-    auto *divider = new QFrame(head);
-    divider->setFrameShape(QFrame::HLine);
-    divider->setFrameShadow(QFrame::Plain);
-    headColumn->addWidget(divider);
-
-    m_chipsBox = new QWidget(head);
-    // The chips wrap onto further rows rather than being cut.
-    m_chipsLayout = new FlowLayout(10, 10, m_chipsBox);
-    headColumn->addWidget(m_chipsBox);
-
-    auto *island = new AppIslandCard(head, this);
-    column->addWidget(island);
+    addHeadButton(new AppGradientButton(QStringLiteral("Criar / Localizar"), head()), QStringLiteral("cardCreateButton"),
+                  QStringLiteral("add"), argb(kCyan), Keyboard::createNew, [self] { if (self) self->startCreateCard(); });
+    addHeadButton(new AppActionButton(QStringLiteral("Junção"), head()), QStringLiteral("cardJoinButton"),
+                  QStringLiteral("merge"), argb(AppPalette::kPrimaryLight), Keyboard::tableJoin,
+                  [self] { if (self) self->openJoin(); });
+    addHeadButton(new AppActionButton(QStringLiteral("Histórico"), head()), QStringLiteral("cardHistoryButton"),
+                  QStringLiteral("history"), argb(AppPalette::kInfo), Keyboard::history,
+                  [self] { if (self) self->openHistory(); });
 
     PlaceGrid::Options grid;
     grid.keyPrefix = QStringLiteral("card-");
     grid.gridName = QStringLiteral("cardGrid");
-    grid.filterEmptyView = []() -> QWidget * {
-        EmptyStateView::Options empty;
-        empty.message = QStringLiteral("Ajuste o filtro para ver as demais comandas.");
-        auto *view = new EmptyStateView(AppIcon{QStringLiteral("receipt_long")},
-                                        QStringLiteral("Nenhuma comanda neste filtro"), empty);
-        view->setObjectName(QStringLiteral("cardFilterEmpty"));
-        return view;
+    grid.filterEmptyView = [] {
+        return placeEmptyView(QStringLiteral("receipt_long"), QStringLiteral("Nenhuma comanda neste filtro"),
+                              QStringLiteral("Ajuste o filtro para ver as demais comandas."),
+                              QStringLiteral("cardFilterEmpty"));
     };
-    grid.tileOptions = [self]() {
+    grid.tileOptions = [] {
         TableCardWidget::Options options;
         options.label = QStringLiteral("Comanda");
         options.showLock = true;
-        if (self)
-            options.flows = self->m_flows;
         return options;
     };
     grid.emptyView = [self]() -> QWidget * {
@@ -312,224 +267,46 @@ CardPage::CardPage(Options options, QWidget *parent)
         action->setButtonHeight(52);
         action->setOnPressed([self] { if (self) self->startCreateCard(); });
         empty.action = action;
-        auto *view = new EmptyStateView(AppIcon{QStringLiteral("receipt_long")}, QStringLiteral("Nenhuma comanda ativa"),
-                                        empty);
-        view->setObjectName(QStringLiteral("cardEmpty"));
-        return view;
+        return placeEmptyView(QStringLiteral("receipt_long"), QStringLiteral("Nenhuma comanda ativa"), std::move(empty),
+                              QStringLiteral("cardEmpty"));
     };
-    m_content = new PlaceGrid(std::move(grid), this);
-    m_content->setObjectName(QStringLiteral("cardContent"));
-    column->addWidget(m_content, 1);
-
-    m_loader = new PlaceListLoader([](HttpCancelToken cancel) { return CardController::fetchCards(std::move(cancel)); },
-                                   this);
-    connect(m_loader, &PlaceListLoader::settled, this, &CardPage::onListSettled);
-
-    rebuildChips();
-    refresh();
-
-    connect(&stream(), &UpdateStream::tick, this, &CardPage::refresh);
-    m_focusTimer.setInterval(m_options.focusPeriod);
-    connect(&m_focusTimer, &QTimer::timeout, this, &CardPage::keepSearchFocused);
-    m_focusTimer.start();
+    start(std::move(grid), QStringLiteral("cardContent"),
+          [](HttpCancelToken cancel) { return CardController::fetchCards(std::move(cancel)); });
 }
 
-CardPage::~CardPage()
-{
-    m_focusTimer.stop();
-    // The hot keys belong to this page, not to the route that outlives it.
-    if (m_boundRoute) {
-        for (const int key : m_boundKeys)
-            m_boundRoute->keys().unbind(QKeyCombination(Qt::Key(key)));
-    }
-}
+CardPage::~CardPage() = default;
 
-UpdateStream &CardPage::stream() const
+std::vector<std::pair<Keyboard, std::function<void()>>> CardPage::hotKeys()
 {
-    return m_options.stream ? *m_options.stream : updateStream();
-}
-
-void CardPage::showEvent(QShowEvent *event)
-{
-    QWidget::showEvent(event);
-    if (!m_boundRoute)
-        bindKeys();
-}
-
-void CardPage::bindKeys()
-{
-    Route *route = Route::of(this);
-    if (!route)
-        return;
-    m_boundRoute = route;
     QPointer<CardPage> self(this);
-    const std::pair<Keyboard, Action> actions[] = {
+    return {
         {Keyboard::history, [self] { if (self) self->openHistory(); }},
         {Keyboard::createNew, [self] { if (self) self->startCreateCard(); }},
         {Keyboard::tableJoin, [self] { if (self) self->openJoin(); }},
     };
-    for (const auto &[action, run] : actions) {
-        const int key = globalNotifier().getKeyboardKey(action);
-        route->keys().bind(QKeyCombination(Qt::Key(key)), run);
-        m_boundKeys << key;
-    }
+}
+
+QCoro::Task<void> CardPage::submitSearch(QString text)
+{
+    return onCreateCard(std::move(text));
 }
 
 void CardPage::openHistory()
 {
-    HistoryLoader closedCards = [](HistoryFilter filter) {
-        return CardRepository::getClosedCards(std::move(filter), HistoryPage{});
-    };
-    m_flows.launch([closedCards] { return historyDialog(closedCards, QStringLiteral("Comanda")); }, kTag);
+    launchHistory([](HistoryFilter filter) { return CardRepository::getClosedCards(std::move(filter), HistoryPage{}); },
+                  QStringLiteral("Comanda"));
 }
 
 void CardPage::startCreateCard(std::optional<QString> number)
 {
     QPointer<CardPage> self(this);
-    m_flows.launch([self, number] { return self ? self->onCreateCard(number) : nothing(); }, kTag);
+    launch([self, number] { return self ? self->onCreateCard(number) : nothing(); });
 }
 
 void CardPage::openJoin()
 {
-    // Joining works on the whole list as loaded (free slots of fixed mode included),
-    // whatever the chips show.
-    QPointer<CardPage> self(this);
-    m_flows.launch([self] {
-        return self ? joinPlaces(self.data(), QStringLiteral("Comanda"),
-                                 QStringLiteral("Não foi possível juntar as comandas"), &self->stream())
-                    : nothing();
-    }, kTag);
-}
-
-QCoro::Task<std::optional<std::vector<TableModel>>> CardPage::currentList()
-{
-    return m_loader->currentList();
-}
-
-const std::vector<TableModel> &CardPage::lastCards() const
-{
-    return m_loader->list();
-}
-
-void CardPage::refresh()
-{
-    m_loader->refresh();
-}
-
-void CardPage::onListSettled()
-{
-    // The grid keeps its tiles across loads; a failed load shows the error view.
-    if (m_loader->lastFailed()) {
-        m_content->showFailure(m_loader->failure());
-    } else {
-        rebuildChips();
-        redrawContent();
-    }
-    Q_EMIT listSettled();
-}
-
-void CardPage::redrawContent()
-{
-    if (m_loader->hasList())
-        m_content->showList(m_loader->list(), applyFilter(m_loader->list(), m_filter));
-}
-
-std::vector<TableModel> CardPage::applyFilter(const std::vector<TableModel> &cards,
-                                              const std::optional<TableStatus> &filter)
-{
-    if (!filter)
-        return cards;
-    std::vector<TableModel> out;
-    for (const TableModel &card : cards) {
-        if (card.status() == *filter)
-            out.push_back(card);
-    }
-    return out;
-}
-
-void CardPage::setStatusFilter(std::optional<TableStatus> filter)
-{
-    m_filter = filter;
-    rebuildChips();
-    redrawContent();
-}
-
-QList<AppFilterChip *> CardPage::chips() const
-{
-    return m_chips;
-}
-
-QWidget *CardPage::contentView() const
-{
-    return m_content->shown();
-}
-
-TableCardWidget *CardPage::tile(int number) const
-{
-    return m_content->tile(number);
-}
-
-void CardPage::rebuildChips()
-{
-    for (AppFilterChip *chip : std::as_const(m_chips))
-        delete chip;
-    m_chips.clear();
-    while (QLayoutItem *item = m_chipsLayout->takeAt(0))
-        delete item;
-
-    static const std::vector<TableModel> none;
-    const std::vector<TableModel> &cards = m_loader ? m_loader->list() : none;
-    const bool counted = m_loader && m_loader->hasList() && !cards.empty();
-    auto countOf = [&cards](TableStatus status) {
-        int n = 0;
-        for (const TableModel &card : cards)
-            n += card.status() == status ? 1 : 0;
-        return n;
-    };
-    QPointer<CardPage> self(this);
-    auto add = [&](const QString &label, quint32 color, std::optional<TableStatus> status, std::optional<int> count) {
-        auto *chip = new AppFilterChip(label, m_chipsBox);
-        chip->setObjectName(QStringLiteral("cardChip-") + label);
-        chip->setDotColor(argb(color));
-        chip->setSelected(m_filter == status);
-        chip->setCount(counted ? count : std::nullopt);
-        chip->setOnPressed([self, status] {
-            if (!self)
-                return;
-            if (!status || self->m_filter == status)
-                self->setStatusFilter(std::nullopt);
-            else
-                self->setStatusFilter(status);
-        });
-        m_chipsLayout->addWidget(chip);
-        m_chips << chip;
-    };
-    add(QStringLiteral("Todas"), kCyan, std::nullopt, int(cards.size()));
-    if (countOf(TableStatus::open) > 0)
-        add(QStringLiteral("Livres"), AppPalette::kSuccess, TableStatus::open, countOf(TableStatus::open));
-    add(QStringLiteral("Abertas"), AppPalette::kDanger, TableStatus::busy, countOf(TableStatus::busy));
-    add(QStringLiteral("Em fechamento"), AppPalette::kViolet, TableStatus::closing, countOf(TableStatus::closing));
-}
-
-void CardPage::keepSearchFocused()
-{
-    if (!isVisible() || m_search->editor()->hasFocus())
-        return;
-    if (isDialogVisible())
-        return;
-    QWidget *focused = QApplication::focusWidget();
-    if (qobject_cast<QLineEdit *>(focused) || qobject_cast<QPlainTextEdit *>(focused)
-        || qobject_cast<QTextEdit *>(focused) || qobject_cast<QAbstractSpinBox *>(focused))
-        return;
-    m_search->editor()->setFocus(Qt::OtherFocusReason);
-}
-
-bool CardPage::isDialogVisible() const
-{
-    if (homeScaffoldKey().isEndDrawerOpen())
-        return true;
-    Route *route = Route::of(this);
-    return !route || !route->isCurrent();
+    // Free slots of fixed mode included.
+    launchJoin(QStringLiteral("Comanda"), QStringLiteral("Não foi possível juntar as comandas"));
 }
 
 void CardPage::openSale(const Orcamento &sale)
@@ -556,7 +333,7 @@ QCoro::Task<void> CardPage::onCreateCard(std::optional<QString> typed)
     if (!self)
         co_return;
     if (found) {
-        self->m_searchText->clear();
+        self->searchText()->clear();
         self->stream().notify();
         self->openSale(*found);
         co_return;
@@ -642,7 +419,7 @@ QCoro::Task<void> CardPage::create(std::shared_ptr<NewCardFields> fields)
     options.onDone = [self](const std::optional<Orcamento> &sale) {
         if (!self)
             return;
-        self->m_searchText->clear();
+        self->searchText()->clear();
         self->stream().notify();
         if (!sale)
             return;

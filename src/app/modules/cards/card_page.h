@@ -1,8 +1,7 @@
 #pragma once
 
-#include "app/core/utils/flow_guard.h"
-#include "app/core/values/table_status.h"
 #include "app/data/tables/table_model.h"
+#include "app/modules/tables/components/sale_tile_page.h"
 
 #include <QCoroTask>
 #include <QPointer>
@@ -21,14 +20,7 @@ class QHBoxLayout;
 
 namespace vorda {
 
-class AppFilterChip;
-class FlowLayout;
-class AppSearchField;
 class AppTextfieldAtom;
-class PlaceGrid;
-class PlaceListLoader;
-class Route;
-class TableCardWidget;
 class TextController;
 class UpdateStream;
 
@@ -82,7 +74,7 @@ private:
 // The body "Comandas" of the home shell: the open order cards in a grid with filter chips,
 // a search field that opens or creates a card by its number, and the dialog "Nova comanda".
 // Reloads on every refresh tick and keeps giving the focus back to its search field.
-class CardPage : public QWidget
+class CardPage : public SaleTilePage
 {
     Q_OBJECT
 
@@ -103,65 +95,25 @@ public:
     explicit CardPage(Options options, QWidget *parent = nullptr);
     ~CardPage() override;
 
-    AppSearchField *searchField() const { return m_search; }
-    TextController *searchText() const { return m_searchText.get(); }
-    const std::optional<TableStatus> &statusFilter() const { return m_filter; }
-    const std::vector<TableModel> &lastCards() const;
-    QList<AppFilterChip *> chips() const;
-    // The grid, empty view, loading or error view under the chips.
-    QWidget *contentView() const;
-    // The tile of a card on screen.
-    TableCardWidget *tile(int number) const;
-    // What every flow of the page (a key, a button, Enter, a tile) takes: one at a time.
-    const FlowGuard &flows() const { return m_flows; }
+    const std::vector<TableModel> &lastCards() const { return lastList(); }
 
     // Finds the typed card and opens it, or offers to create it.
     QCoro::Task<void> onCreateCard(std::optional<QString> number = std::nullopt);
-    // Starts a new load; an older one still in flight is cancelled and its reply dropped.
-    void refresh();
-    // The list of the load running now, or of the last one once it has ended; none when
-    // that load failed.
-    QCoro::Task<std::optional<std::vector<TableModel>>> currentList();
-    void setStatusFilter(std::optional<TableStatus> filter);
-    void keepSearchFocused();
-    bool isDialogVisible() const;
-    static std::vector<TableModel> applyFilter(const std::vector<TableModel> &cards,
-                                               const std::optional<TableStatus> &filter);
-
-Q_SIGNALS:
-    // The newest load ended, with a list or a failure.
-    void listSettled();
 
 protected:
-    void showEvent(QShowEvent *event) override;
+    QCoro::Task<void> submitSearch(QString text) override;
+    std::vector<std::pair<Keyboard, std::function<void()>>> hotKeys() override;
 
 private:
-    void bindKeys();
     void openHistory();
     void openJoin();
-    void rebuildChips();
-    void redrawContent();
-    void onListSettled();
     // Finds or creates the card through the page's guard.
     void startCreateCard(std::optional<QString> number = std::nullopt);
     QCoro::Task<void> askNewCard(QString number);
     QCoro::Task<void> create(std::shared_ptr<NewCardFields> fields);
     void openSale(const Orcamento &sale);
-    UpdateStream &stream() const;
 
     Options m_options;
-    std::unique_ptr<TextController> m_searchText;
-    AppSearchField *m_search;
-    QWidget *m_chipsBox;
-    FlowLayout *m_chipsLayout;
-    QList<AppFilterChip *> m_chips;
-    PlaceGrid *m_content;
-    PlaceListLoader *m_loader = nullptr;
-    FlowGuard m_flows;
-    std::optional<TableStatus> m_filter;
-    QTimer m_focusTimer;
-    QPointer<Route> m_boundRoute;
-    QList<int> m_boundKeys;
 };
 
 } // namespace vorda

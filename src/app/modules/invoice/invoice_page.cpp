@@ -20,6 +20,8 @@
 #include "app/modules/invoice/components/products_section.h"
 #include "app/modules/invoice/components/table_infos_section.h"
 #include "app/modules/invoice/invoice_actions.h"
+#include "app/modules/invoice/sale_state_ownership.h"
+#include "app/modules/invoice/search_focus_keeper.h"
 #include "app/shared/widgets/focus_node_binding.h"
 #include "design/atoms/app_buttons.h"
 #include "design/molecules/app_search_field.h"
@@ -38,22 +40,6 @@ namespace vorda {
 namespace {
 
 const QString kTag = QStringLiteral("InvoicePage");
-
-// The sale state has one owner at a time: the sale screen that started last. A screen
-// resets the state when it goes only while it still owns it, so a screen closing late
-// (its route removed after the next screen started) never wipes the next screen's sale.
-quint64 &currentOwner()
-{
-    static quint64 owner = 0;
-    return owner;
-}
-
-quint64 claimSaleState()
-{
-    static quint64 last = 0;
-    currentOwner() = ++last;
-    return currentOwner();
-}
 
 QPointer<QWidget> &liveContext()
 {
@@ -193,7 +179,6 @@ InvoicePage::InvoicePage(TableModel table, bool isPage, std::optional<InvoiceIni
     , m_initialAction(initialAction)
     , m_options(options)
     , m_actions(options.actions ? *options.actions : InvoicePageActions::flows())
-    , m_ownerToken(claimSaleState())
 {
     InvoiceController::renewFlowGuard();
     setObjectName(QStringLiteral("InvoicePage"));
@@ -201,14 +186,11 @@ InvoicePage::InvoicePage(TableModel table, bool isPage, std::optional<InvoiceIni
     m_loadingView = new QWidget(this);
     m_stack->addWidget(m_loadingView);
 
-    m_focusTimer.setSingleShot(true);
-    m_focusTimer.setInterval(m_options.focusDelay);
-    connect(&m_focusTimer, &QTimer::timeout, this, [this] {
-        if (InvoiceController::productsFocusNode().hasFocus() || isDialogVisible())
-            return;
-        InvoiceController::searchFocusNode().requestFocus();
-    });
-    connect(qApp, &QApplication::focusChanged, this, [this] { handleFocusChange(); });
+    SearchFocusKeeper::Options keeper;
+    keeper.delay = m_options.focusDelay;
+    keeper.isActive = [this] { return m_loaded; };
+    keeper.isDialogVisible = [this] { return isDialogVisible(); };
+    m_focusKeeper = new SearchFocusKeeper(std::move(keeper), this);
     connect(&generalInvoiceNotifier(), &GeneralInvoiceNotifier::changed, this, &InvoicePage::onSaleStateChanged);
 }
 
@@ -423,15 +405,6 @@ void InvoicePage::setupBindings()
     }, true);
 }
 
-void InvoicePage::handleFocusChange()
-{
-    if (!m_loaded)
-        return;
-    if (InvoiceController::searchFocusNode().hasFocus() || isDialogVisible())
-        return;
-    m_focusTimer.start();
-}
-
 void InvoicePage::onSaleStateChanged()
 {
     if (!m_loaded)
@@ -558,7 +531,8 @@ void InvoicePage::mousePressEvent(QMouseEvent *event)
 
 void InvoicePage::cleanUp()
 {
-    m_focusTimer.stop();
+    if (m_focusKeeper)
+        m_focusKeeper->stop();
     disconnect(qApp, nullptr, this, nullptr);
     disconnect(&generalInvoiceNotifier(), nullptr, this, nullptr);
     unbindKeys();
@@ -574,14 +548,7 @@ void InvoicePage::cleanUp()
     delete m_loadedView;
     m_loadedView = nullptr;
     qDeleteAll(findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly));
-    if (currentOwner() == m_ownerToken) {
-        InvoiceController::searchController().clear();
-        InvoiceController::setStoredValue(1.0);
-        localProducts().clearProductList();
-        invoiceProductNotifier().clearState();
-        productNotifier().clearState();
-        generalInvoiceNotifier().clearState();
-    }
+    m_ownership.release();
     if (m_loaded)
         (m_options.stream ? *m_options.stream : updateStream()).notify();
 }

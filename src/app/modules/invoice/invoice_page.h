@@ -2,6 +2,7 @@
 
 #include "app/core/state/focus_node.h"
 #include "app/data/tables/table_model.h"
+#include "app/modules/invoice/sale_state_ownership.h"
 #include "records/produto.h"
 
 #include <QCoroTask>
@@ -24,6 +25,7 @@ class UpdateStream;
 struct AddProductRequest;
 class ProductsSection;
 class Route;
+class SearchFocusKeeper;
 class TableInfosSection;
 
 // What the sale screen does once its sale is loaded, for the page that opened it.
@@ -119,7 +121,6 @@ private:
     void setupBindings();
     void unbindKeys();
     void runInitialAction();
-    void handleFocusChange();
     void onSaleStateChanged();
     void buildLoadedView();
     void buildFailedView();
@@ -134,8 +135,9 @@ private:
     bool m_loaded = false;
     bool m_failed = false;
     bool m_started = false;
-    // The sale state belongs to this screen while this matches the state's current owner.
-    quint64 m_ownerToken = 0;
+    // Taken when the screen is made: the screen resets the sale state on leaving only
+    // while it still owns it.
+    SaleStateOwnership m_ownership;
 
     QStackedLayout *m_stack = nullptr;
     QWidget *m_loadingView = nullptr;
@@ -149,7 +151,7 @@ private:
 
     QPointer<Route> m_boundRoute;
     std::vector<QKeyCombination> m_boundKeys;
-    QTimer m_focusTimer;
+    QPointer<SearchFocusKeeper> m_focusKeeper;
 };
 
 } // namespace vorda

@@ -8,6 +8,7 @@
 #include "app/data/reports/report_repository.h"
 #include "app/modules/checkout/invoice_payments_card.h"
 #include "app/modules/invoice/components/table_infos_section.h"
+#include "app/modules/tables/components/place_grid.h"
 #include "app/modules/tables/components/table_card_widget.h"
 #include "app/shared/date_filter/app_date_picker.h"
 #include "app/shared/dialogs/confirmation_dialog.h"
@@ -124,10 +125,8 @@ HistoryDialog::HistoryDialog(HistoryLoader loader, QString label, HistoryDialogO
         empty.message = QStringLiteral("Ajuste o período ou o número pesquisado.");
         empty.iconSize = 48;
         empty.color = QColor::fromRgba(kAccent);
-        auto *view = new EmptyStateView(AppIcon{QStringLiteral("search_off")}, QStringLiteral("Nenhum registro encontrado"),
-                                        empty);
-        view->setObjectName(QStringLiteral("historyEmpty"));
-        return view;
+        return placeEmptyView(QStringLiteral("search_off"), QStringLiteral("Nenhum registro encontrado"),
+                              std::move(empty), QStringLiteral("historyEmpty"));
     });
     column->addWidget(m_results, 1);
 
@@ -170,7 +169,7 @@ QWidget *HistoryDialog::buildGrid(const std::vector<TableModel> &handles)
     QPointer<HistoryDialog> self(this);
     auto shared = std::make_shared<const std::vector<TableModel>>(handles);
     const QString noun = singular();
-    ResponsiveGrid::Options grid;
+    ResponsiveGrid::Options grid = saleTileGrid(QMarginsF(0, 0, 0, 16));
     grid.itemCount = int(shared->size());
     grid.itemBuilder = [self, shared, noun](int index) -> QWidget * {
         const TableModel &handle = (*shared)[size_t(index)];
@@ -187,13 +186,6 @@ QWidget *HistoryDialog::buildGrid(const std::vector<TableModel> &handles)
         tile->setObjectName(QStringLiteral("history-") + QString::number(id ? *id : qint64(index)));
         return tile;
     };
-    grid.minTileWidth = 196;
-    grid.childAspectRatio = 1.42;
-    grid.minColumns = 1;
-    grid.maxColumns = 8;
-    grid.crossAxisSpacing = 12;
-    grid.mainAxisSpacing = 12;
-    grid.insets = QMarginsF(0, 0, 0, 16);
     auto *view = new ResponsiveGrid(grid);
     view->setObjectName(QStringLiteral("historyGrid"));
     view->setFrameShape(QFrame::NoFrame);
@@ -278,9 +270,8 @@ HistoryPrints::HistoryPrints(TableModel handle, QWidget *parent)
         empty.message = QStringLiteral("Nenhum relatório de orçamento configurado.");
         empty.iconSize = 48;
         empty.compact = true;
-        auto *view = new EmptyStateView(AppIcon{QStringLiteral("print_disabled")}, QStringLiteral("Sem relatórios"), empty);
-        view->setObjectName(QStringLiteral("historyNoReports"));
-        return view;
+        return placeEmptyView(QStringLiteral("print_disabled"), QStringLiteral("Sem relatórios"), std::move(empty),
+                              QStringLiteral("historyNoReports"));
     });
     inner->addWidget(configs);
     configs->setFuture(ReportRepository::getReportConfigs(QStringLiteral("orcamento")));

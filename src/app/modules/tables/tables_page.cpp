@@ -4,41 +4,20 @@
 #include "app/core/keyboard/keyboard.h"
 #include "app/core/navigation/navigator_state.h"
 #include "app/core/navigation/route.h"
-#include "app/core/state/global_notifier.h"
-#include "app/core/streams/update_stream.h"
 #include "app/core/utils/debug_log.h"
-#include "app/core/utils/launch_task.h"
 #include "app/core/values/digits.h"
 #include "app/core/values/order_types.h"
 #include "app/core/values/text_controller.h"
 #include "app/data/tables/tables_controller.h"
 #include "app/data/tables/tables_respository.h"
-#include "app/modules/home/home_scaffold_key.h"
 #include "app/modules/tables/components/place_grid.h"
 #include "app/modules/tables/components/table_card_widget.h"
-#include "app/modules/tables/history_dialog.h"
-#include "app/modules/tables/join_dialog.h"
 #include "design/atoms/app_buttons.h"
 #include "design/atoms/app_card.h"
-#include "design/atoms/badges.h"
-#include "design/molecules/flow_layout.h"
-#include "design/molecules/app_search_field.h"
-#include "design/molecules/empty_state_view.h"
-#include "design/molecules/responsive_grid.h"
 #include "design/theme/app_palette.h"
 #include "design/theme/color_scheme.h"
-#include "design/theme/table_status_colors.h"
 
-#include <QAbstractSpinBox>
-#include <QApplication>
-#include <QFrame>
 #include <QHBoxLayout>
-#include <QLineEdit>
-#include <QPlainTextEdit>
-#include <QTextEdit>
-#include <QVBoxLayout>
-
-#include <QCoroSignal>
 
 #include <any>
 #include <exception>
@@ -49,12 +28,29 @@ namespace {
 
 const QString kTag = QStringLiteral("TablesPage");
 
-QCoro::Task<void> nothing()
-{
-    co_return;
-}
 constexpr quint32 kJoinColor = AppPalette::kPrimaryLight;
 constexpr quint32 kHistoryColor = AppPalette::kInfo;
+
+SaleTilePage::Setup setupFor(const TablesPage::Options &options)
+{
+    SaleTilePage::Setup setup{.tag = kTag,
+                              .stream = options.stream,
+                              .focusPeriod = options.focusPeriod,
+                              .searchName = QStringLiteral("tableSearch"),
+                              .searchHint = QStringLiteral("Buscar mesa pelo número (Enter abre)")};
+    // The destination picker shows no chips.
+    if (!options.isSelectionMode) {
+        setup.chipPrefix = QStringLiteral("tableChip-");
+        setup.chipRowSpacing = 8;
+        setup.chips = {
+            {QStringLiteral("Todas"), std::nullopt, std::nullopt},
+            {QStringLiteral("Livres"), TableStatus::open, std::nullopt},
+            {QStringLiteral("Ocupadas"), TableStatus::busy, std::nullopt},
+            {QStringLiteral("Em fechamento"), TableStatus::closing, std::nullopt},
+        };
+    }
+    return setup;
+}
 
 } // namespace
 
@@ -64,106 +60,49 @@ TablesPage::TablesPage(QWidget *parent)
 }
 
 TablesPage::TablesPage(Options options, QWidget *parent)
-    : QWidget(parent)
+    : SaleTilePage(setupFor(options), parent)
     , m_options(std::move(options))
-    , m_searchText(std::make_unique<TextController>())
 {
     setObjectName(QStringLiteral("TablesPage"));
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(12);
-
-    auto *head = new QWidget;
-    auto *headColumn = new QVBoxLayout(head);
-    headColumn->setContentsMargins(0, 0, 0, 0);
-    headColumn->setSpacing(12);
-    auto *row = new QHBoxLayout;
-    row->setSpacing(0);
     QPointer<TablesPage> self(this);
-    AppSearchField::Options searchOptions;
-    searchOptions.hint = QStringLiteral("Buscar mesa pelo número (Enter abre)");
-    searchOptions.onSubmitted = [self](const QString &text) {
-        if (self)
-            self->m_flows.launch([self, text] { return self ? self->onSearchSubmitted(text) : nothing(); },
-                                 kTag);
-    };
-    searchOptions.inputFormatters = {std::make_shared<const DigitsOnlyFormatter>()};
-    searchOptions.numeric = true;
-    searchOptions.height = 52;
-    m_search = new AppSearchField(m_searchText.get(), searchOptions, head);
-    m_search->setObjectName(QStringLiteral("tableSearch"));
-    row->addWidget(m_search, 1);
-
     if (!isSelectionMode()) {
-        auto button = [&](const QString &label, const QString &name, const QString &icon, quint32 color,
-                          Keyboard key, Action action) {
-            auto *b = new AppActionButton(label, head);
-            b->setObjectName(name);
-            b->setIcon(AppIcon{icon});
-            b->setColor(argb(color));
-            b->setShortcut(keyboardKeyLabel(key));
-            b->setButtonHeight(52);
-            b->setOnPressed(std::move(action));
-            return b;
-        };
+        // 12 px from the search field, 8 px between the buttons.
+        QHBoxLayout *row = headRow();
+        row->setSpacing(0);
         row->addSpacing(12);
-        row->addWidget(button(QStringLiteral("Junção de mesas"), QStringLiteral("tableJoinButton"),
-                              QStringLiteral("merge"), kJoinColor, Keyboard::tableJoin,
-                              [self] { if (self) self->openJoin(); }));
+        addHeadButton(new AppActionButton(QStringLiteral("Junção de mesas"), head()), QStringLiteral("tableJoinButton"),
+                      QStringLiteral("merge"), argb(kJoinColor), Keyboard::tableJoin, [self] { if (self) self->openJoin(); });
         row->addSpacing(8);
-        row->addWidget(button(QStringLiteral("Histórico"), QStringLiteral("tableHistoryButton"),
-                              QStringLiteral("history"), kHistoryColor, Keyboard::history,
-                              [self] { if (self) self->openHistory(); }));
+        addHeadButton(new AppActionButton(QStringLiteral("Histórico"), head()), QStringLiteral("tableHistoryButton"),
+                      QStringLiteral("history"), argb(kHistoryColor), Keyboard::history,
+                      [self] { if (self) self->openHistory(); });
     }
-    headColumn->addLayout(row);
-
-    if (!isSelectionMode()) {
-        auto *divider = new QFrame(head);
-        divider->setFrameShape(QFrame::HLine);
-        divider->setFrameShadow(QFrame::Plain);
-        headColumn->addWidget(divider);
-        m_chipsBox = new QWidget(head);
-        // The chips wrap onto further rows rather than being cut.
-        m_chipsLayout = new FlowLayout(10, 8, m_chipsBox);
-        headColumn->addWidget(m_chipsBox);
-    }
-
-    auto *island = new AppIslandCard(head, this);
-    column->addWidget(island);
 
     if (isSelectionMode()) {
         auto *callout = new AppCallout(argb(AppPalette::kInfo), AppIcon{QStringLiteral("touch_app")},
                                        QStringLiteral("Toque em uma mesa para selecioná-la como destino."), this);
         callout->setObjectName(QStringLiteral("tableSelectCallout"));
-        column->addWidget(callout);
+        addAboveGrid(callout);
     }
 
     PlaceGrid::Options grid;
     grid.keyPrefix = QStringLiteral("table-");
     grid.gridName = QStringLiteral("tableGrid");
-    grid.emptyView = []() -> QWidget * {
-        EmptyStateView::Options empty;
-        empty.message = QStringLiteral("Configure a quantidade de mesas em Configurações.");
-        auto *view = new EmptyStateView(AppIcon{QStringLiteral("table_restaurant")},
-                                        QStringLiteral("Nenhuma mesa configurada"), empty);
-        view->setObjectName(QStringLiteral("tableEmpty"));
-        return view;
+    grid.emptyView = [] {
+        return placeEmptyView(QStringLiteral("table_restaurant"), QStringLiteral("Nenhuma mesa configurada"),
+                              QStringLiteral("Configure a quantidade de mesas em Configurações."),
+                              QStringLiteral("tableEmpty"));
     };
-    grid.filterEmptyView = []() -> QWidget * {
-        EmptyStateView::Options empty;
-        empty.message = QStringLiteral("Ajuste o filtro para ver as demais mesas.");
-        auto *view = new EmptyStateView(AppIcon{QStringLiteral("table_restaurant")},
-                                        QStringLiteral("Nenhuma mesa neste filtro"), empty);
-        view->setObjectName(QStringLiteral("tableFilterEmpty"));
-        return view;
+    grid.filterEmptyView = [] {
+        return placeEmptyView(QStringLiteral("table_restaurant"), QStringLiteral("Nenhuma mesa neste filtro"),
+                              QStringLiteral("Ajuste o filtro para ver as demais mesas."),
+                              QStringLiteral("tableFilterEmpty"));
     };
     const bool selecting = isSelectionMode();
     grid.tileOptions = [self, selecting]() {
         TableCardWidget::Options options;
         options.label = QStringLiteral("Mesa");
         options.showLock = true;
-        if (self)
-            options.flows = self->m_flows;
         if (selecting) {
             options.onSelect = [self](const TableModel &picked) {
                 if (self)
@@ -172,215 +111,41 @@ TablesPage::TablesPage(Options options, QWidget *parent)
         }
         return options;
     };
-    m_content = new PlaceGrid(std::move(grid), this);
-    m_content->setObjectName(QStringLiteral("tableContent"));
-    column->addWidget(m_content, 1);
-
     auto fetch = m_options.fetch;
-    m_loader = new PlaceListLoader(
-        [fetch](HttpCancelToken cancel) { return fetch ? fetch() : TablesController::fetchTables(std::move(cancel)); },
-        this);
-    connect(m_loader, &PlaceListLoader::settled, this, &TablesPage::onListSettled);
-
-    rebuildChips();
-    refresh();
-
-    connect(&stream(), &UpdateStream::tick, this, &TablesPage::refresh);
-    m_focusTimer.setInterval(m_options.focusPeriod);
-    connect(&m_focusTimer, &QTimer::timeout, this, &TablesPage::keepSearchFocused);
-    m_focusTimer.start();
+    start(std::move(grid), QStringLiteral("tableContent"),
+          [fetch](HttpCancelToken cancel) { return fetch ? fetch() : TablesController::fetchTables(std::move(cancel)); });
 }
 
-TablesPage::~TablesPage()
-{
-    m_focusTimer.stop();
-    // The hot keys belong to this page, not to the route that outlives it.
-    if (m_boundRoute) {
-        for (const int key : m_boundKeys)
-            m_boundRoute->keys().unbind(QKeyCombination(Qt::Key(key)));
-    }
-}
+TablesPage::~TablesPage() = default;
 
-UpdateStream &TablesPage::stream() const
+std::vector<std::pair<Keyboard, std::function<void()>>> TablesPage::hotKeys()
 {
-    return m_options.stream ? *m_options.stream : updateStream();
-}
-
-void TablesPage::showEvent(QShowEvent *event)
-{
-    QWidget::showEvent(event);
-    if (!m_boundRoute && !isSelectionMode())
-        bindKeys();
-}
-
-void TablesPage::bindKeys()
-{
-    Route *route = Route::of(this);
-    if (!route)
-        return;
-    m_boundRoute = route;
+    if (isSelectionMode())
+        return {};
     QPointer<TablesPage> self(this);
-    // A flow started by a key runs once at a time, as when started by its button.
-    const std::pair<Keyboard, Action> actions[] = {
+    return {
         {Keyboard::tableJoin, [self] { if (self) self->openJoin(); }},
         {Keyboard::history, [self] { if (self) self->openHistory(); }},
     };
-    for (const auto &[action, run] : actions) {
-        const int key = globalNotifier().getKeyboardKey(action);
-        route->keys().bind(QKeyCombination(Qt::Key(key)), run);
-        m_boundKeys << key;
-    }
+}
+
+QCoro::Task<void> TablesPage::submitSearch(QString text)
+{
+    return onSearchSubmitted(std::move(text));
 }
 
 void TablesPage::openHistory()
 {
     if (isSelectionMode())
         return;
-    HistoryLoader closedTables = [](HistoryFilter filter) {
-        return TablesRespository::getClosedTables(std::move(filter), HistoryPage{});
-    };
-    m_flows.launch([closedTables] { return historyDialog(closedTables, QStringLiteral("Mesas")); }, kTag);
+    launchHistory([](HistoryFilter filter) { return TablesRespository::getClosedTables(std::move(filter), HistoryPage{}); },
+                  QStringLiteral("Mesas"));
 }
 
 void TablesPage::openJoin()
 {
-    if (isSelectionMode())
-        return;
-    // Joining works on the whole list as loaded, whatever the chips show.
-    QPointer<TablesPage> self(this);
-    m_flows.launch([self] {
-        return self ? joinPlaces(self.data(), QStringLiteral("Mesa"), QStringLiteral("Não foi possível juntar as mesas"),
-                                 &self->stream())
-                    : nothing();
-    }, kTag);
-}
-
-QCoro::Task<std::optional<std::vector<TableModel>>> TablesPage::currentList()
-{
-    return m_loader->currentList();
-}
-
-const std::vector<TableModel> &TablesPage::lastTables() const
-{
-    return m_loader->list();
-}
-
-void TablesPage::refresh()
-{
-    m_loader->refresh();
-}
-
-void TablesPage::onListSettled()
-{
-    // The grid keeps its tiles across reads; a failed read shows the error view.
-    if (m_loader->lastFailed()) {
-        m_content->showFailure(m_loader->failure());
-    } else {
-        rebuildChips();
-        redrawContent();
-    }
-    Q_EMIT listSettled();
-}
-
-void TablesPage::redrawContent()
-{
-    if (m_loader->hasList())
-        m_content->showList(m_loader->list(), applyFilter(m_loader->list(), m_filter));
-}
-
-std::vector<TableModel> TablesPage::applyFilter(const std::vector<TableModel> &tables,
-                                                const std::optional<TableStatus> &filter)
-{
-    if (!filter)
-        return tables;
-    std::vector<TableModel> out;
-    for (const TableModel &table : tables) {
-        if (table.status() == *filter)
-            out.push_back(table);
-    }
-    return out;
-}
-
-void TablesPage::setStatusFilter(std::optional<TableStatus> filter)
-{
-    m_filter = filter;
-    rebuildChips();
-    redrawContent();
-}
-
-QWidget *TablesPage::contentView() const
-{
-    return m_content->shown();
-}
-
-TableCardWidget *TablesPage::tile(int number) const
-{
-    return m_content->tile(number);
-}
-
-void TablesPage::rebuildChips()
-{
-    if (!m_chipsLayout)
-        return;
-    for (AppFilterChip *chip : std::as_const(m_chips))
-        delete chip;
-    m_chips.clear();
-    while (QLayoutItem *item = m_chipsLayout->takeAt(0))
-        delete item;
-
-    static const std::vector<TableModel> none;
-    const std::vector<TableModel> &tables = m_loader ? m_loader->list() : none;
-    const bool counted = m_loader && m_loader->hasList() && !tables.empty();
-    auto countOf = [&tables](TableStatus status) {
-        int n = 0;
-        for (const TableModel &table : tables)
-            n += table.status() == status ? 1 : 0;
-        return n;
-    };
-    QPointer<TablesPage> self(this);
-    auto add = [&](const QString &label, std::optional<TableStatus> status, int count) {
-        auto *chip = new AppFilterChip(label, m_chipsBox);
-        chip->setObjectName(QStringLiteral("tableChip-") + label);
-        if (status)
-            chip->setDotColor(tableStatusColor(status));
-        chip->setSelected(m_filter == status);
-        chip->setCount(counted ? std::optional<int>(count) : std::nullopt);
-        chip->setOnPressed([self, status] {
-            if (!self)
-                return;
-            if (!status || self->m_filter == status)
-                self->setStatusFilter(std::nullopt);
-            else
-                self->setStatusFilter(status);
-        });
-        m_chipsLayout->addWidget(chip);
-        m_chips << chip;
-    };
-    add(QStringLiteral("Todas"), std::nullopt, int(tables.size()));
-    add(QStringLiteral("Livres"), TableStatus::open, countOf(TableStatus::open));
-    add(QStringLiteral("Ocupadas"), TableStatus::busy, countOf(TableStatus::busy));
-    add(QStringLiteral("Em fechamento"), TableStatus::closing, countOf(TableStatus::closing));
-}
-
-void TablesPage::keepSearchFocused()
-{
-    if (!isVisible() || m_search->editor()->hasFocus())
-        return;
-    if (isDialogVisible())
-        return;
-    QWidget *focused = QApplication::focusWidget();
-    if (qobject_cast<QLineEdit *>(focused) || qobject_cast<QPlainTextEdit *>(focused)
-        || qobject_cast<QTextEdit *>(focused) || qobject_cast<QAbstractSpinBox *>(focused))
-        return;
-    m_search->editor()->setFocus(Qt::OtherFocusReason);
-}
-
-bool TablesPage::isDialogVisible() const
-{
-    if (homeScaffoldKey().isEndDrawerOpen())
-        return true;
-    Route *route = Route::of(this);
-    return !route || !route->isCurrent();
+    if (!isSelectionMode())
+        launchJoin(QStringLiteral("Mesa"), QStringLiteral("Não foi possível juntar as mesas"));
 }
 
 bool TablesPage::isOpenableNumber(const QString &text)
@@ -407,7 +172,7 @@ QCoro::Task<void> TablesPage::onSearchSubmitted(QString typed)
         co_await loadingWrapper([text] { return TablesRespository::findTable(text); });
     if (!self || !found)
         co_return;
-    self->m_searchText->clear();
+    self->searchText()->clear();
     const TableModel table = *found;
     // The route is closed or the sale screen pushed once the overlay has gone.
     QTimer::singleShot(0, self, [self, table] {

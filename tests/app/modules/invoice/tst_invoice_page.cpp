@@ -24,6 +24,7 @@
 #include "app/modules/invoice/components/table_infos_section.h"
 #include "app/modules/invoice/invoice_actions.h"
 #include "app/modules/invoice/invoice_page.h"
+#include "app/modules/invoice/sale_state_ownership.h"
 #include "app/shared/widgets/focus_node_binding.h"
 #include "design/atoms/app_buttons.h"
 #include "design/atoms/badges.h"
@@ -983,6 +984,21 @@ private Q_SLOTS:
                                                           << place(4, 5, 34, 2) << closed << dark;
         }
     }
+    // The latest owner alone resets the sale state; an earlier one going late leaves it.
+    void ownershipGoesToTheLatest()
+    {
+        InvoiceController::searchController().setText(QStringLiteral("123"));
+        SaleStateOwnership first;
+        SaleStateOwnership second;
+        QVERIFY(!first.isOwner());
+        QVERIFY(second.isOwner());
+        QVERIFY(!first.release());
+        QCOMPARE(InvoiceController::searchController().text(), QStringLiteral("123"));
+        QVERIFY(second.release());
+        QVERIFY(InvoiceController::searchController().text().isEmpty());
+        QVERIFY(second.isOwner());
+    }
+
     void grabs()
     {
         QFETCH(QString, name);

@@ -16,6 +16,7 @@
 #include "design/atoms/app_card.h"
 #include "design/atoms/app_control.h"
 #include "design/atoms/badges.h"
+#include "design/atoms/panel_surface.h"
 #include "design/atoms/themed_icon.h"
 #include "design/molecules/themed_text.h"
 #include "design/theme/app_palette.h"
@@ -36,53 +37,6 @@ namespace {
 constexpr QRgb kGreen = AppPalette::kSuccess;
 constexpr QRgb kAmber = AppPalette::kWarning;
 constexpr QRgb kRed = AppPalette::kDanger;
-
-// A small painted frame around its children: a rounded border (a chip) or a tinted fill
-// (a panel).
-class TileFrame : public QWidget {
-public:
-    enum class Kind { chip, panel, sequence };
-
-    TileFrame(Kind kind, qreal radius, QWidget *parent)
-        : QWidget(parent)
-        , m_kind(kind)
-        , m_radius(radius)
-    {
-        followThemeChanges(this);
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        const TavroThemeContext theme = TavroThemeContext::of(this);
-        const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-        switch (m_kind) {
-        case Kind::chip:
-            paint::box(painter, box, m_radius, QColor(Qt::transparent), theme.strongLine());
-            break;
-        case Kind::panel:
-            paint::box(painter, box, m_radius, theme.panelColor());
-            break;
-        case Kind::sequence:
-            paint::box(painter, box, m_radius, withOpacity(theme.colors().primary, 0.12));
-            break;
-        }
-    }
-
-private:
-    Kind m_kind;
-    qreal m_radius;
-};
-
-ThemedText *text(const QString &value, ThemedText::StyleFunction style, int maxLines, QWidget *parent)
-{
-    auto *label = new ThemedText(value, std::move(style), parent);
-    label->setMaxLines(maxLines);
-    label->setMinimumTextWidth(1);
-    return label;
-}
 
 QString moneyOrDash(const std::optional<double> &value)
 {
@@ -178,11 +132,11 @@ InvoiceItemTile::InvoiceItemTile(InvoiceItemRecord item, bool busy, std::optiona
     // Sequence, name and quantity.
     auto *first = new QHBoxLayout;
     first->setSpacing(8);
-    auto *sequence = new TileFrame(TileFrame::Kind::sequence, 6, content);
+    auto *sequence = new RoundedBox([](const TavroThemeContext &theme) { return RoundedBox::Look{withOpacity(theme.colors().primary, 0.12)}; }, 6, content);
     sequence->setFixedSize(26, 26);
     auto *sequenceLayout = new QHBoxLayout(sequence);
     sequenceLayout->setContentsMargins(0, 0, 0, 0);
-    auto *sequenceText = text(sent.sequencia ? QString::number(*sent.sequencia) : QStringLiteral("-"),
+    auto *sequenceText = linesText(sent.sequencia ? QString::number(*sent.sequencia) : QStringLiteral("-"),
                               [](const TavroThemeContext &t) {
                                   return t.textStyles().labelMedium.withWeight(800).withColor(t.colors().primary);
                               }, 1, sequence);
@@ -191,19 +145,19 @@ InvoiceItemTile::InvoiceItemTile(InvoiceItemRecord item, bool busy, std::optiona
     sequenceLayout->addWidget(sequenceText, 0, Qt::AlignCenter);
     first->addWidget(sequence, 0, Qt::AlignTop);
 
-    m_title = text(sent.descricao.value_or(QStringLiteral("N/A")), [cancelled](const TavroThemeContext &t) {
+    m_title = linesText(sent.descricao.value_or(QStringLiteral("N/A")), [cancelled](const TavroThemeContext &t) {
         const TextStyle style = t.textStyles().bodyMedium.withWeight(700);
         return cancelled ? style.withColor(t.textMuted()).withStrikeOut() : style.withColor(t.colors().onSurface);
     }, 2, content);
     m_title->setObjectName(QStringLiteral("itemTitle"));
     first->addWidget(m_title, 1, Qt::AlignTop);
 
-    auto *chip = new TileFrame(TileFrame::Kind::chip, 8, content);
+    auto *chip = new RoundedBox([](const TavroThemeContext &theme) { return RoundedBox::Look{QColor(Qt::transparent), theme.strongLine()}; }, 8, content);
     auto *chipLayout = new QHBoxLayout(chip);
     chipLayout->setContentsMargins(8, 3, 8, 3);
     const QString quantity =
         _displayInvoiceQuantity(sent.quantidade.value_or(0), globalNotifier().amountDecimalsByUnit(unit));
-    m_quantity = text(quantity + QLatin1Char(' ') + unit, [](const TavroThemeContext &t) {
+    m_quantity = linesText(quantity + QLatin1Char(' ') + unit, [](const TavroThemeContext &t) {
         return t.textStyles().labelMedium.withWeight(700).withColor(t.colors().onSurface);
     }, 1, chip);
     m_quantity->setObjectName(QStringLiteral("itemQuantity"));
@@ -214,12 +168,12 @@ InvoiceItemTile::InvoiceItemTile(InvoiceItemRecord item, bool busy, std::optiona
     // Unit price and total.
     auto *second = new QHBoxLayout;
     second->setSpacing(8);
-    m_unitPrice = text(QStringLiteral("Unitário ") + moneyOrDash(sent.valorUnitario), [](const TavroThemeContext &t) {
+    m_unitPrice = linesText(QStringLiteral("Unitário ") + moneyOrDash(sent.valorUnitario), [](const TavroThemeContext &t) {
         return t.textStyles().bodySmall.withColor(t.textMuted());
     }, 1, content);
     m_unitPrice->setObjectName(QStringLiteral("itemUnitPrice"));
     second->addWidget(m_unitPrice, 1);
-    m_total = text(moneyOrDash(sent.valorLiquido), [cancelled](const TavroThemeContext &t) {
+    m_total = linesText(moneyOrDash(sent.valorLiquido), [cancelled](const TavroThemeContext &t) {
         const TextStyle style = t.textStyles().bodyMedium.withWeight(700);
         return cancelled ? style.withColor(t.textMuted()).withStrikeOut() : style.withColor(t.colors().onSurface);
     }, 1, content);
@@ -230,7 +184,7 @@ InvoiceItemTile::InvoiceItemTile(InvoiceItemRecord item, bool busy, std::optiona
 
     if (!cancelled && promotion.descontoPromocional > 0) {
         const QString gift = ItemPromotion::isGift(sent) ? QStringLiteral("Brinde · ") : QString();
-        m_promotion = text(gift + QStringLiteral("Promoção − ") + DoubleFormater::toMoney(promotion.descontoPromocional),
+        m_promotion = linesText(gift + QStringLiteral("Promoção − ") + DoubleFormater::toMoney(promotion.descontoPromocional),
                            [](const TavroThemeContext &t) {
                                return t.textStyles().bodySmall.withWeight(600).withColor(QColor::fromRgba(kGreen));
                            }, 1, content);
@@ -240,7 +194,7 @@ InvoiceItemTile::InvoiceItemTile(InvoiceItemRecord item, bool busy, std::optiona
 
     // Shown on a cancelled item too: it tells why the item had no promotion.
     if (promotion.precoAlteradoManualmente) {
-        m_manualPrice = text(QStringLiteral("Preço manual"), [](const TavroThemeContext &t) {
+        m_manualPrice = linesText(QStringLiteral("Preço manual"), [](const TavroThemeContext &t) {
             return t.textStyles().bodySmall.withWeight(600).withColor(QColor::fromRgba(kAmber));
         }, 1, content);
         m_manualPrice->setObjectName(QStringLiteral("itemManualPrice"));
@@ -255,7 +209,7 @@ InvoiceItemTile::InvoiceItemTile(InvoiceItemRecord item, bool busy, std::optiona
         auto *row = new QHBoxLayout;
         row->setSpacing(6);
         row->addWidget(new ThemedIcon(AppIcon{QStringLiteral("sticky_note_2")}, 14, content), 0, Qt::AlignTop);
-        m_observation = text(observation, [](const TavroThemeContext &t) {
+        m_observation = linesText(observation, [](const TavroThemeContext &t) {
             return t.textStyles().bodySmall.withItalic().withColor(t.textSecondary());
         }, 0, content);
         m_observation->setObjectName(QStringLiteral("itemObservation"));
@@ -323,7 +277,7 @@ bool InvoiceItemTile::canCancel() const
 
 QWidget *InvoiceItemTile::buildAdditionals()
 {
-    auto *panel = new TileFrame(TileFrame::Kind::panel, 8, nullptr);
+    auto *panel = new RoundedBox([](const TavroThemeContext &theme) { return RoundedBox::Look{theme.panelColor()}; }, 8, nullptr);
     panel->setObjectName(QStringLiteral("itemAdditionals"));
     auto *rows = new QVBoxLayout(panel);
     rows->setContentsMargins(10, 6, 10, 6);
@@ -339,12 +293,12 @@ QWidget *InvoiceItemTile::buildAdditionals()
         const auto muted = [](const TavroThemeContext &t) {
             return t.textStyles().bodySmall.withColor(t.textSecondary());
         };
-        row->addWidget(text(amount, [](const TavroThemeContext &t) {
+        row->addWidget(linesText(amount, [](const TavroThemeContext &t) {
             return t.textStyles().bodySmall.withWeight(700).withColor(t.textSecondary());
         }, 1, panel));
-        row->addWidget(text(name, muted, 1, panel), 1);
+        row->addWidget(linesText(name, muted, 1, panel), 1);
         row->addSpacing(8);
-        row->addWidget(text(value, muted, 1, panel));
+        row->addWidget(linesText(value, muted, 1, panel));
         rows->addLayout(row);
     }
     return panel;

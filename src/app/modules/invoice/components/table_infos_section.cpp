@@ -435,11 +435,8 @@ void PanelFooter::updateSummary()
     if (m_total)
         m_total->setText(totalText());
     // The buttons that act on pending items follow the list.
-    for (const QString &label : {QStringLiteral("Confirmar itens"), QStringLiteral("Continuar"),
-                                 QStringLiteral("Limpar")}) {
-        if (AppActionButton *found = button(label))
-            found->setEnabled(count > 0);
-    }
+    for (AppActionButton *pendingAction : m_pendingActions)
+        pendingAction->setEnabled(count > 0);
 }
 
 void PanelFooter::rebuild()
@@ -449,6 +446,7 @@ void PanelFooter::rebuild()
         m_content->deleteLater();
     }
     m_buttons.clear();
+    m_pendingActions.clear();
     m_pendingCaption = nullptr;
     m_pendingTotal = nullptr;
     m_hint = nullptr;
@@ -534,6 +532,7 @@ void PanelFooter::rebuild()
     if (!closed) {
         auto *confirm = makeButton(QStringLiteral("Confirmar itens"), 60);
         confirm->setObjectName(QStringLiteral("confirmButton"));
+        m_pendingActions.push_back(confirm);
         confirm->setIcon(AppIcon{QStringLiteral("check")});
         confirm->setShortcut(keyboardKeyLabel(Keyboard::confirmProducts));
         confirm->setOnPressed([table] { InvoiceController::startFlow([=] { return InvoiceController::onConfirmProducts(table); }); });
@@ -559,6 +558,7 @@ void PanelFooter::rebuild()
         const QString key = keyboardKeyLabel(Keyboard::confirmProductsAndContinue);
         auto *next = makeButton(QStringLiteral("Continuar"), 44);
         next->setObjectName(QStringLiteral("continueButton"));
+        m_pendingActions.push_back(next);
         next->setOutlined(true);
         next->setCompact(true);
         next->setToolTip(withKey(QStringLiteral("Confirma os itens e permanece na ") + noun, key));
@@ -569,6 +569,7 @@ void PanelFooter::rebuild()
         const QString key = keyboardKeyLabel(Keyboard::clearProducts);
         auto *clear = makeButton(QStringLiteral("Limpar"), 44);
         clear->setObjectName(QStringLiteral("clearButton"));
+        m_pendingActions.push_back(clear);
         clear->setOutlined(true);
         clear->setCompact(true);
         clear->setToolTip(withKey(QStringLiteral("Limpa os itens pendentes"), key));

@@ -130,7 +130,8 @@ public:
     int reads() const { return m_reads; }
     bool isWaiting() const { return m_waiting; }
 
-    // The buttons on show, by label (null when the button is not shown).
+    // The buttons on show, by label (null when the button is not shown); for tests and
+    // tools, never for the panel's own logic.
     AppActionButton *button(const QString &label) const;
     QWidget *hintRow() const { return m_hint; }
 
@@ -165,6 +166,9 @@ private:
     ThemedText *m_total = nullptr;
     QWidget *m_hint = nullptr;
     std::vector<AppActionButton *> m_buttons;
+    // The buttons that act on pending items (confirm, continue, clear): enabled while
+    // there are any.
+    std::vector<AppActionButton *> m_pendingActions;
 };
 
 // The sale's side panel: customer, observation, the tab row over the sent and pending

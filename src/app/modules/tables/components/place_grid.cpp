@@ -13,6 +13,34 @@ namespace {
 const QString kTag = QStringLiteral("PlaceGrid");
 } // namespace
 
+ResponsiveGrid::Options saleTileGrid(QMarginsF insets)
+{
+    ResponsiveGrid::Options grid;
+    grid.minTileWidth = 196;
+    grid.childAspectRatio = 1.42;
+    grid.minColumns = 1;
+    grid.maxColumns = 8;
+    grid.crossAxisSpacing = 12;
+    grid.mainAxisSpacing = 12;
+    grid.insets = insets;
+    return grid;
+}
+
+QWidget *placeEmptyView(const QString &icon, const QString &title, EmptyStateView::Options options,
+                        const QString &name)
+{
+    auto *view = new EmptyStateView(AppIcon{icon}, title, std::move(options));
+    view->setObjectName(name);
+    return view;
+}
+
+QWidget *placeEmptyView(const QString &icon, const QString &title, const QString &message, const QString &name)
+{
+    EmptyStateView::Options options;
+    options.message = message;
+    return placeEmptyView(icon, title, std::move(options), name);
+}
+
 PlaceListLoader::PlaceListLoader(Fetch fetch, QObject *parent)
     : QObject(parent)
     , m_fetch(std::move(fetch))
@@ -137,7 +165,7 @@ void PlaceGrid::showList(const std::vector<TableModel> &all, const std::vector<T
         return;
     }
     QPointer<PlaceGrid> self(this);
-    ResponsiveGrid::Options grid;
+    ResponsiveGrid::Options grid = saleTileGrid(QMarginsF(0, 4, 0, 16));
     grid.itemCount = int(m_places.size());
     grid.itemBuilder = [self](int index) -> QWidget * { return self ? self->buildTile(index) : nullptr; };
     grid.itemKey = [self](int index) -> QString {
@@ -145,13 +173,6 @@ void PlaceGrid::showList(const std::vector<TableModel> &all, const std::vector<T
             return QString();
         return QString::number(self->m_places[size_t(index)].number());
     };
-    grid.minTileWidth = 196;
-    grid.childAspectRatio = 1.42;
-    grid.minColumns = 1;
-    grid.maxColumns = 8;
-    grid.crossAxisSpacing = 12;
-    grid.mainAxisSpacing = 12;
-    grid.insets = QMarginsF(0, 4, 0, 16);
     auto *view = new ResponsiveGrid(grid);
     view->setObjectName(m_options.gridName);
     present(view);

@@ -3,6 +3,8 @@
 #include "app/core/http/http_request.h"
 #include "app/data/tables/table_model.h"
 #include "app/modules/tables/components/table_card_widget.h"
+#include "design/molecules/empty_state_view.h"
+#include "design/molecules/responsive_grid.h"
 
 #include <QCoroTask>
 #include <QObject>
@@ -16,7 +18,15 @@
 
 namespace vorda {
 
-class ResponsiveGrid;
+// The grid of sale tiles: tile width, shape, columns and spacing, shared by the tile
+// pages and the closed-sales history.
+ResponsiveGrid::Options saleTileGrid(QMarginsF insets);
+
+// The view of a list without places (or one the filter empties): a muted icon, a title
+// and a hint, named for tests.
+QWidget *placeEmptyView(const QString &icon, const QString &title, EmptyStateView::Options options,
+                        const QString &name);
+QWidget *placeEmptyView(const QString &icon, const QString &title, const QString &message, const QString &name);
 
 // The list of places a tile page shows (the table map, the cards page), read again on
 // every refresh. A refresh while a read is in flight cancels that read: only the newest

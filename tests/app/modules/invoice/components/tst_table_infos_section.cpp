@@ -441,6 +441,12 @@ private Q_SLOTS:
         QCOMPARE(panel->footer()->pendingCaption(), summary);
         QCOMPARE(panel->pendingBadgeText(), badge);
         QCOMPARE(panel->pendingBadge()->isVisible(), count > 0);
+        // The buttons that act on pending items follow the list, whatever their labels say.
+        for (const char *name : {"confirmButton", "continueButton", "clearButton"}) {
+            auto *button = panel->footer()->findChild<AppActionButton *>(QLatin1String(name));
+            QVERIFY2(button, name);
+            QCOMPARE(button->isEnabled(), count > 0);
+        }
     }
 
     // ---- customer row
