@@ -3,10 +3,10 @@
 #include "app/core/state/global_notifier.h"
 #include "app/core/store/memory1.h"
 #include "app/core/values/format_error.h"
-#include "app/data/access/sign_in_fixture.h"
 #include "app/data/cards/card_controller.h"
 #include "app/data/cards/card_repository.h"
 #include "support/golden_file.h"
+#include "support/signed_in_station.h"
 
 #include "support/open_sales.h"
 #include "support/scoped_seam.h"

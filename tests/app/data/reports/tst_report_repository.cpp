@@ -1,6 +1,6 @@
 #include "app/core/store/memory1.h"
-#include "app/data/access/sign_in_fixture.h"
 #include "app/data/reports/report_repository.h"
+#include "support/signed_in_station.h"
 
 #include "support/open_sales.h"
 

@@ -3,9 +3,9 @@
 #include "app/core/state/global_notifier.h"
 #include "app/core/store/memory1.h"
 #include "app/core/values/format_error.h"
-#include "app/data/access/sign_in_fixture.h"
 #include "app/data/tables/tables_controller.h"
 #include "app/data/tables/tables_respository.h"
+#include "support/signed_in_station.h"
 
 #include "support/open_sales.h"
 

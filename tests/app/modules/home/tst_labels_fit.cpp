@@ -14,7 +14,6 @@
 #include "app/core/store/produto_grupo_adapter.h"
 #include "app/core/store/store.h"
 #include "app/core/streams/update_stream.h"
-#include "app/data/access/sign_in_fixture.h"
 #include "app/data/invoice/invoice_product_list_notifier.h"
 #include "app/data/products/local_product_list_notifier.h"
 #include "app/data/products/product_pricing.h"
@@ -34,6 +33,7 @@
 #include "support/navigator_window.h"
 #include "support/open_sales.h"
 #include "support/real_look.h"
+#include "support/signed_in_station.h"
 
 #include <QApplication>
 #include <QLabel>

@@ -9,8 +9,6 @@
 #include "app/core/navigation/overlay_layer.h"
 #include "app/core/navigation/route.h"
 #include "app/core/store/memory1.h"
-#include "app/data/access/access_repository.h"
-#include "app/data/access/sign_in_fixture.h"
 #include "app/data/invoice/general_invoice_notifier.h"
 #include "app/data/invoice/invoice_product_list_notifier.h"
 #include "app/data/products/local_product_list_notifier.h"
@@ -20,6 +18,8 @@
 #include "design/molecules/themed_text.h"
 #include "support/async_wait.h"
 #include "support/navigator_window.h"
+#include "support/prompt_answers.h"
+#include "support/signed_in_station.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -41,12 +41,7 @@ public:
         for (const char *code : {"ALTVALORPRODVENDADESC", "ALTVALORPRODVENDAACRESC"})
             rights.push_back(fakes::Json{{"grupoUsuarioId", 1}, {"tipo", "R"}, {"objeto", code},
                                          {"liberar", true}, {"confirmar", false}});
-        answer = AuthorizationAnswer{QStringLiteral("9876"), QStringLiteral("preço")};
-        AccessRepository::setAsker([this](QString subtitle, std::optional<QString>)
-                                       -> QCoro::Task<std::optional<AuthorizationAnswer>> {
-            asked << subtitle;
-            co_return answer;
-        });
+        prompt.emplace(AuthorizationAnswer{QStringLiteral("9876"), QStringLiteral("preço")});
         RouteTable pages;
         pages.insert(QStringLiteral("/home/"), [] { return new QLabel(QStringLiteral("home")); });
         window = openNavigatorWindow(std::move(pages), size);
@@ -59,7 +54,7 @@ public:
 
     ~PendingItemsStation()
     {
-        AccessRepository::setAsker({});
+        prompt.reset();
         window = {};
         localProducts().clearProductList();
         generalInvoiceNotifier().clearState();
@@ -106,9 +101,8 @@ public:
 
     std::unique_ptr<SignInStation> station;
     NavigatorWindow window;
-    // The subtitles the supervisor prompt was opened with, and its answer (none: refused).
-    QStringList asked;
-    std::optional<AuthorizationAnswer> answer;
+    // The supervisor's answer (none: refused) and the subtitles the prompt was opened with.
+    std::optional<PromptAnswers> prompt;
 };
 
 } // namespace vorda::test

@@ -6,18 +6,19 @@
 #include "app/core/navigation/overlay_layer.h"
 #include "app/core/navigation/route.h"
 #include "app/core/store/memory1.h"
-#include "app/data/access/sign_in_fixture.h"
 #include "app/modules/invoice/components/reimpress_dialog.h"
 #include "app/shared/widgets/app_async_builder.h"
 #include "design/atoms/app_buttons.h"
+#include "design/atoms/app_text_atom.h"
 #include "design/molecules/app_dialog_shell.h"
 #include "design/molecules/empty_state_view.h"
-#include "design/atoms/app_text_atom.h"
 #include "design/molecules/tavro_toast.h"
 #include "design/molecules/themed_text.h"
 #include "design/theme/tavro_theme.h"
 #include "support/navigator_window.h"
 #include "support/real_look.h"
+#include "support/signed_in_station.h"
+#include "support/task_end.h"
 
 #include <QApplication>
 #include <QTest>
@@ -46,15 +47,8 @@ TableModel tableOfSale()
     return TableModel(sale, TableStatus::busy, 7, 5);
 }
 
-struct Finished {
-    bool done = false;
-};
-
-QCoro::Task<void> track(QCoro::Task<void> task, std::shared_ptr<Finished> out)
-{
-    co_await std::move(task);
-    out->done = true;
-}
+using test::Finished;
+using test::track;
 
 } // namespace
 

@@ -10,7 +10,6 @@
 #include "app/core/state/global_notifier.h"
 #include "app/core/state/tab_controller.h"
 #include "app/core/values/formatters.h"
-#include "app/data/access/sign_in_fixture.h"
 #include "app/data/invoice/general_invoice_notifier.h"
 #include "app/data/invoice/invoice_product_list_notifier.h"
 #include "app/data/products/local_product_list_notifier.h"
@@ -26,6 +25,7 @@
 #include "support/navigator_window.h"
 #include "support/open_sales.h"
 #include "support/real_look.h"
+#include "support/signed_in_station.h"
 
 #include <QApplication>
 #include <QLabel>

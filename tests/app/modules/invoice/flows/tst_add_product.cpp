@@ -7,7 +7,6 @@
 #include "app/core/navigation/navigator_state.h"
 #include "app/core/navigation/route.h"
 #include "app/core/store/memory1.h"
-#include "app/data/access/sign_in_fixture.h"
 #include "app/data/invoice/invoice_controls.h"
 #include "app/data/invoice/invoice_product_list_notifier.h"
 #include "app/data/invoice/invoice_repository.h"
@@ -24,6 +23,8 @@
 #include "support/navigator_window.h"
 #include "support/open_sales.h"
 #include "support/real_look.h"
+#include "support/signed_in_station.h"
+#include "support/task_end.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -75,15 +76,8 @@ Json scaleCoded() { return product(4321, "Carne moída", 2, 10.0, {{"balancaCodi
 Json idCoded() { return product(1234, "Frango a passarinho", 2, 10.0); }
 
 // Whether a flow that the test started and left running has ended.
-struct Finished {
-    bool done = false;
-};
-
-QCoro::Task<void> track(QCoro::Task<void> task, std::shared_ptr<Finished> out)
-{
-    co_await std::move(task);
-    out->done = true;
-}
+using test::Finished;
+using test::track;
 
 QString noticeText(const QString &title, const QString &message)
 {

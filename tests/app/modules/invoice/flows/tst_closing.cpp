@@ -11,7 +11,6 @@
 #include "app/core/store/memory1.h"
 #include "app/core/values/table_status.h"
 #include "app/data/access/access_repository.h"
-#include "app/data/access/sign_in_fixture.h"
 #include "app/data/invoice/general_invoice_notifier.h"
 #include "app/data/invoice/invoice_product_list_notifier.h"
 #include "app/data/products/local_product_list_notifier.h"
@@ -24,9 +23,12 @@
 #include "design/molecules/app_dialog_shell.h"
 #include "design/molecules/tavro_toast.h"
 #include "design/molecules/themed_text.h"
+#include "support/json_text.h"
 #include "support/navigator_window.h"
 #include "support/open_sales.h"
 #include "support/real_look.h"
+#include "support/signed_in_station.h"
+#include "support/task_end.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -49,15 +51,8 @@ Q_DECLARE_METATYPE(vorda::fakes::FakeReply)
 
 namespace {
 
-struct Finished {
-    bool done = false;
-};
-
-QCoro::Task<void> track(QCoro::Task<void> task, std::shared_ptr<Finished> out)
-{
-    co_await std::move(task);
-    out->done = true;
-}
+using test::Finished;
+using test::track;
 
 // A sale of company 1 as the back office keeps it.
 Json storedSale(qint64 id, int type, const char *numeroMesa, Json extra = Json::object())
@@ -79,10 +74,7 @@ TableModel place(int number, int type, std::optional<qint64> saleId, TableStatus
     return TableModel(sale, status, number, type);
 }
 
-QString jsonText(const Json &value)
-{
-    return QString::fromStdString(value.dump());
-}
+using test::jsonText;
 
 QString describe(const std::optional<TableModel> &table)
 {

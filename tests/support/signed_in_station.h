@@ -1,15 +1,19 @@
 #pragma once
 
-// What the sign-in and authorisation tests share: the fake back office with its sign-in
-// route, a fresh store holding its address and account, and the access layer bound to it.
+// The signed-in station every test of the access layer and the screens (and the benchmarks)
+// starts from: the fake back office with its sign-in route, a fresh store holding its
+// address and account, and the access layer bound to it.
 
 #include "app/core/session/session_test_fixture.h"
 #include "app/core/session/vorda_session.h"
 #include "app/core/state/global_notifier.h"
+#include "app/core/store/memory1.h"
+#include "app/core/streams/update_stream.h"
 #include "app/data/products/product_pricing.h"
 
 #include <QtGlobal>
 
+#include <chrono>
 #include <memory>
 
 namespace vorda::test {
@@ -50,6 +54,14 @@ struct SignInStation {
         return person;
     }
 
+    // The cashier "1234" signed in on company 1, which the store also keeps as the
+    // station's company (the sale screen and the maps read it from there).
+    void signInCashier()
+    {
+        signIn(QStringLiteral("1234"), 1);
+        vorda::test::waitFor(Memory1::write(Keys::companyId, fakes::Json(1)));
+    }
+
     // The paths the station asked for, in order ("GET /sistema/empresa").
     QStringList requestLog() const
     {
@@ -59,6 +71,23 @@ struct SignInStation {
         return log;
     }
 };
+
+// The station's default hot keys in force.
+inline void useDefaultKeys()
+{
+    QMap<Keyboard, QString> keys;
+    for (const auto &[action, name] : GlobalNotifier::keyboardKeysDefault())
+        keys.insert(action, name);
+    globalNotifier().setKeyboardKeys(keys);
+}
+
+// An update stream that never ticks while a test or a benchmark runs (its delay is
+// 100000 seconds), for screens that refresh on its ticks.
+inline std::unique_ptr<UpdateStream> quietStream(std::chrono::milliseconds second = std::chrono::seconds(1))
+{
+    return std::make_unique<UpdateStream>([]() -> QCoro::Task<records::Json> { co_return records::Json(100000); },
+                                          second);
+}
 
 // The enabled modules by name, in order, joined by commas.
 inline QString modulesText()
