@@ -62,6 +62,40 @@ struct SignInStation {
         vorda::test::waitFor(Memory1::write(Keys::companyId, fakes::Json(1)));
     }
 
+    // The cashier signed in on company 1 (as signInCashier) as employee 10 of account 3,
+    // whose cash movement 77 is open on the back office: what opening and moving sales read.
+    void signInAtOpenDrawer()
+    {
+        signInCashier();
+        vorda::test::waitFor(Memory1::write(Keys::employeeId, fakes::Json(10)));
+        vorda::test::waitFor(Memory1::write(Keys::employeeIdAccountId, fakes::Json(3)));
+        office->state()["movimentos"] = fakes::Json::array({fakes::Json{
+            {"id", 77}, {"situacao", 1}, {"empresaId", 1}, {"funcionarioAberturaId", 10}, {"contaCorrenteId", 3}}});
+    }
+
+    enum class Requests {
+        all,
+        // Without the guarded steps' own reads and validation (/sistema/, /pessoas/).
+        withoutAuthorization,
+    };
+
+    // Each request as "METHOD path?query", the query exactly as it came on the wire.
+    QStringList wireLog(Requests which = Requests::all) const
+    {
+        QStringList log;
+        for (const fakes::FakeRequest &request : office->requests()) {
+            if (which == Requests::withoutAuthorization
+                && (request.path.startsWith(QLatin1String("/sistema/"))
+                    || request.path.startsWith(QLatin1String("/pessoas/"))))
+                continue;
+            QString line = QString::fromLatin1(request.method) + QLatin1Char(' ') + request.path;
+            if (!request.rawQuery.isEmpty())
+                line += QLatin1Char('?') + QString::fromUtf8(request.rawQuery);
+            log << line;
+        }
+        return log;
+    }
+
     // The paths the station asked for, in order ("GET /sistema/empresa").
     QStringList requestLog() const
     {

@@ -109,19 +109,7 @@ class TestInvoiceRepository : public QObject {
     fakes::FakeBackOffice &office() { return *m_station->office; }
 
     // Each request as "METHOD path?query", the query as it came on the wire.
-    QStringList requests() const
-    {
-        QStringList log;
-        for (const FakeRequest &request : m_station->office->requests()) {
-            if (request.path.startsWith(QLatin1String("/sistema/")) || request.path.startsWith(QLatin1String("/pessoas/")))
-                continue; // the authorisation's own reads and validation
-            QString line = QString::fromLatin1(request.method) + QLatin1Char(' ') + request.path;
-            if (!request.rawQuery.isEmpty())
-                line += QLatin1Char('?') + QString::fromUtf8(request.rawQuery);
-            log << line;
-        }
-        return log;
-    }
+    QStringList requests() const { return m_station->wireLog(test::SignInStation::Requests::withoutAuthorization); }
 
     QByteArray bodyOf(const QByteArray &method, const QString &path, int index = 0)
     {
@@ -139,14 +127,8 @@ private Q_SLOTS:
     void init()
     {
         m_station = std::make_unique<test::SignInStation>();
-        m_station->signIn(QStringLiteral("1234"), 1);
-        test::waitFor(Memory1::write(Keys::companyId, Json(1)));
-        test::waitFor(Memory1::write(Keys::employeeId, Json(10)));
-        test::waitFor(Memory1::write(Keys::employeeIdAccountId, Json(3)));
+        m_station->signInAtOpenDrawer();
         office().state()["vendas"] = Json::array();
-        office().state()["movimentos"] =
-            Json::array({Json{{"id", 77}, {"situacao", 1}, {"empresaId", 1}, {"funcionarioAberturaId", 10},
-                              {"contaCorrenteId", 3}}});
         m_now = kNow;
         m_clockSeam.emplace(&InvoiceRepository::setClock, [this] { return m_now; });
         m_elapsedMs = 0;

@@ -66,19 +66,7 @@ class TestJoinTables : public QObject {
     fakes::FakeBackOffice &office() { return *m_station->office; }
 
     // The sale requests, without the authorisation's own reads and validation.
-    QStringList requests() const
-    {
-        QStringList log;
-        for (const FakeRequest &request : m_station->office->requests()) {
-            if (request.path.startsWith(QLatin1String("/sistema/")) || request.path.startsWith(QLatin1String("/pessoas/")))
-                continue;
-            QString line = QString::fromLatin1(request.method) + QLatin1Char(' ') + request.path;
-            if (!request.rawQuery.isEmpty())
-                line += QLatin1Char('?') + QString::fromUtf8(request.rawQuery);
-            log << line;
-        }
-        return log;
-    }
+    QStringList requests() const { return m_station->wireLog(test::SignInStation::Requests::withoutAuthorization); }
 
     const Json *saleOf(qint64 id)
     {
@@ -95,13 +83,7 @@ private Q_SLOTS:
     void init()
     {
         m_station = std::make_unique<test::SignInStation>();
-        m_station->signIn(QStringLiteral("1234"), 1);
-        test::waitFor(Memory1::write(Keys::companyId, Json(1)));
-        test::waitFor(Memory1::write(Keys::employeeId, Json(10)));
-        test::waitFor(Memory1::write(Keys::employeeIdAccountId, Json(3)));
-        office().state()["movimentos"] =
-            Json::array({Json{{"id", 77}, {"situacao", 1}, {"empresaId", 1}, {"funcionarioAberturaId", 10},
-                              {"contaCorrenteId", 3}}});
+        m_station->signInAtOpenDrawer();
         office().state()["vendas"] = test::sales(openSale(5, 803, "003"), openSale(5, 804, "004"));
         office().state()["vendaItens"] = Json::array({Json{{"id", 5001}, {"orcamentoId", 803}, {"produtoId", 101}},
                                                       Json{{"id", 5002}, {"orcamentoId", 804}, {"produtoId", 102}}});

@@ -146,8 +146,7 @@ private Q_SLOTS:
     void init()
     {
         m_station = std::make_unique<test::SignInStation>();
-        m_station->signIn(QStringLiteral("1234"), 1);
-        test::waitFor(Memory1::write(Keys::companyId, Json(1)));
+        m_station->signInCashier();
         test::waitFor(Memory1::write(Keys::employeeName, Json("Maria da Silva")));
         QMap<Keyboard, QString> keys;
         for (const auto &[action, name] : GlobalNotifier::keyboardKeysDefault())

@@ -35,8 +35,7 @@ public:
     explicit PendingItemsStation(QSize size)
     {
         station = std::make_unique<SignInStation>();
-        station->signIn(QStringLiteral("1234"), 1);
-        vorda::test::waitFor(Memory1::write(Keys::companyId, fakes::Json(1)));
+        station->signInCashier();
         fakes::Json &rights = office().state()["backoffice"]["permissoes"]["1"];
         for (const char *code : {"ALTVALORPRODVENDADESC", "ALTVALORPRODVENDAACRESC"})
             rights.push_back(fakes::Json{{"grupoUsuarioId", 1}, {"tipo", "R"}, {"objeto", code},

@@ -251,8 +251,7 @@ private Q_SLOTS:
     void init()
     {
         m_station = std::make_unique<test::SignInStation>();
-        m_station->signIn(QStringLiteral("1234"), 1);
-        test::waitFor(Memory1::write(Keys::companyId, Json(1)));
+        m_station->signInCashier();
         test::waitFor(Memory1::write(Keys::employeeId, Json(10)));
         test::waitFor(Memory1::write(Keys::employeeIdAccountId, Json(3)));
         test::waitFor(Memory1::write(Keys::totalTables, Json(6)));

@@ -98,8 +98,7 @@ private Q_SLOTS:
     {
         TavroTheme::instance().setDarkMode(false);
         m_station = std::make_unique<test::SignInStation>();
-        m_station->signIn(QStringLiteral("1234"), 1);
-        test::waitFor(Memory1::write(Keys::companyId, Json(1)));
+        m_station->signInCashier();
         office().state()["vendas"] = Json::array(
             {Json{{"id", kSaleId}, {"empresaId", 1}, {"tipoPedido", 5}, {"numeroMesa", "007"}, {"situacao", 1}}});
         office().state()["vendaItens"] = Json::array(

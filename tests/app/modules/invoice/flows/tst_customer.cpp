@@ -151,8 +151,7 @@ private Q_SLOTS:
     {
         TavroTheme::instance().setDarkMode(false);
         m_station = std::make_unique<test::SignInStation>();
-        m_station->signIn(QStringLiteral("1234"), 1);
-        test::waitFor(Memory1::write(Keys::companyId, Json(1)));
+        m_station->signInCashier();
         office().state()["vendas"] = Json::array({storedSale()});
         m_searchAnswer.reset();
         m_searches.clear();

@@ -129,8 +129,7 @@ private Q_SLOTS:
     void init()
     {
         m_station = std::make_unique<test::SignInStation>();
-        m_station->signIn(QStringLiteral("1234"), 1);
-        test::waitFor(Memory1::write(Keys::companyId, Json(1)));
+        m_station->signInCashier();
         m_print = std::make_unique<test::ScopedPrintService>();
         m_prompt.emplace(AuthorizationAnswer{QStringLiteral("9876"), QStringLiteral("emitir")});
         m_window = test::openNavigatorWindow({{QStringLiteral("/home/"), [] { return new QWidget; }}},

@@ -237,8 +237,7 @@ private Q_SLOTS:
     {
         TavroTheme::instance().setDarkMode(false);
         m_station = std::make_unique<test::SignInStation>();
-        m_station->signIn(QStringLiteral("1234"), 1);
-        test::waitFor(Memory1::write(Keys::companyId, Json(1)));
+        m_station->signInCashier();
         test::waitFor(Memory1::write(Keys::employeeId, Json(kSeller)));
         test::waitFor(Memory1::write(Keys::currentFastCashId, Json(kCounterSale)));
         office().state()["vendas"] = Json::array({
