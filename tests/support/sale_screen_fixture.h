@@ -26,6 +26,7 @@
 #include "support/navigator_window.h"
 #include "support/open_sales.h"
 #include "support/prompt_answers.h"
+#include "support/screen_texts.h"
 #include "support/signed_in_station.h"
 #include "support/task_end.h"
 
@@ -109,23 +110,12 @@ public:
 
     Route *top() const { return m_window.navigator->topRoute(); }
     // The modal dialog on top, if any.
-    AppDialogShell *shell() const
-    {
-        Route *route = top();
-        return route && route->kind() == Route::Kind::Modal ? qobject_cast<AppDialogShell *>(route->content())
-                                                            : nullptr;
-    }
+    AppDialogShell *shell() const { return topDialog(m_window.navigator); }
     QString dialogTitle() const { return shell() ? shell()->header()->titleText()->text() : QString(); }
     // The notices on show, oldest first.
     QList<TavroToast *> toasts() const { return m_window.navigator->overlayLayer()->findChildren<TavroToast *>(); }
     // "title / message" of each notice on show.
-    QStringList notices() const
-    {
-        QStringList out;
-        for (TavroToast *toast : toasts())
-            out << toast->title() + QStringLiteral(" / ") + toast->message();
-        return out;
-    }
+    QStringList notices() const { return noticeTexts(m_window.navigator); }
     // The requests that change something ("POST /vendas/venda/55/..."), in order.
     QStringList writes() const
     {

@@ -26,6 +26,7 @@
 #include "support/real_look.h"
 #include "support/scoped_seam.h"
 #include "support/signed_in_station.h"
+#include "support/screen_texts.h"
 
 #include <QApplication>
 #include <cstdio>
@@ -94,8 +95,7 @@ class TestCardPage : public QObject
 
     AppDialogShell *topDialog() const
     {
-        Route *top = m_window.navigator->topRoute();
-        return top && top->kind() == Route::Kind::Modal ? qobject_cast<AppDialogShell *>(top->content()) : nullptr;
+        return test::topDialog(m_window.navigator);
     }
 
     NewCardForm *form() const { return topDialog() ? topDialog()->findChild<NewCardForm *>() : nullptr; }

@@ -20,6 +20,7 @@
 #include "support/navigator_window.h"
 #include "support/prompt_answers.h"
 #include "support/signed_in_station.h"
+#include "support/screen_texts.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -65,8 +66,7 @@ public:
 
     AppDialogShell *dialog() const
     {
-        Route *top = window.navigator->topRoute();
-        return top && top->kind() == Route::Kind::Modal ? qobject_cast<AppDialogShell *>(top->content()) : nullptr;
+        return test::topDialog(window.navigator);
     }
     QString dialogTitle() const { return dialog() ? dialog()->header()->titleText()->text() : QString(); }
     QString dialogSubtitle() const
@@ -91,10 +91,7 @@ public:
     // "title / message" of each notice on show.
     QStringList notices() const
     {
-        QStringList out;
-        for (TavroToast *toast : window.navigator->overlayLayer()->findChildren<TavroToast *>())
-            out << toast->title() + QStringLiteral(" / ") + toast->message();
-        return out;
+        return test::noticeTexts(window.navigator);
     }
     QString topName() const { return window.navigator->topRoute()->name(); }
 

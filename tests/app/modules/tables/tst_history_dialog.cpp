@@ -31,6 +31,7 @@
 #include "support/navigator_window.h"
 #include "support/real_look.h"
 #include "support/signed_in_station.h"
+#include "support/screen_texts.h"
 
 #include <QApplication>
 #include <QDate>
@@ -105,8 +106,7 @@ class TestHistoryDialog : public QObject
 
     AppDialogShell *topShell() const
     {
-        Route *top = m_window.navigator->topRoute();
-        return top && top->kind() == Route::Kind::Modal ? qobject_cast<AppDialogShell *>(top->content()) : nullptr;
+        return test::topDialog(m_window.navigator);
     }
 
     HistoryDialog *history() const

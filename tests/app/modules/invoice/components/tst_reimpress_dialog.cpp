@@ -19,6 +19,7 @@
 #include "support/real_look.h"
 #include "support/signed_in_station.h"
 #include "support/task_end.h"
+#include "support/screen_texts.h"
 
 #include <QApplication>
 #include <QTest>
@@ -62,8 +63,7 @@ class TestReimpressDialog : public QObject {
 
     AppDialogShell *shell() const
     {
-        Route *top = m_window.navigator->topRoute();
-        return top && top->kind() == Route::Kind::Modal ? qobject_cast<AppDialogShell *>(top->content()) : nullptr;
+        return test::topDialog(m_window.navigator);
     }
     ReimpressDialogContent *content() const
     {

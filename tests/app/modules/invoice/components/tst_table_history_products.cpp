@@ -30,6 +30,7 @@
 #include "support/prompt_answers.h"
 #include "support/real_look.h"
 #include "support/signed_in_station.h"
+#include "support/screen_texts.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -157,8 +158,7 @@ class TestTableHistoryProducts : public QObject {
 
     AppDialogShell *topDialog() const
     {
-        Route *top = m_window.navigator->topRoute();
-        return top && top->kind() == Route::Kind::Modal ? qobject_cast<AppDialogShell *>(top->content()) : nullptr;
+        return test::topDialog(m_window.navigator);
     }
 
     int itemReads() { return int(office().requestsTo("GET", QStringLiteral("/vendas/venda/55/item")).size()); }

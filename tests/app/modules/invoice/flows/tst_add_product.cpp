@@ -25,6 +25,7 @@
 #include "support/real_look.h"
 #include "support/signed_in_station.h"
 #include "support/task_end.h"
+#include "support/screen_texts.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -158,21 +159,11 @@ class TestAddProduct : public QObject {
 
     AppDialogShell *shell() const
     {
-        Route *route = m_window.navigator->topRoute();
-        return route && route->kind() == Route::Kind::Modal ? qobject_cast<AppDialogShell *>(route->content()) : nullptr;
+        return test::topDialog(m_window.navigator);
     }
     QStringList dialogTexts() const
     {
-        QStringList out;
-        if (!shell())
-            return out;
-        for (const QLabel *label : shell()->findChildren<QLabel *>())
-            out << label->text();
-        for (const ThemedText *text : shell()->findChildren<ThemedText *>())
-            out << text->text();
-        for (const AppTextAtom *text : shell()->findChildren<AppTextAtom *>())
-            out << text->text();
-        return out;
+        return test::dialogTexts(shell());
     }
     template <typename Content>
     Content *dialogContent() const

@@ -29,6 +29,7 @@
 #include "support/real_look.h"
 #include "support/signed_in_station.h"
 #include "support/task_end.h"
+#include "support/screen_texts.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -109,8 +110,7 @@ class TestClosing : public QObject {
 
     AppDialogShell *topDialog() const
     {
-        Route *route = m_window.navigator->topRoute();
-        return route && route->kind() == Route::Kind::Modal ? qobject_cast<AppDialogShell *>(route->content()) : nullptr;
+        return test::topDialog(m_window.navigator);
     }
     QString topTitle() const
     {
@@ -207,10 +207,7 @@ class TestClosing : public QObject {
     // "title / message" of each notice on show.
     QStringList notices() const
     {
-        QStringList out;
-        for (TavroToast *toast : m_window.navigator->overlayLayer()->findChildren<TavroToast *>())
-            out << toast->title() + QStringLiteral(" / ") + toast->message();
-        return out;
+        return test::noticeTexts(m_window.navigator);
     }
 
     // Every request that writes, with its query (where the supervisor's tokens ride).

@@ -23,6 +23,7 @@
 #include "support/real_look.h"
 #include "support/signed_in_station.h"
 #include "support/task_end.h"
+#include "support/screen_texts.h"
 
 #include <QApplication>
 #include <QSignalSpy>
@@ -93,8 +94,7 @@ class TestCustomer : public QObject {
 
     AppDialogShell *shell() const
     {
-        Route *top = m_window.navigator->topRoute();
-        return top && top->kind() == Route::Kind::Modal ? qobject_cast<AppDialogShell *>(top->content()) : nullptr;
+        return test::topDialog(m_window.navigator);
     }
     CustomerSelectDialog *dialog() const
     {
@@ -102,10 +102,7 @@ class TestCustomer : public QObject {
     }
     QStringList notices() const
     {
-        QStringList out;
-        for (TavroToast *toast : m_window.navigator->overlayLayer()->findChildren<TavroToast *>())
-            out << toast->title() + (toast->message().isEmpty() ? QString() : QStringLiteral(" / ") + toast->message());
-        return out;
+        return test::noticeTexts(m_window.navigator, test::NoticeForm::titleAlone);
     }
     // The writes the station sent ("POST /vendas/venda/900/alterarCliente").
     QStringList writes() const

@@ -21,6 +21,7 @@
 #include "support/real_look.h"
 #include "support/signed_in_station.h"
 #include "support/task_end.h"
+#include "support/screen_texts.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -88,24 +89,12 @@ class TestInvoicePrinting : public QObject {
     // Every text the top dialog shows.
     QStringList dialogTexts() const
     {
-        QStringList out;
-        if (!shell())
-            return out;
-        for (const QLabel *label : shell()->findChildren<QLabel *>())
-            out << label->text();
-        for (const ThemedText *text : shell()->findChildren<ThemedText *>())
-            out << text->text();
-        for (const AppTextAtom *text : shell()->findChildren<AppTextAtom *>())
-            out << text->text();
-        return out;
+        return test::dialogTexts(shell());
     }
     // "title / message" of each notice shown.
     QStringList notices() const
     {
-        QStringList out;
-        for (TavroToast *toast : m_window.navigator->overlayLayer()->findChildren<TavroToast *>())
-            out << toast->title() + QStringLiteral(" / ") + toast->message();
-        return out;
+        return test::noticeTexts(m_window.navigator);
     }
     QStringList writes() const
     {

@@ -38,6 +38,7 @@
 #include "support/real_look.h"
 #include "support/signed_in_station.h"
 #include "support/task_end.h"
+#include "support/screen_texts.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -112,8 +113,7 @@ class TestParking : public QObject {
 
     AppDialogShell *shell() const
     {
-        Route *top = m_window.navigator->topRoute();
-        return top && top->kind() == Route::Kind::Modal ? qobject_cast<AppDialogShell *>(top->content()) : nullptr;
+        return test::topDialog(m_window.navigator);
     }
     QString dialogTitle() const { return shell() ? shell()->options().title : QString(); }
     QString dialogMessage() const
@@ -127,10 +127,7 @@ class TestParking : public QObject {
     }
     QStringList notices() const
     {
-        QStringList out;
-        for (TavroToast *toast : m_window.navigator->overlayLayer()->findChildren<TavroToast *>())
-            out << toast->title() + (toast->message().isEmpty() ? QString() : QStringLiteral(" / ") + toast->message());
-        return out;
+        return test::noticeTexts(m_window.navigator, test::NoticeForm::titleAlone);
     }
     // The queries of the picker's list requests, in order.
     QStringList listQueries() const
