@@ -3,7 +3,8 @@
 #include "app/core/session/vorda_session.h"
 #include "app/core/state/global_notifier.h"
 #include "app/data/access/access_repository.h"
-#include "sign_in_fixture.h"
+#include "support/prompt_answers.h"
+#include "support/signed_in_station.h"
 
 #include <QTest>
 

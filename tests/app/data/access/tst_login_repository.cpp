@@ -5,7 +5,8 @@
 #include "app/core/store/memory1.h"
 #include "app/data/access/login_repository.h"
 #include "app/data/products/product_pricing.h"
-#include "sign_in_fixture.h"
+#include "support/json_text.h"
+#include "support/signed_in_station.h"
 
 #include <QTest>
 
@@ -454,5 +455,4 @@ private Q_SLOTS:
 };
 
 QTEST_GUILESS_MAIN(TestLoginRepository)
-#include "support/json_text.h"
 #include "tst_login_repository.moc"

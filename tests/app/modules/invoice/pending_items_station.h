@@ -19,8 +19,8 @@
 #include "support/async_wait.h"
 #include "support/navigator_window.h"
 #include "support/prompt_answers.h"
-#include "support/signed_in_station.h"
 #include "support/screen_texts.h"
+#include "support/signed_in_station.h"
 
 #include <QApplication>
 #include <QLabel>

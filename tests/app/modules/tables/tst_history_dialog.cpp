@@ -30,8 +30,8 @@
 #include "support/fake_print_service.h"
 #include "support/navigator_window.h"
 #include "support/real_look.h"
-#include "support/signed_in_station.h"
 #include "support/screen_texts.h"
+#include "support/signed_in_station.h"
 
 #include <QApplication>
 #include <QDate>

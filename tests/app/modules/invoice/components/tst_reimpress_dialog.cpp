@@ -17,9 +17,9 @@
 #include "design/theme/tavro_theme.h"
 #include "support/navigator_window.h"
 #include "support/real_look.h"
+#include "support/screen_texts.h"
 #include "support/signed_in_station.h"
 #include "support/task_end.h"
-#include "support/screen_texts.h"
 
 #include <QApplication>
 #include <QTest>

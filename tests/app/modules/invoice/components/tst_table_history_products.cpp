@@ -29,8 +29,8 @@
 #include "support/open_sales.h"
 #include "support/prompt_answers.h"
 #include "support/real_look.h"
-#include "support/signed_in_station.h"
 #include "support/screen_texts.h"
+#include "support/signed_in_station.h"
 
 #include <QApplication>
 #include <QLabel>

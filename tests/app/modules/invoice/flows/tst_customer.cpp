@@ -21,9 +21,9 @@
 #include "support/json_text.h"
 #include "support/navigator_window.h"
 #include "support/real_look.h"
+#include "support/screen_texts.h"
 #include "support/signed_in_station.h"
 #include "support/task_end.h"
-#include "support/screen_texts.h"
 
 #include <QApplication>
 #include <QSignalSpy>

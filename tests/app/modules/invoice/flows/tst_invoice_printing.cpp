@@ -19,9 +19,9 @@
 #include "support/navigator_window.h"
 #include "support/prompt_answers.h"
 #include "support/real_look.h"
+#include "support/screen_texts.h"
 #include "support/signed_in_station.h"
 #include "support/task_end.h"
-#include "support/screen_texts.h"
 
 #include <QApplication>
 #include <QBuffer>
