@@ -121,9 +121,7 @@ class TestLabelsFit : public QObject {
         pages.insert(QStringLiteral("/home/"), [this, options] { return m_home = new HomePage(options); });
         pages.insert(QStringLiteral("/login/"), [] { return new QLabel(QStringLiteral("login")); });
         m_window = test::openNavigatorWindow(std::move(pages), size);
-        QApplication::setActiveWindow(m_window.window.get());
-        QVERIFY(QTest::qWaitForWindowActive(m_window.window.get()));
-        [[maybe_unused]] auto home = m_window.navigator->pushNamed(QStringLiteral("/home/"));
+        QVERIFY(test::activateWindow(m_window));
         QTRY_VERIFY(m_home);
         QTRY_COMPARE(m_home->sidebar()->width(), expanded ? 252 : 72);
     }

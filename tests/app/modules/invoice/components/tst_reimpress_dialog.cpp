@@ -105,9 +105,7 @@ private Q_SLOTS:
             {saleItem(5001, 1, 101, false), saleItem(5002, 2, 102, false), saleItem(5003, 3, 103, false)});
         m_window = test::openNavigatorWindow({{QStringLiteral("/home/"), [] { return new QWidget; }}},
                                              QSize(1280, 820));
-        QApplication::setActiveWindow(m_window.window.get());
-        QVERIFY(QTest::qWaitForWindowActive(m_window.window.get()));
-        [[maybe_unused]] auto page = m_window.navigator->pushNamed(QStringLiteral("/home/"));
+        QVERIFY(test::activateWindow(m_window));
         office().clearRequests();
     }
 

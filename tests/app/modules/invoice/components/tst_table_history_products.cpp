@@ -179,9 +179,7 @@ private Q_SLOTS:
         m_prompt.emplace(AuthorizationAnswer{QStringLiteral("9876"), QStringLiteral("cancelar")});
         m_window = test::openNavigatorWindow({{QStringLiteral("/home/"), [] { return new QLabel(QStringLiteral("home")); }}},
                                              QSize(1100, 820));
-        QApplication::setActiveWindow(m_window.window.get());
-        QVERIFY(QTest::qWaitForWindowActive(m_window.window.get()));
-        [[maybe_unused]] auto home = m_window.navigator->pushNamed(QStringLiteral("/home/"));
+        QVERIFY(test::activateWindow(m_window));
         office().clearRequests();
     }
 

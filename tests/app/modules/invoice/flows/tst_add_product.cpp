@@ -215,9 +215,7 @@ private Q_SLOTS:
         setQuantity(QStringLiteral("1"), 1);
         m_window = test::openNavigatorWindow({{QStringLiteral("/home/"), [] { return new QWidget; }}},
                                              QSize(1280, 820));
-        QApplication::setActiveWindow(m_window.window.get());
-        QVERIFY(QTest::qWaitForWindowActive(m_window.window.get()));
-        [[maybe_unused]] auto page = m_window.navigator->pushNamed(QStringLiteral("/home/"));
+        QVERIFY(test::activateWindow(m_window));
         m_searchFocus = std::make_unique<QSignalSpy>(&InvoiceController::searchFocusNode(), &FocusNode::focusRequested);
         office().clearRequests();
     }

@@ -279,9 +279,7 @@ private Q_SLOTS:
 
         m_window = test::openNavigatorWindow({{QStringLiteral("/home/"), [] { return new QLabel(QStringLiteral("home")); }}},
                                              QSize(1280, 820));
-        QApplication::setActiveWindow(m_window.window.get());
-        QVERIFY(QTest::qWaitForWindowActive(m_window.window.get()));
-        [[maybe_unused]] auto home = m_window.navigator->pushNamed(QStringLiteral("/home/"));
+        QVERIFY(test::activateWindow(m_window));
         // The sale screen stands for itself: a page over the home shell.
         [[maybe_unused]] auto screen = m_window.navigator->push(Route::page(QStringLiteral("sale"), [this] {
             auto *widget = new QLabel(QStringLiteral("sale screen"));

@@ -123,9 +123,7 @@ private Q_SLOTS:
         m_prompt.emplace(AuthorizationAnswer{QStringLiteral("9876"), QStringLiteral("emitir")});
         m_window = test::openNavigatorWindow({{QStringLiteral("/home/"), [] { return new QWidget; }}},
                                              QSize(1280, 820));
-        QApplication::setActiveWindow(m_window.window.get());
-        QVERIFY(QTest::qWaitForWindowActive(m_window.window.get()));
-        [[maybe_unused]] auto page = m_window.navigator->pushNamed(QStringLiteral("/home/"));
+        QVERIFY(test::activateWindow(m_window));
         office().clearRequests();
     }
 

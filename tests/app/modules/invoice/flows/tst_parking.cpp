@@ -254,9 +254,7 @@ private Q_SLOTS:
         m_stream = std::make_unique<UpdateStream>(&TestParking::longDelay, 1s);
         m_window = test::openNavigatorWindow({{QStringLiteral("/home/"), [] { return new QLabel(QStringLiteral("home")); }}},
                                              QSize(1440, 900));
-        QApplication::setActiveWindow(m_window.window.get());
-        QVERIFY(QTest::qWaitForWindowActive(m_window.window.get()));
-        [[maybe_unused]] auto page = m_window.navigator->pushNamed(QStringLiteral("/home/"));
+        QVERIFY(test::activateWindow(m_window));
         office().clearRequests();
     }
 
