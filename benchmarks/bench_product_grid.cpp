@@ -12,12 +12,12 @@
 // The aim for the first and the last is one frame (16 ms).
 
 #include "app/core/state/global_notifier.h"
-#include "app/data/access/sign_in_fixture.h"
 #include "app/data/products/product_list_notifier.h"
 #include "app/data/products/product_repository.h"
 #include "app/modules/invoice/components/products_section.h"
+#include "screen_benchmark_main.h"
 #include "support/async_wait.h"
-#include "support/real_look.h"
+#include "support/signed_in_station.h"
 
 #include <QApplication>
 #include <QTest>
@@ -173,13 +173,5 @@ BENCHMARK(BM_CachedGroupSwitch)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    if (!test::installRealLook())
-        return 1;
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    g_station.reset();
-    return 0;
+    return bench::runScreenBenchmarks(argc, argv, [] { g_station.reset(); });
 }

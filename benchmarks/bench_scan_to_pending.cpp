@@ -15,15 +15,15 @@
 #include "app/core/navigation/route.h"
 #include "app/core/store/memory1.h"
 #include "app/core/streams/update_stream.h"
-#include "app/data/access/sign_in_fixture.h"
 #include "app/data/invoice/invoice_controls.h"
 #include "app/data/products/local_product_list_notifier.h"
 #include "app/modules/invoice/components/invoice_header.h"
 #include "app/modules/invoice/invoice_page.h"
 #include "design/molecules/app_search_field.h"
+#include "screen_benchmark_main.h"
 #include "support/async_wait.h"
 #include "support/navigator_window.h"
-#include "support/real_look.h"
+#include "support/signed_in_station.h"
 
 #include <QApplication>
 #include <QEventLoop>
@@ -52,10 +52,9 @@ void BM_ScanToPending(benchmark::State &state)
 {
     if (!g_station) {
         g_station = std::make_unique<test::SignInStation>();
-        g_station->signIn(QStringLiteral("1234"), 1);
-        test::waitFor(Memory1::write(Keys::companyId, Json(1)));
+        g_station->signInCashier();
     }
-    UpdateStream stream([]() -> QCoro::Task<records::Json> { co_return records::Json(100000); });
+    const auto stream = test::quietStream();
     test::NavigatorWindow window = test::openNavigatorWindow({}, QSize(1440, 900));
     QApplication::setActiveWindow(window.window.get());
     if (!QTest::qWaitForWindowActive(window.window.get())) {
@@ -64,7 +63,7 @@ void BM_ScanToPending(benchmark::State &state)
     }
     QPointer<InvoicePage> page;
     InvoicePage::Options options;
-    options.stream = &stream;
+    options.stream = stream.get();
     options.focusDelay = 10ms;
     const TableModel counter(std::nullopt, TableStatus::open, 0, 2, 0.0);
     [[maybe_unused]] auto pushed = window.navigator->push(Route::page(QStringLiteral("sale"), [&] {
@@ -116,13 +115,5 @@ BENCHMARK(BM_ScanToPending)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    if (!test::installRealLook())
-        return 1;
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    g_station.reset();
-    return 0;
+    return bench::runScreenBenchmarks(argc, argv, [] { g_station.reset(); });
 }

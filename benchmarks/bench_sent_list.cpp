@@ -19,11 +19,9 @@
 
 #include "app/core/keyboard/keyboard.h"
 #include "app/core/navigation/route.h"
-#include "app/startup/startup.h"
 #include "app/core/state/global_notifier.h"
 #include "app/core/store/memory1.h"
 #include "app/core/streams/update_stream.h"
-#include "app/data/access/sign_in_fixture.h"
 #include "app/modules/invoice/components/table_history_products.h"
 #include "app/modules/invoice/components/table_infos_section.h"
 #include "app/modules/invoice/components/table_products.h"
@@ -32,10 +30,12 @@
 #include "design/molecules/responsive_grid.h"
 #include "app/modules/tables/tables_page.h"
 #include "app/shared/widgets/app_async_builder.h"
+#include "app/startup/startup.h"
 #include "design/molecules/app_search_field.h"
+#include "screen_benchmark_main.h"
 #include "support/async_wait.h"
 #include "support/navigator_window.h"
-#include "support/real_look.h"
+#include "support/signed_in_station.h"
 
 #include <QEventLoop>
 #include <QFile>
@@ -130,16 +130,12 @@ Map *map()
         return g_map.get();
     auto made = std::make_unique<Map>();
     made->station = std::make_unique<test::SignInStation>();
-    made->station->signIn(QStringLiteral("1234"), 1);
-    test::waitFor(Memory1::write(Keys::companyId, Json(1)));
+    made->station->signInCashier();
     test::waitFor(Memory1::write(Keys::totalTables, Json(30)));
-    QMap<Keyboard, QString> keys;
-    for (const auto &[action, name] : GlobalNotifier::keyboardKeysDefault())
-        keys.insert(action, name);
-    globalNotifier().setKeyboardKeys(keys);
+    test::useDefaultKeys();
     // The map opens the sale screen as the program does.
     wireStation();
-    made->stream = std::make_unique<UpdateStream>([]() -> QCoro::Task<records::Json> { co_return records::Json(100000); });
+    made->stream = test::quietStream();
     TablesPage::Options options;
     options.stream = made->stream.get();
     Map *raw = made.get();
@@ -266,14 +262,5 @@ BENCHMARK(BM_OpenBusyTable)->Arg(200)->Arg(2000)->Iterations(3)->UseManualTime()
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    bench::ClockedApplication app(argc, argv);
-    if (!test::installRealLook())
-        return 1;
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    g_map.reset();
-    return 0;
+    return bench::runScreenBenchmarks<bench::ClockedApplication>(argc, argv, [] { g_map.reset(); });
 }

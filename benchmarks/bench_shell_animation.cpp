@@ -20,7 +20,6 @@
 #include "app/core/state/global_notifier.h"
 #include "app/core/store/memory1.h"
 #include "app/core/streams/update_stream.h"
-#include "app/data/access/sign_in_fixture.h"
 #include "app/modules/home/home_page.h"
 #include "app/modules/home/tavro_sidebar.h"
 #include "app/modules/tables/components/place_grid.h"
@@ -31,9 +30,10 @@
 #include "app/shared/theme_switch/theme_toggle_button.h"
 #include "app/shared/widgets/app_async_builder.h"
 #include "design/theme/tavro_theme.h"
+#include "screen_benchmark_main.h"
 #include "support/async_wait.h"
 #include "support/navigator_window.h"
-#include "support/real_look.h"
+#include "support/signed_in_station.h"
 
 #include <QEventLoop>
 #include <QPointer>
@@ -78,15 +78,14 @@ Shell *shell()
         return g_shell.get();
     auto made = std::make_unique<Shell>();
     made->station = std::make_unique<test::SignInStation>();
-    made->station->signIn(QStringLiteral("1234"), 1);
-    test::waitFor(Memory1::write(Keys::companyId, Json(1)));
+    made->station->signInCashier();
     test::waitFor(Memory1::write(Keys::totalTables, Json(kTables)));
     test::waitFor(Memory1::write(Keys::sidebarExpanded, Json(true)));
     globalNotifier().setEnabledModules({Modules::fastCash, Modules::table, Modules::card});
     globalNotifier().updateDefaultStartTab(5);
     globalNotifier().setLastHomeBody(std::nullopt);
     // No refresh of the map while the frames are timed.
-    made->stream = std::make_unique<UpdateStream>([]() -> QCoro::Task<records::Json> { co_return records::Json(100000); });
+    made->stream = test::quietStream();
     HomePage::Options options;
     options.stream = made->stream.get();
     Shell *raw = made.get();
@@ -216,14 +215,5 @@ BENCHMARK(BM_ThemeSwitch)->Iterations(4)->UseManualTime()->Unit(benchmark::kMill
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    bench::ClockedApplication app(argc, argv);
-    if (!test::installRealLook())
-        return 1;
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    g_shell.reset();
-    return 0;
+    return bench::runScreenBenchmarks<bench::ClockedApplication>(argc, argv, [] { g_shell.reset(); });
 }

@@ -9,7 +9,6 @@
 //                       whose visible tiles are built and painted (1280 x 820 window)
 //   BM_MapRefresh500/1  the same, until the 200 ms cross-fade from the loading view ends
 
-#include "app/core/session/session_test_fixture.h"
 #include "app/core/session/vorda_session.h"
 #include "app/core/state/global_notifier.h"
 #include "app/core/store/memory1.h"
@@ -19,8 +18,9 @@
 #include "app/modules/tables/tables_page.h"
 #include "app/shared/widgets/app_async_builder.h"
 #include "design/molecules/responsive_grid.h"
+#include "screen_benchmark_main.h"
 #include "support/async_wait.h"
-#include "support/real_look.h"
+#include "support/signed_in_station.h"
 
 #include <QApplication>
 #include <QPointer>
@@ -40,23 +40,11 @@ constexpr int kTables = 500;
 constexpr int kOpenSales = 300;
 
 // A signed-in station whose back office has 300 open sales on tables 1..300 of 500.
-struct Station
+struct Station : test::SignInStation
 {
-    std::unique_ptr<fakes::FakeBackOffice> office;
-    std::unique_ptr<test::StationStore> store;
-
     Station()
     {
-        office = std::make_unique<fakes::FakeBackOffice>();
-        office->listen();
-        test::addSignInRoute(*office);
-        store = std::make_unique<test::StationStore>(*office);
-        test::bindAccessLayer(office->baseUrl());
-        test::waitFor(VordaSession::signIn(QStringLiteral("1234")));
-        for (const Json &company : office->state()["empresas"]) {
-            if (company["id"] == 1)
-                globalNotifier().selectCompany(ProductPricing::companyFromJson(company));
-        }
+        signIn(QStringLiteral("1234"), 1);
         Json sales = Json::array();
         for (int n = 1; n <= kOpenSales; ++n) {
             char number[8];
@@ -138,13 +126,5 @@ BENCHMARK(BM_MapRefresh500)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    if (!test::installRealLook())
-        return 1;
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    g_station.reset();
-    return 0;
+    return bench::runScreenBenchmarks(argc, argv, [] { g_station.reset(); });
 }

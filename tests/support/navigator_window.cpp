@@ -3,6 +3,8 @@
 #include "app/core/navigation/global_navigator_key.h"
 #include "support/real_look.h"
 
+#include <QApplication>
+#include <QTest>
 #include <QVBoxLayout>
 
 namespace vorda::test {
@@ -23,6 +25,15 @@ NavigatorWindow openNavigatorWindow(RouteTable pages, QSize size)
     opened.window->resize(size);
     opened.window->show();
     return opened;
+}
+
+bool activateWindow(QWidget *window, NavigatorState *navigator, const QString &first)
+{
+    QApplication::setActiveWindow(window);
+    if (!QTest::qWaitForWindowActive(window))
+        return false;
+    [[maybe_unused]] auto pushed = navigator->pushNamed(first);
+    return true;
 }
 
 } // namespace vorda::test

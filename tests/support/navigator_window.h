@@ -3,6 +3,7 @@
 #include "app/core/navigation/navigator_state.h"
 
 #include <QSize>
+#include <QString>
 #include <QWidget>
 
 #include <memory>
@@ -21,5 +22,13 @@ struct NavigatorWindow
 // Builds the window, resizes and shows it; waiting for it and pushing the first page is
 // the caller's.
 NavigatorWindow openNavigatorWindow(RouteTable pages, QSize size = QSize(1200, 800));
+
+// Makes the window the active one, waits for it and pushes its named page `first`; false
+// when the window never became active (nothing is pushed then).
+bool activateWindow(QWidget *window, NavigatorState *navigator, const QString &first = QStringLiteral("/home/"));
+inline bool activateWindow(const NavigatorWindow &opened, const QString &first = QStringLiteral("/home/"))
+{
+    return activateWindow(opened.window.get(), opened.navigator, first);
+}
 
 } // namespace vorda::test

@@ -16,6 +16,9 @@
 
 namespace vorda::test {
 
+// A value that leaves its key out (or, in a table of cases, a setting not stored).
+inline const fakes::Json kAbsent = fakes::Json(fakes::Json::value_t::discarded);
+
 // An open sale of company 1 of the given order type; a discarded value (here or in
 // `extra`) leaves its key out.
 inline fakes::Json openSaleOfType(int orderType, qint64 id, const fakes::Json &numeroMesa,

@@ -10,7 +10,6 @@
 #include "app/core/values/text_controller.h"
 #include "app/data/products/product_pricing.h"
 #include "app/modules/cards/card_page.h"
-#include "app/modules/invoice/flows/sale_screen_fixture.h"
 #include "app/modules/invoice/invoice_page.h"
 #include "app/modules/tables/components/table_card_widget.h"
 #include "app/modules/tables/tables_page.h"
@@ -19,6 +18,7 @@
 #include "design/molecules/app_search_field.h"
 #include "support/open_sales.h"
 #include "support/real_look.h"
+#include "support/sale_screen_fixture.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

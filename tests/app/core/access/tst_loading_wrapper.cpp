@@ -18,6 +18,7 @@
 #include "design/molecules/tavro_toast.h"
 #include "design/molecules/themed_text.h"
 #include "support/async_wait.h"
+#include "support/navigator_window.h"
 #include "support/scoped_app_data.h"
 
 #include <QApplication>
@@ -153,9 +154,7 @@ private Q_SLOTS:
         kGlobalKeyNavigator().attach(m_nav);
         m_window->resize(1200, 800);
         m_window->show();
-        QApplication::setActiveWindow(m_window.get());
-        QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
-        [[maybe_unused]] auto home = m_nav->pushNamed(QStringLiteral("/home/"));
+        QVERIFY(test::activateWindow(m_window.get(), m_nav));
         capturedLines().clear();
     }
     void cleanup()

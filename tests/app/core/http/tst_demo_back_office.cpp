@@ -1,6 +1,7 @@
 #include "app/core/http/http_client.h"
 #include "fakes/fake_back_office.h"
 #include "support/async_wait.h"
+#include "support/json_text.h"
 
 #include <QTest>
 
@@ -14,14 +15,6 @@ using vorda::fakes::FakeBackOffice;
 using vorda::fakes::Json;
 
 Q_DECLARE_METATYPE(Json)
-
-// Two JSON values compared as parsed values, both shown when they differ.
-#define QCOMPARE_JSON(actual, expected)                                                            \
-    do {                                                                                           \
-        const Json a_ = (actual);                                                                  \
-        const Json e_ = (expected);                                                                \
-        QVERIFY2(a_ == e_, qPrintable(QString::fromStdString(a_.dump() + " != " + e_.dump())));   \
-    } while (false)
 
 namespace {
 
@@ -139,7 +132,7 @@ private Q_SLOTS:
                 right = &entry;
         }
         QVERIFY2(right, qPrintable(routine));
-        QCOMPARE_JSON(right->value("liberar", Json()), Json(true));
+        QVERIFY_SAME_JSON(right->value("liberar", Json()), Json(true));
         QVERIFY(right->value("confirmar", Json()) != true);
 
         const Json token = send(HttpMethod::post, QStringLiteral("/sistema/permissao/validarIdentificacao"),
@@ -218,7 +211,7 @@ private Q_SLOTS:
         QCOMPARE(QString::fromStdString(item["tipoPreco"].get<std::string>()), kind);
         QVERIFY(sameMoney(number(item.value("descontoPromocional", Json())), discount));
         QVERIFY(sameMoney(number(item["valorLiquido"]), net));
-        QCOMPARE_JSON(item["sequencia"], Json(3));
+        QVERIFY_SAME_JSON(item["sequencia"], Json(3));
         QVERIFY(sameMoney(number(sale(801)["valorLiquido"]), before + net));
         QVERIFY(sameMoney(number(sale(801)["valorLiquido"]), sumOf(itemsOf(801))));
 
@@ -272,13 +265,13 @@ private Q_SLOTS:
         const Json moved = itemsOf((*target)["id"].get<qint64>());
         QVERIFY(sameMoney(sumOf(moved), destinationTotal));
         const Json &last = moved.back();
-        QCOMPARE_JSON(last["produtoId"], Json(302));
+        QVERIFY_SAME_JSON(last["produtoId"], Json(302));
         QCOMPARE(number(last["quantidade"]), quantity);
         QCOMPARE(number(last["qtdeTransferido"]), quantity);
-        QCOMPARE_JSON(last["orcamentoOrigemId"], Json(801));
+        QVERIFY_SAME_JSON(last["orcamentoOrigemId"], Json(801));
         QVERIFY(sameMoney(number(last["valorLiquido"]), 12.0 * quantity));
-        QCOMPARE_JSON(last["observacao"], Json("Transferido da mesa 3 - "));
-        QCOMPARE_JSON(last["sequencia"], Json(qint64(moved.size())));
+        QVERIFY_SAME_JSON(last["observacao"], Json("Transferido da mesa 3 - "));
+        QVERIFY_SAME_JSON(last["sequencia"], Json(qint64(moved.size())));
         // A table opened by the move is busy with a time, as any other.
         QVERIFY((*target)["dataEmissao"].is_string() && (*target)["horaEmissao"].is_string());
     }
@@ -309,7 +302,7 @@ private Q_SLOTS:
         send(HttpMethod::post, QStringLiteral("/vendas/venda/juncaoPedido"),
              Json{{"tipoPedido", 5}, {"mesaDestino", 12}, {"mesasOrigem", Json::array({3})}, {"empresaId", 1},
                   {"usuarioId", 7}});
-        QCOMPARE_JSON(sale(801)["situacao"], Json(3));
+        QVERIFY_SAME_JSON(sale(801)["situacao"], Json(3));
         QCOMPARE(number(sale(801)["valorLiquido"]), 0.0);
         QVERIFY(itemsOf(801).empty());
         const Json joined = itemsOf(805);
@@ -329,7 +322,7 @@ private Q_SLOTS:
         copy["valorLiquido"] = 1.0;
         copy["observacoes"] = "sem pressa";
         send(HttpMethod::put, QStringLiteral("/vendas/venda/801"), copy);
-        QCOMPARE_JSON(sale(801)["observacoes"], Json("sem pressa"));
+        QVERIFY_SAME_JSON(sale(801)["observacoes"], Json("sem pressa"));
         QCOMPARE(number(sale(801)["valorLiquido"]), 86.5);
     }
 };

@@ -6,6 +6,7 @@
 #include "app/core/store/store.h"
 
 #include "support/async_wait.h"
+#include "support/json_text.h"
 #include "support/scoped_app_data.h"
 
 #include <QCoreApplication>
@@ -26,10 +27,6 @@ using namespace vorda;
 using records::Json;
 
 Q_DECLARE_METATYPE(vorda::Keys)
-
-// Compared as JSON text, which tells 10 from 10.0 and keeps a map's order.
-#define QCOMPARE_JSON(actual, expected)                                                          \
-    QCOMPARE(QString::fromStdString(Json(actual).dump()), QString::fromStdString(Json(expected).dump()))
 
 namespace {
 

@@ -3,7 +3,8 @@
 #include "app/core/session/vorda_session.h"
 #include "app/core/state/global_notifier.h"
 #include "app/data/access/access_repository.h"
-#include "sign_in_fixture.h"
+#include "support/prompt_answers.h"
+#include "support/signed_in_station.h"
 
 #include <QTest>
 
@@ -68,9 +69,7 @@ class TestAccessRepository : public QObject {
     Q_OBJECT
 
     std::unique_ptr<test::SignInStation> m_station;
-    QStringList m_asked;                          // subtitles the prompt showed
-    std::optional<AuthorizationAnswer> m_answer;  // what the supervisor answers
-    std::function<QCoro::Task<void>()> m_whileAsking;
+    std::optional<test::PromptAnswers> m_prompt; // the supervisor's answers, the prompts shown
 
     fakes::FakeBackOffice &office() { return *m_station->office; }
 
@@ -85,16 +84,7 @@ private Q_SLOTS:
     void init()
     {
         m_station = std::make_unique<test::SignInStation>();
-        m_asked.clear();
-        m_answer = AuthorizationAnswer{QStringLiteral("9876"), QStringLiteral("cliente pediu desconto")};
-        m_whileAsking = {};
-        AccessRepository::setAsker([this](QString subtitle, std::optional<QString>)
-                                       -> QCoro::Task<std::optional<AuthorizationAnswer>> {
-            m_asked << subtitle;
-            if (m_whileAsking)
-                co_await m_whileAsking();
-            co_return std::optional<AuthorizationAnswer>(m_answer);
-        });
+        m_prompt.emplace(AuthorizationAnswer{QStringLiteral("9876"), QStringLiteral("cliente pediu desconto")});
         office().addRoute("POST", QStringLiteral("/vendas/teste"),
                           [](const FakeRequest &) { return FakeReply::data(Json::object()); });
         office().addRoute("GET", QStringLiteral("/vendas/teste"),
@@ -104,7 +94,7 @@ private Q_SLOTS:
     }
     void cleanup()
     {
-        AccessRepository::setAsker({});
+        m_prompt.reset();
         m_station.reset();
     }
 
@@ -143,13 +133,13 @@ private Q_SLOTS:
                                              QStringLiteral("GET /sistema/empresa")}));
         QCOMPARE(globalNotifier().userPermissions()->size(), size_t(4));
         if (!asks) {
-            QVERIFY(m_asked.isEmpty());
+            QVERIFY(m_prompt->asked.isEmpty());
             QVERIFY(seen->permissionTokens.isEmpty());
             QCOMPARE(log.size(), 3);
             return;
         }
         // Without a description the prompt shows the code, and the code is the complement.
-        QCOMPARE(m_asked, QStringList{code});
+        QCOMPARE(m_prompt->asked, QStringList{code});
         QCOMPARE(validations().size(), 1);
         const Json body = validations().first().json();
         QVERIFY(body == (Json{{"identificacao", "9876"}, {"objeto", code.toStdString()},
@@ -165,13 +155,13 @@ private Q_SLOTS:
             [](RunContext) -> QCoro::Task<void> { co_return; }, QStringLiteral("Desconto de 15%"),
             QStringLiteral("LIBDESCONTOVENDA")));
         QVERIFY(ran);
-        QCOMPARE(m_asked, QStringList{QStringLiteral("Desconto de 15%")});
+        QCOMPARE(m_prompt->asked, QStringList{QStringLiteral("Desconto de 15%")});
         QVERIFY(validations().first().json()["complemento"] == Json("Desconto de 15%"));
     }
 
     void cancelledPromptRunsNothing()
     {
-        m_answer = std::nullopt;
+        m_prompt->answer = std::nullopt;
         bool ran = false;
         const auto result = test::waitFor(AccessRepository::runAuthorized<int>(
             [&ran](RunContext) -> QCoro::Task<int> {
@@ -201,7 +191,7 @@ private Q_SLOTS:
         QFETCH(bool, cancel);
         QFETCH(bool, runs);
         if (cancel)
-            m_answer = std::nullopt;
+            m_prompt->answer = std::nullopt;
         std::optional<bool> flag;
         std::optional<RunContext> seen;
         test::waitFor(AccessRepository::permissionWrapper(
@@ -242,7 +232,7 @@ private Q_SLOTS:
         QFETCH(int, status);
         QFETCH(QByteArray, body);
         QFETCH(QString, failure);
-        m_answer = AuthorizationAnswer{identification, QStringLiteral("troca de mesa")};
+        m_prompt->answer = AuthorizationAnswer{identification, QStringLiteral("troca de mesa")};
         if (status != 0) {
             FakeReply reply;
             reply.status = status;
@@ -287,7 +277,7 @@ private Q_SLOTS:
             std::nullopt, QStringLiteral("CANCITEMVENDA")));
         QCOMPARE(result, std::optional<int>(3));
         QVERIFY(keepsOuterCode);
-        QCOMPARE(m_asked, (QStringList{QStringLiteral("CANCITEMVENDA"), QStringLiteral("LIBDESCONTOVENDA")}));
+        QCOMPARE(m_prompt->asked, (QStringList{QStringLiteral("CANCITEMVENDA"), QStringLiteral("LIBDESCONTOVENDA")}));
         QCOMPARE(innerTokens, QStringList{QStringLiteral("lib-CANCITEMVENDA-1")});
         QCOMPARE(deeperTokens, (QStringList{QStringLiteral("lib-CANCITEMVENDA-1"), QStringLiteral("lib-LIBDESCONTOVENDA-2")}));
         // The inner run of the same code refreshed nothing: two refreshes in all.
@@ -342,7 +332,7 @@ private Q_SLOTS:
         const auto reply = test::waitFor(EndPoint(QStringLiteral("/vendas/desconto"))
                                              .post<Json>({.body = Json{{"percentual", 15}}, .ignoreResponse = false}));
         QVERIFY(reply && reply->size() == 1 && (reply->front() == Json{{"aplicado", true}}));
-        QCOMPARE(m_asked, QStringList{QStringLiteral("Desconto acima do limite")});
+        QCOMPARE(m_prompt->asked, QStringList{QStringLiteral("Desconto acima do limite")});
         QVERIFY(validations().first().json()["complemento"] == Json("Venda 12"));
         const auto sent = office().requestsTo("POST", QStringLiteral("/vendas/desconto"));
         QCOMPARE(sent.size(), 2);
@@ -393,7 +383,7 @@ private Q_SLOTS:
                      std::nullopt, QStringLiteral("FATVENDA"))),
                  failure);
         QVERIFY(!ran);
-        QVERIFY(m_asked.isEmpty());
+        QVERIFY(m_prompt->asked.isEmpty());
         QCOMPARE(VordaSession::person().has_value(), before.has_value());
         if (before)
             QCOMPARE(VordaSession::person()->email, before->email); // not the re-read record
@@ -403,7 +393,7 @@ private Q_SLOTS:
     // A sign-in while the supervisor is asked ends the run.
     void sessionChangedWhileAsking()
     {
-        m_whileAsking = []() -> QCoro::Task<void> {
+        m_prompt->whileAsking = []() -> QCoro::Task<void> {
             co_await VordaSession::signIn(QStringLiteral("9876"));
         };
         QCOMPARE(failureOf(AccessRepository::runAuthorized<int>(
@@ -429,14 +419,14 @@ private Q_SLOTS:
     {
         QCOMPARE(failureOf(AccessRepository::requestServerAuthorization(QString())),
                  QStringLiteral("show-Rotina de permissão inválida."));
-        QVERIFY(m_asked.isEmpty());
+        QVERIFY(m_prompt->asked.isEmpty());
     }
 
     // Neither the supervisor's identification, the reason, the tokens nor the bearer token
     // reach a debug line, also when the validation fails.
     void noSecretInDebugLines()
     {
-        m_answer = AuthorizationAnswer{QStringLiteral("9876"), QStringLiteral("motivo-sigiloso")};
+        m_prompt->answer = AuthorizationAnswer{QStringLiteral("9876"), QStringLiteral("motivo-sigiloso")};
         debugLines().clear();
         const QtMessageHandler previous = qInstallMessageHandler(captureMessages);
         test::waitFor(AccessRepository::runAuthorized<QString>(

@@ -7,7 +7,7 @@
 #include "app/data/access/login_controller.h"
 #include "app/data/products/product_pricing.h"
 #include "app/modules/configuration/report_config_loading.h"
-#include "sign_in_fixture.h"
+#include "support/signed_in_station.h"
 
 #include <QRegularExpression>
 #include <QTest>

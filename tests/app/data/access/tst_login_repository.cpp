@@ -5,7 +5,8 @@
 #include "app/core/store/memory1.h"
 #include "app/data/access/login_repository.h"
 #include "app/data/products/product_pricing.h"
-#include "sign_in_fixture.h"
+#include "support/json_text.h"
+#include "support/signed_in_station.h"
 
 #include <QTest>
 
@@ -65,14 +66,6 @@ QString failureOf(QCoro::Task<T> task)
 }
 
 // QCOMPARE cannot print JSON values.
-#define COMPARE_JSON(actual, expected)                                                            \
-    do {                                                                                          \
-        const Json a_ = (actual);                                                                 \
-        const Json e_ = (expected);                                                               \
-        QVERIFY2(a_ == e_, qPrintable(QStringLiteral("%1 != %2").arg(QString::fromStdString(a_.dump()), \
-                                                                   QString::fromStdString(e_.dump())))); \
-    } while (false)
-
 Json stored(Keys key)
 {
     return test::waitFor(Memory1::read(key));
@@ -158,22 +151,22 @@ private Q_SLOTS:
         QCOMPARE(syncOutcome(configuration), outcome);
         if (outcome == QStringLiteral("ignore") || member == QStringLiteral("habilitarControlePedido")) {
             // Refused before anything was written.
-            COMPARE_JSON(stored(Keys::clientePadraoId), Json("antes"));
-            COMPARE_JSON(stored(Keys::casasDecimaisValor), Json("antes"));
+            QVERIFY_SAME_JSON(stored(Keys::clientePadraoId), Json("antes"));
+            QVERIFY_SAME_JSON(stored(Keys::casasDecimaisValor), Json("antes"));
             return;
         }
         if (outcome != QStringLiteral("ok")) {
             // A type failure keeps what was written before it: a module switch fails after
             // the first settings, a wait or a decimals text after the decimals settings.
-            COMPARE_JSON(stored(Keys::clientePadraoId), Json(15));
-            COMPARE_JSON(stored(Keys::habilitarControlePedido), Json(true));
-            COMPARE_JSON(stored(Keys::tipoControlePedidoPadrao), Json("antes"));
+            QVERIFY_SAME_JSON(stored(Keys::clientePadraoId), Json(15));
+            QVERIFY_SAME_JSON(stored(Keys::habilitarControlePedido), Json(true));
+            QVERIFY_SAME_JSON(stored(Keys::tipoControlePedidoPadrao), Json("antes"));
             if (member.startsWith(QStringLiteral("venda"))) {
-                COMPARE_JSON(stored(Keys::casasDecimaisValor), Json("antes"));
+                QVERIFY_SAME_JSON(stored(Keys::casasDecimaisValor), Json("antes"));
             } else {
-                COMPARE_JSON(stored(Keys::casasDecimaisValor), configuration.value("casasDecimaisValor", Json()));
-                COMPARE_JSON(stored(Keys::casasDecimaisQuantidade), configuration.value("casasDecimaisQuantidade", Json()));
-                COMPARE_JSON(stored(Keys::tempoEsperaPesquisaProduto),
+                QVERIFY_SAME_JSON(stored(Keys::casasDecimaisValor), configuration.value("casasDecimaisValor", Json()));
+                QVERIFY_SAME_JSON(stored(Keys::casasDecimaisQuantidade), configuration.value("casasDecimaisQuantidade", Json()));
+                QVERIFY_SAME_JSON(stored(Keys::tempoEsperaPesquisaProduto),
                              configuration.value("tempoEsperaPesquisaProduto", Json()));
                 QCOMPARE(test::modulesText(), QStringLiteral("fastCash,table,card"));
             }
@@ -184,9 +177,9 @@ private Q_SLOTS:
         QCOMPARE(globalNotifier().tempoEsperaPesquisaProduto(), searchWait);
         QCOMPARE(test::modulesText(), modules);
         // The settings keep what the back office sent, also the numbers the state refused.
-        COMPARE_JSON(stored(Keys::casasDecimaisValor), configuration["casasDecimaisValor"]);
-        COMPARE_JSON(stored(Keys::casasDecimaisQuantidade), configuration["casasDecimaisQuantidade"]);
-        COMPARE_JSON(stored(Keys::tempoEsperaPesquisaProduto), configuration.value("tempoEsperaPesquisaProduto", Json()));
+        QVERIFY_SAME_JSON(stored(Keys::casasDecimaisValor), configuration["casasDecimaisValor"]);
+        QVERIFY_SAME_JSON(stored(Keys::casasDecimaisQuantidade), configuration["casasDecimaisQuantidade"]);
+        QVERIFY_SAME_JSON(stored(Keys::tempoEsperaPesquisaProduto), configuration.value("tempoEsperaPesquisaProduto", Json()));
     }
 
     // Every setting takes the member as sent; an absent member writes null over what was there.
@@ -200,20 +193,20 @@ private Q_SLOTS:
         test::waitFor(Memory1::write(Keys::imageRoute, Json("http://cdn.exemplo/imagens")));
 
         QCOMPARE(syncOutcome(configuration), QStringLiteral("ok"));
-        COMPARE_JSON(stored(Keys::clientePadraoId), Json());
-        COMPARE_JSON(stored(Keys::clientePadraoRazaoSocial), Json());
-        COMPARE_JSON(stored(Keys::impressoraMargemDireita), Json());
-        COMPARE_JSON(stored(Keys::impressoraMargemEsquerda), Json("2"));
-        COMPARE_JSON(stored(Keys::habilitarControlePedido), Json(true));
-        COMPARE_JSON(stored(Keys::vendaHabilitarMesa), Json(true));
-        COMPARE_JSON(stored(Keys::vendaHabilitarFicha), Json(false));
-        COMPARE_JSON(stored(Keys::habilitarEmissaoNFCe), Json(true));
-        COMPARE_JSON(stored(Keys::exigirEmissaoNFCe), Json());
-        COMPARE_JSON(stored(Keys::tipoControlePedidoPadrao), Json(4));
-        COMPARE_JSON(stored(Keys::pedidoTaxaServico), Json(10.5));
-        COMPARE_JSON(stored(Keys::balancaEtiquetaTamanhoTotal), Json(13));
-        COMPARE_JSON(stored(Keys::balancaEtiquetaInicioIdentificacao), Json(8));
-        COMPARE_JSON(stored(Keys::balancaEtiquetaCasasDecimais), Json(2));
+        QVERIFY_SAME_JSON(stored(Keys::clientePadraoId), Json());
+        QVERIFY_SAME_JSON(stored(Keys::clientePadraoRazaoSocial), Json());
+        QVERIFY_SAME_JSON(stored(Keys::impressoraMargemDireita), Json());
+        QVERIFY_SAME_JSON(stored(Keys::impressoraMargemEsquerda), Json("2"));
+        QVERIFY_SAME_JSON(stored(Keys::habilitarControlePedido), Json(true));
+        QVERIFY_SAME_JSON(stored(Keys::vendaHabilitarMesa), Json(true));
+        QVERIFY_SAME_JSON(stored(Keys::vendaHabilitarFicha), Json(false));
+        QVERIFY_SAME_JSON(stored(Keys::habilitarEmissaoNFCe), Json(true));
+        QVERIFY_SAME_JSON(stored(Keys::exigirEmissaoNFCe), Json());
+        QVERIFY_SAME_JSON(stored(Keys::tipoControlePedidoPadrao), Json(4));
+        QVERIFY_SAME_JSON(stored(Keys::pedidoTaxaServico), Json(10.5));
+        QVERIFY_SAME_JSON(stored(Keys::balancaEtiquetaTamanhoTotal), Json(13));
+        QVERIFY_SAME_JSON(stored(Keys::balancaEtiquetaInicioIdentificacao), Json(8));
+        QVERIFY_SAME_JSON(stored(Keys::balancaEtiquetaCasasDecimais), Json(2));
         QVERIFY(!globalNotifier().isLocalImages());
         QVERIFY(globalNotifier().balancaEtiquetaConfig().has_value());
         QCOMPARE(globalNotifier().balancaEtiquetaConfig()->tamanhoTotal, 13);
@@ -222,8 +215,8 @@ private Q_SLOTS:
 
         configuration["clientePadrao"] = Json{{"id", 15}, {"razaoSocial", "Consumidor Final"}};
         QCOMPARE(syncOutcome(configuration), QStringLiteral("ok"));
-        COMPARE_JSON(stored(Keys::clientePadraoId), Json(15));
-        COMPARE_JSON(stored(Keys::clientePadraoRazaoSocial), Json("Consumidor Final"));
+        QVERIFY_SAME_JSON(stored(Keys::clientePadraoId), Json(15));
+        QVERIFY_SAME_JSON(stored(Keys::clientePadraoRazaoSocial), Json("Consumidor Final"));
     }
 
     // The price engine takes the selected company: company 2 sells at wholesale by default.
@@ -285,7 +278,7 @@ private Q_SLOTS:
             Json::parse(R"({"id": 7, "razaoSocial": "Mariana", "usuario": "mari", "email": "m@x"})"));
         const Json result = LoginRepository::mergeEmployeeFields(person, reply).toJson();
         for (const auto &[key, value] : result.items())
-            COMPARE_JSON(value, merged.value(key, Json()));
+            QVERIFY_SAME_JSON(value, merged.value(key, Json()));
     }
 
     // Without a person's own name the reply's is taken.
@@ -414,8 +407,8 @@ private Q_SLOTS:
     {
         m_station->signIn(QStringLiteral("1234"), 2);
         const Json configuration = test::waitFor(LoginRepository::getConfigurations());
-        COMPARE_JSON(configuration["empresaId"], Json(2));
-        COMPARE_JSON(configuration["vendaHabilitarComanda"], Json(false));
+        QVERIFY_SAME_JSON(configuration["empresaId"], Json(2));
+        QVERIFY_SAME_JSON(configuration["vendaHabilitarComanda"], Json(false));
     }
 
     void configurationFailures_data()

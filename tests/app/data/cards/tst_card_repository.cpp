@@ -3,10 +3,10 @@
 #include "app/core/state/global_notifier.h"
 #include "app/core/store/memory1.h"
 #include "app/core/values/format_error.h"
-#include "app/data/access/sign_in_fixture.h"
 #include "app/data/cards/card_controller.h"
 #include "app/data/cards/card_repository.h"
 #include "support/golden_file.h"
+#include "support/signed_in_station.h"
 
 #include "support/open_sales.h"
 #include "support/scoped_seam.h"
@@ -15,7 +15,6 @@
 
 using namespace vorda;
 using fakes::FakeReply;
-using fakes::FakeRequest;
 using fakes::FakeScript;
 using fakes::Json;
 
@@ -23,7 +22,7 @@ Q_DECLARE_METATYPE(Json)
 
 namespace {
 
-const Json kAbsent = Json(Json::value_t::discarded);
+using test::kAbsent;
 
 Json cardSale(qint64 id, const Json &numeroMesa, Json extra = Json::object())
 {
@@ -52,17 +51,7 @@ class TestCardRepository : public QObject {
     fakes::FakeBackOffice &office() { return *m_station->office; }
 
     // Each request as "METHOD path?query", the query exactly as it came on the wire.
-    QStringList requests() const
-    {
-        QStringList log;
-        for (const FakeRequest &request : m_station->office->requests()) {
-            QString line = QString::fromLatin1(request.method) + QLatin1Char(' ') + request.path;
-            if (!request.rawQuery.isEmpty())
-                line += QLatin1Char('?') + QString::fromUtf8(request.rawQuery);
-            log << line;
-        }
-        return log;
-    }
+    QStringList requests() const { return m_station->wireLog(); }
 
     void store(Keys key, const Json &value)
     {

@@ -3,13 +3,15 @@
 #include "app/core/store/memory1.h"
 #include "app/core/values/format_error.h"
 #include "app/data/access/access_repository.h"
-#include "app/data/access/sign_in_fixture.h"
 #include "app/data/invoice/general_invoice_notifier.h"
 #include "app/data/invoice/invoice_repository.h"
 #include "app/data/invoice/item_promotion.h"
 #include "app/data/products/product_pricing.h"
 #include "support/golden_file.h"
+#include "support/json_text.h"
+#include "support/prompt_answers.h"
 #include "support/scoped_seam.h"
+#include "support/signed_in_station.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -23,10 +25,6 @@ using fakes::Json;
 Q_DECLARE_METATYPE(Json)
 Q_DECLARE_METATYPE(TableModel)
 Q_DECLARE_METATYPE(vorda::fakes::FakeReply)
-
-// Compared as JSON text: nlohmann values do not go through QCOMPARE's conversions.
-#define QCOMPARE_JSON(actual, expected)                                                            \
-    QCOMPARE(QString::fromStdString(Json(actual).dump()), QString::fromStdString(Json(expected).dump()))
 
 namespace {
 
@@ -106,25 +104,12 @@ class TestInvoiceRepository : public QObject {
     std::unique_ptr<test::SignInStation> m_station;
     QDateTime m_now;
     qint64 m_elapsedMs = 0;
-    QStringList m_asked;
-    std::optional<AuthorizationAnswer> m_answer;
+    std::optional<test::PromptAnswers> m_prompt; // the supervisor's answers, the prompts shown
 
     fakes::FakeBackOffice &office() { return *m_station->office; }
 
     // Each request as "METHOD path?query", the query as it came on the wire.
-    QStringList requests() const
-    {
-        QStringList log;
-        for (const FakeRequest &request : m_station->office->requests()) {
-            if (request.path.startsWith(QLatin1String("/sistema/")) || request.path.startsWith(QLatin1String("/pessoas/")))
-                continue; // the authorisation's own reads and validation
-            QString line = QString::fromLatin1(request.method) + QLatin1Char(' ') + request.path;
-            if (!request.rawQuery.isEmpty())
-                line += QLatin1Char('?') + QString::fromUtf8(request.rawQuery);
-            log << line;
-        }
-        return log;
-    }
+    QStringList requests() const { return m_station->wireLog(test::SignInStation::Requests::withoutAuthorization); }
 
     QByteArray bodyOf(const QByteArray &method, const QString &path, int index = 0)
     {
@@ -142,33 +127,21 @@ private Q_SLOTS:
     void init()
     {
         m_station = std::make_unique<test::SignInStation>();
-        m_station->signIn(QStringLiteral("1234"), 1);
-        test::waitFor(Memory1::write(Keys::companyId, Json(1)));
-        test::waitFor(Memory1::write(Keys::employeeId, Json(10)));
-        test::waitFor(Memory1::write(Keys::employeeIdAccountId, Json(3)));
+        m_station->signInAtOpenDrawer();
         office().state()["vendas"] = Json::array();
-        office().state()["movimentos"] =
-            Json::array({Json{{"id", 77}, {"situacao", 1}, {"empresaId", 1}, {"funcionarioAberturaId", 10},
-                              {"contaCorrenteId", 3}}});
         m_now = kNow;
         m_clockSeam.emplace(&InvoiceRepository::setClock, [this] { return m_now; });
         m_elapsedMs = 0;
         m_cacheClockSeam.emplace(&InvoiceRepository::setCacheClock, [this] { return m_elapsedMs; });
         InvoiceRepository::clearAdditionalsCache();
         generalInvoiceNotifier().clearState();
-        m_asked.clear();
-        m_answer = AuthorizationAnswer{QStringLiteral("9876"), QStringLiteral("preço combinado")};
-        AccessRepository::setAsker([this](QString subtitle, std::optional<QString>)
-                                       -> QCoro::Task<std::optional<AuthorizationAnswer>> {
-            m_asked << subtitle;
-            co_return m_answer;
-        });
+        m_prompt.emplace(AuthorizationAnswer{QStringLiteral("9876"), QStringLiteral("preço combinado")});
         office().clearRequests();
     }
 
     void cleanup()
     {
-        AccessRepository::setAsker({});
+        m_prompt.reset();
         m_clockSeam.reset();
         m_cacheClockSeam.reset();
         generalInvoiceNotifier().clearState();
@@ -622,7 +595,7 @@ private Q_SLOTS:
         int calls = 0;
         test::waitFor(InvoiceRepository::addItemList([&calls] { ++calls; }, items, place(7, 5, 55)));
         QCOMPARE(calls, 3);
-        QCOMPARE(m_asked, QStringList{QStringLiteral("Operação na venda")});
+        QCOMPARE(m_prompt->asked, QStringList{QStringLiteral("Operação na venda")});
         const QList<FakeRequest> validations =
             office().requestsTo("POST", QStringLiteral("/sistema/permissao/validarIdentificacao"));
         QCOMPARE(validations.size(), 1);
@@ -636,7 +609,7 @@ private Q_SLOTS:
 
         // Refused: nothing from that item on.
         office().clearRequests();
-        m_answer.reset();
+        m_prompt->answer.reset();
         calls = 0;
         QCOMPARE(failureOf(InvoiceRepository::addItemList([&calls] { ++calls; }, items, place(7, 5, 55))),
                  QStringLiteral("ignore-Operação cancelada"));
@@ -744,7 +717,7 @@ private Q_SLOTS:
         QCOMPARE(deletes[0].queryValues(QStringLiteral("Tokens")), QStringList{QStringLiteral("lib-CANCITEMVENDA-1")});
         QCOMPARE_JSON(office().state()["vendaItens"][0]["cancelado"], Json(true));
 
-        m_answer.reset();
+        m_prompt->answer.reset();
         office().clearRequests();
         QCOMPARE(failureOf(InvoiceRepository::deleteItem(item)), QStringLiteral("ignore-Operação cancelada"));
         QVERIFY(office().requestsTo("DELETE", QStringLiteral("/vendas/venda/55/item/5001")).isEmpty());

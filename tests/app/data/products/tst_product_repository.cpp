@@ -1,9 +1,9 @@
 #include "app/core/access/error_map.h"
 #include "app/core/access/text_failure.h"
 #include "app/core/state/global_notifier.h"
-#include "app/data/access/sign_in_fixture.h"
 #include "app/data/products/product_pricing.h"
 #include "app/data/products/product_repository.h"
+#include "support/signed_in_station.h"
 
 #include <QTest>
 

@@ -1,6 +1,6 @@
 #include "app/core/store/memory1.h"
-#include "app/data/access/sign_in_fixture.h"
 #include "app/data/reports/report_repository.h"
+#include "support/signed_in_station.h"
 
 #include "support/open_sales.h"
 
@@ -44,8 +44,7 @@ private Q_SLOTS:
     void init()
     {
         m_station = std::make_unique<test::SignInStation>();
-        m_station->signIn(QStringLiteral("1234"), 1);
-        test::waitFor(Memory1::write(Keys::companyId, Json(1)));
+        m_station->signInCashier();
         office().clearRequests();
     }
     void cleanup() { m_station.reset(); }

@@ -1,10 +1,12 @@
 #include "app/core/store/memory1.h"
 #include "app/data/access/access_repository.h"
-#include "app/data/access/sign_in_fixture.h"
 #include "app/data/invoice/general_invoice_notifier.h"
 #include "app/data/tables/tables_respository.h"
+#include "support/signed_in_station.h"
 
+#include "support/json_text.h"
 #include "support/open_sales.h"
+#include "support/prompt_answers.h"
 
 #include <QTest>
 
@@ -14,9 +16,6 @@ using fakes::FakeRequest;
 using fakes::Json;
 
 Q_DECLARE_METATYPE(Json)
-
-#define QCOMPARE_JSON(actual, expected)                                                            \
-    QCOMPARE(QString::fromStdString(Json(actual).dump()), QString::fromStdString(Json(expected).dump()))
 
 namespace {
 
@@ -62,25 +61,12 @@ class TestJoinTables : public QObject {
     Q_OBJECT
 
     std::unique_ptr<test::SignInStation> m_station;
-    QStringList m_asked;
-    std::optional<AuthorizationAnswer> m_answer;
+    std::optional<test::PromptAnswers> m_prompt; // the supervisor's answers, the prompts shown
 
     fakes::FakeBackOffice &office() { return *m_station->office; }
 
     // The sale requests, without the authorisation's own reads and validation.
-    QStringList requests() const
-    {
-        QStringList log;
-        for (const FakeRequest &request : m_station->office->requests()) {
-            if (request.path.startsWith(QLatin1String("/sistema/")) || request.path.startsWith(QLatin1String("/pessoas/")))
-                continue;
-            QString line = QString::fromLatin1(request.method) + QLatin1Char(' ') + request.path;
-            if (!request.rawQuery.isEmpty())
-                line += QLatin1Char('?') + QString::fromUtf8(request.rawQuery);
-            log << line;
-        }
-        return log;
-    }
+    QStringList requests() const { return m_station->wireLog(test::SignInStation::Requests::withoutAuthorization); }
 
     const Json *saleOf(qint64 id)
     {
@@ -97,30 +83,18 @@ private Q_SLOTS:
     void init()
     {
         m_station = std::make_unique<test::SignInStation>();
-        m_station->signIn(QStringLiteral("1234"), 1);
-        test::waitFor(Memory1::write(Keys::companyId, Json(1)));
-        test::waitFor(Memory1::write(Keys::employeeId, Json(10)));
-        test::waitFor(Memory1::write(Keys::employeeIdAccountId, Json(3)));
-        office().state()["movimentos"] =
-            Json::array({Json{{"id", 77}, {"situacao", 1}, {"empresaId", 1}, {"funcionarioAberturaId", 10},
-                              {"contaCorrenteId", 3}}});
+        m_station->signInAtOpenDrawer();
         office().state()["vendas"] = test::sales(openSale(5, 803, "003"), openSale(5, 804, "004"));
         office().state()["vendaItens"] = Json::array({Json{{"id", 5001}, {"orcamentoId", 803}, {"produtoId", 101}},
                                                       Json{{"id", 5002}, {"orcamentoId", 804}, {"produtoId", 102}}});
         generalInvoiceNotifier().clearState();
-        m_asked.clear();
-        m_answer = AuthorizationAnswer{QStringLiteral("9876"), QStringLiteral("juntar")};
-        AccessRepository::setAsker([this](QString subtitle, std::optional<QString>)
-                                       -> QCoro::Task<std::optional<AuthorizationAnswer>> {
-            m_asked << subtitle;
-            co_return m_answer;
-        });
+        m_prompt.emplace(AuthorizationAnswer{QStringLiteral("9876"), QStringLiteral("juntar")});
         office().clearRequests();
     }
 
     void cleanup()
     {
-        AccessRepository::setAsker({});
+        m_prompt.reset();
         generalInvoiceNotifier().clearState();
         m_station.reset();
     }
@@ -158,7 +132,7 @@ private Q_SLOTS:
 
         test::waitFor(TablesRespository::joinTables(destination, {busy(3, 803), busy(4, 804)}));
 
-        QCOMPARE(m_asked, QStringList{QStringLiteral("Juntar mesas e transferir os itens para a mesa 5")});
+        QCOMPARE(m_prompt->asked, QStringList{QStringLiteral("Juntar mesas e transferir os itens para a mesa 5")});
         QCOMPARE(requests(), expectedRequests);
         const QList<FakeRequest> joins = office().requestsTo("POST", QStringLiteral("/vendas/venda/juncaoPedido"));
         QCOMPARE(QString::fromStdString(withoutTokens(joins.front()).dump()),
@@ -194,7 +168,7 @@ private Q_SLOTS:
 
     void refusalSendsNothing()
     {
-        m_answer.reset();
+        m_prompt->answer.reset();
         QCOMPARE(test::failureOf(TablesRespository::joinTables(freePlace(5), {busy(3, 803)})),
                  QStringLiteral("ignore-Operação cancelada"));
         QCOMPARE(requests(), QStringList());

@@ -3,9 +3,9 @@
 #include "app/core/state/global_notifier.h"
 #include "app/core/store/memory1.h"
 #include "app/core/values/format_error.h"
-#include "app/data/access/sign_in_fixture.h"
 #include "app/data/tables/tables_controller.h"
 #include "app/data/tables/tables_respository.h"
+#include "support/signed_in_station.h"
 
 #include "support/open_sales.h"
 
@@ -25,7 +25,7 @@ Json openSale(qint64 id, const Json &numeroMesa, Json extra = Json::object())
     return test::openSaleOfType(5, id, numeroMesa, std::move(extra));
 }
 
-const Json kAbsent = Json(Json::value_t::discarded);
+using test::kAbsent;
 
 using test::sales;
 
@@ -56,17 +56,7 @@ class TestTablesRespository : public QObject {
     fakes::FakeBackOffice &office() { return *m_station->office; }
 
     // Each request as "METHOD path?query", the query exactly as it came on the wire.
-    QStringList requests() const
-    {
-        QStringList log;
-        for (const FakeRequest &request : m_station->office->requests()) {
-            QString line = QString::fromLatin1(request.method) + QLatin1Char(' ') + request.path;
-            if (!request.rawQuery.isEmpty())
-                line += QLatin1Char('?') + QString::fromUtf8(request.rawQuery);
-            log << line;
-        }
-        return log;
-    }
+    QStringList requests() const { return m_station->wireLog(); }
 
     QByteArray onlyBody()
     {

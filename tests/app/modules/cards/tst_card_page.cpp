@@ -3,16 +3,15 @@
 // against the fake back office (POST for a typed number, PUT for a generated one, the
 // refusal of a taken number, the failure dialog).
 
+#include "app/core/keyboard/keyboard.h"
 #include "app/core/navigation/navigator_state.h"
 #include "app/core/navigation/overlay_layer.h"
 #include "app/core/navigation/route.h"
-#include "app/core/keyboard/keyboard.h"
 #include "app/core/state/global_notifier.h"
-#include "app/core/utils/launch_task.h"
 #include "app/core/store/memory1.h"
 #include "app/core/streams/update_stream.h"
+#include "app/core/utils/launch_task.h"
 #include "app/core/values/text_controller.h"
-#include "app/data/access/sign_in_fixture.h"
 #include "app/modules/cards/card_page.h"
 #include "app/modules/tables/components/table_card_widget.h"
 #include "design/atoms/app_buttons.h"
@@ -26,6 +25,8 @@
 #include "support/navigator_window.h"
 #include "support/real_look.h"
 #include "support/scoped_seam.h"
+#include "support/screen_texts.h"
+#include "support/signed_in_station.h"
 
 #include <QApplication>
 #include <cstdio>
@@ -94,8 +95,7 @@ class TestCardPage : public QObject
 
     AppDialogShell *topDialog() const
     {
-        Route *top = m_window.navigator->topRoute();
-        return top && top->kind() == Route::Kind::Modal ? qobject_cast<AppDialogShell *>(top->content()) : nullptr;
+        return test::topDialog(m_window.navigator);
     }
 
     NewCardForm *form() const { return topDialog() ? topDialog()->findChild<NewCardForm *>() : nullptr; }

@@ -6,13 +6,13 @@
 #include "app/core/navigation/route.h"
 #include "app/core/state/global_notifier.h"
 #include "app/core/store/memory1.h"
-#include "app/data/access/sign_in_fixture.h"
 #include "app/modules/cashdesk/cash_desk_data_grid_source.h"
 #include "app/modules/cashdesk/cash_desk_page.h"
 #include "app/shared/widgets/app_button.h"
 #include "support/async_wait.h"
 #include "support/navigator_window.h"
 #include "support/real_look.h"
+#include "support/signed_in_station.h"
 
 #include <QAbstractItemModel>
 #include <QApplication>

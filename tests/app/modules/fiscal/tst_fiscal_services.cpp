@@ -2,9 +2,9 @@
 // and the NFC-e dialog's entry, which asks for the issuance right.
 
 #include "app/data/access/access_repository.h"
-#include "app/data/access/sign_in_fixture.h"
 #include "app/modules/fiscal/fiscal_note_info.h"
 #include "app/modules/fiscal/nfce_dialog.h"
+#include "support/signed_in_station.h"
 
 #include <QTest>
 

@@ -5,11 +5,11 @@
 #include "app/core/state/global_notifier.h"
 #include "app/core/store/memory1.h"
 #include "app/core/streams/update_stream.h"
-#include "app/data/access/sign_in_fixture.h"
 #include "app/modules/home/home_badge_service.h"
 #include "app/modules/home/home_page.h"
 #include "app/modules/home/tavro_sidebar.h"
 #include "support/real_look.h"
+#include "support/signed_in_station.h"
 
 #include <QSignalSpy>
 #include <QTest>

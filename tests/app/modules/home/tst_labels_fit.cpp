@@ -14,7 +14,6 @@
 #include "app/core/store/produto_grupo_adapter.h"
 #include "app/core/store/store.h"
 #include "app/core/streams/update_stream.h"
-#include "app/data/access/sign_in_fixture.h"
 #include "app/data/invoice/invoice_product_list_notifier.h"
 #include "app/data/products/local_product_list_notifier.h"
 #include "app/data/products/product_pricing.h"
@@ -34,6 +33,7 @@
 #include "support/navigator_window.h"
 #include "support/open_sales.h"
 #include "support/real_look.h"
+#include "support/signed_in_station.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -121,9 +121,7 @@ class TestLabelsFit : public QObject {
         pages.insert(QStringLiteral("/home/"), [this, options] { return m_home = new HomePage(options); });
         pages.insert(QStringLiteral("/login/"), [] { return new QLabel(QStringLiteral("login")); });
         m_window = test::openNavigatorWindow(std::move(pages), size);
-        QApplication::setActiveWindow(m_window.window.get());
-        QVERIFY(QTest::qWaitForWindowActive(m_window.window.get()));
-        [[maybe_unused]] auto home = m_window.navigator->pushNamed(QStringLiteral("/home/"));
+        QVERIFY(test::activateWindow(m_window));
         QTRY_VERIFY(m_home);
         QTRY_COMPARE(m_home->sidebar()->width(), expanded ? 252 : 72);
     }
@@ -146,8 +144,7 @@ private Q_SLOTS:
     void init()
     {
         m_station = std::make_unique<test::SignInStation>();
-        m_station->signIn(QStringLiteral("1234"), 1);
-        test::waitFor(Memory1::write(Keys::companyId, Json(1)));
+        m_station->signInCashier();
         test::waitFor(Memory1::write(Keys::employeeName, Json("Maria da Silva")));
         QMap<Keyboard, QString> keys;
         for (const auto &[action, name] : GlobalNotifier::keyboardKeysDefault())

@@ -9,8 +9,6 @@
 #include "app/core/navigation/overlay_layer.h"
 #include "app/core/navigation/route.h"
 #include "app/core/store/memory1.h"
-#include "app/data/access/access_repository.h"
-#include "app/data/access/sign_in_fixture.h"
 #include "app/data/invoice/general_invoice_notifier.h"
 #include "app/data/invoice/invoice_product_list_notifier.h"
 #include "app/data/products/local_product_list_notifier.h"
@@ -20,6 +18,9 @@
 #include "design/molecules/themed_text.h"
 #include "support/async_wait.h"
 #include "support/navigator_window.h"
+#include "support/prompt_answers.h"
+#include "support/screen_texts.h"
+#include "support/signed_in_station.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -35,18 +36,12 @@ public:
     explicit PendingItemsStation(QSize size)
     {
         station = std::make_unique<SignInStation>();
-        station->signIn(QStringLiteral("1234"), 1);
-        vorda::test::waitFor(Memory1::write(Keys::companyId, fakes::Json(1)));
+        station->signInCashier();
         fakes::Json &rights = office().state()["backoffice"]["permissoes"]["1"];
         for (const char *code : {"ALTVALORPRODVENDADESC", "ALTVALORPRODVENDAACRESC"})
             rights.push_back(fakes::Json{{"grupoUsuarioId", 1}, {"tipo", "R"}, {"objeto", code},
                                          {"liberar", true}, {"confirmar", false}});
-        answer = AuthorizationAnswer{QStringLiteral("9876"), QStringLiteral("preço")};
-        AccessRepository::setAsker([this](QString subtitle, std::optional<QString>)
-                                       -> QCoro::Task<std::optional<AuthorizationAnswer>> {
-            asked << subtitle;
-            co_return answer;
-        });
+        prompt.emplace(AuthorizationAnswer{QStringLiteral("9876"), QStringLiteral("preço")});
         RouteTable pages;
         pages.insert(QStringLiteral("/home/"), [] { return new QLabel(QStringLiteral("home")); });
         window = openNavigatorWindow(std::move(pages), size);
@@ -59,7 +54,7 @@ public:
 
     ~PendingItemsStation()
     {
-        AccessRepository::setAsker({});
+        prompt.reset();
         window = {};
         localProducts().clearProductList();
         generalInvoiceNotifier().clearState();
@@ -71,8 +66,7 @@ public:
 
     AppDialogShell *dialog() const
     {
-        Route *top = window.navigator->topRoute();
-        return top && top->kind() == Route::Kind::Modal ? qobject_cast<AppDialogShell *>(top->content()) : nullptr;
+        return test::topDialog(window.navigator);
     }
     QString dialogTitle() const { return dialog() ? dialog()->header()->titleText()->text() : QString(); }
     QString dialogSubtitle() const
@@ -97,18 +91,14 @@ public:
     // "title / message" of each notice on show.
     QStringList notices() const
     {
-        QStringList out;
-        for (TavroToast *toast : window.navigator->overlayLayer()->findChildren<TavroToast *>())
-            out << toast->title() + QStringLiteral(" / ") + toast->message();
-        return out;
+        return test::noticeTexts(window.navigator);
     }
     QString topName() const { return window.navigator->topRoute()->name(); }
 
     std::unique_ptr<SignInStation> station;
     NavigatorWindow window;
-    // The subtitles the supervisor prompt was opened with, and its answer (none: refused).
-    QStringList asked;
-    std::optional<AuthorizationAnswer> answer;
+    // The supervisor's answer (none: refused) and the subtitles the prompt was opened with.
+    std::optional<PromptAnswers> prompt;
 };
 
 } // namespace vorda::test

@@ -9,7 +9,6 @@
 #include "app/core/state/global_notifier.h"
 #include "app/core/store/memory1.h"
 #include "app/core/streams/update_stream.h"
-#include "app/data/access/sign_in_fixture.h"
 #include "app/data/invoice/finish_invoice_notifier.h"
 #include "app/data/invoice/general_invoice_notifier.h"
 #include "app/data/invoice/invoice_product_list_notifier.h"
@@ -28,15 +27,16 @@
 #include "app/shared/widgets/focus_node_binding.h"
 #include "design/atoms/app_buttons.h"
 #include "design/atoms/badges.h"
-#include "design/theme/table_status_colors.h"
 #include "design/molecules/app_dialog_shell.h"
 #include "design/molecules/app_search_field.h"
 #include "design/molecules/empty_state_view.h"
+#include "design/theme/table_status_colors.h"
 #include "support/async_wait.h"
 #include "support/elided_texts.h"
 #include "support/navigator_window.h"
 #include "support/open_sales.h"
 #include "support/real_look.h"
+#include "support/signed_in_station.h"
 
 #include <QApplication>
 #include <QLabel>

@@ -10,7 +10,6 @@
 #include "app/core/streams/update_stream.h"
 #include "app/core/utils/launch_task.h"
 #include "app/core/values/text_controller.h"
-#include "app/data/access/sign_in_fixture.h"
 #include "app/data/cards/card_repository.h"
 #include "app/data/invoice/general_invoice_notifier.h"
 #include "app/data/tables/tables_respository.h"
@@ -27,10 +26,12 @@
 #include "design/molecules/app_search_field.h"
 #include "design/molecules/empty_state_view.h"
 #include "support/async_wait.h"
+#include "support/elided_texts.h"
 #include "support/fake_print_service.h"
 #include "support/navigator_window.h"
-#include "support/elided_texts.h"
 #include "support/real_look.h"
+#include "support/screen_texts.h"
+#include "support/signed_in_station.h"
 
 #include <QApplication>
 #include <QDate>
@@ -105,8 +106,7 @@ class TestHistoryDialog : public QObject
 
     AppDialogShell *topShell() const
     {
-        Route *top = m_window.navigator->topRoute();
-        return top && top->kind() == Route::Kind::Modal ? qobject_cast<AppDialogShell *>(top->content()) : nullptr;
+        return test::topDialog(m_window.navigator);
     }
 
     HistoryDialog *history() const

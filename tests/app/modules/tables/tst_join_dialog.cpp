@@ -11,7 +11,6 @@
 #include "app/core/utils/launch_task.h"
 #include "app/core/values/text_controller.h"
 #include "app/data/access/access_repository.h"
-#include "app/data/access/sign_in_fixture.h"
 #include "app/data/invoice/general_invoice_notifier.h"
 #include "app/modules/cards/card_page.h"
 #include "app/modules/tables/components/table_card_widget.h"
@@ -29,8 +28,10 @@
 #include "support/async_wait.h"
 #include "support/navigator_window.h"
 #include "support/open_sales.h"
+#include "support/prompt_answers.h"
 #include "support/real_look.h"
 #include "support/scoped_seam.h"
+#include "support/signed_in_station.h"
 
 #include <QApplication>
 #include <QCoroTimer>
@@ -109,8 +110,7 @@ class TestJoinDialog : public QObject
     // The dialog's answer once it closed: none inside when it closed without a selection.
     std::optional<std::optional<JoinSelection>> m_result;
     QList<int> m_opened;
-    QStringList m_asked;
-    std::optional<AuthorizationAnswer> m_answer;
+    std::optional<test::PromptAnswers> m_prompt; // the supervisor's answers, the prompts shown
     QPointer<TablesPage> m_tables;
     QPointer<CardPage> m_cards;
     // The table map's fetch; the real one when empty.
@@ -251,8 +251,7 @@ private Q_SLOTS:
     void init()
     {
         m_station = std::make_unique<test::SignInStation>();
-        m_station->signIn(QStringLiteral("1234"), 1);
-        test::waitFor(Memory1::write(Keys::companyId, Json(1)));
+        m_station->signInCashier();
         test::waitFor(Memory1::write(Keys::employeeId, Json(10)));
         test::waitFor(Memory1::write(Keys::employeeIdAccountId, Json(3)));
         test::waitFor(Memory1::write(Keys::totalTables, Json(6)));
@@ -260,13 +259,7 @@ private Q_SLOTS:
         m_opened.clear();
         m_openerSeam.emplace(&TableCardWidget::setSaleOpener, 
             [this](QWidget *, const TableModel &table, std::optional<TableCardAction>) { m_opened << table.number(); });
-        m_asked.clear();
-        m_answer = AuthorizationAnswer{QStringLiteral("9876"), QStringLiteral("juntar")};
-        AccessRepository::setAsker([this](QString subtitle, std::optional<QString>)
-                                       -> QCoro::Task<std::optional<AuthorizationAnswer>> {
-            m_asked << subtitle;
-            co_return m_answer;
-        });
+        m_prompt.emplace(AuthorizationAnswer{QStringLiteral("9876"), QStringLiteral("juntar")});
         office().clearRequests();
     }
 
@@ -274,7 +267,7 @@ private Q_SLOTS:
     {
         m_window = {};
         m_fetch = {};
-        AccessRepository::setAsker({});
+        m_prompt.reset();
         m_openerSeam.reset();
         generalInvoiceNotifier().clearState();
         m_stream.reset();
@@ -627,7 +620,7 @@ private Q_SLOTS:
         office().state()["vendas"] = test::sales(test::openSaleOfType(5, 803, "003", {{"vendedorId", 10}}),
                                                  test::openSaleOfType(5, 804, "004", {{"vendedorId", 10}}));
         if (outcome == QLatin1String("refused"))
-            m_answer.reset();
+            m_prompt->answer.reset();
         if (outcome == QLatin1String("failed"))
             office().script("POST", QStringLiteral("/vendas/venda/juncaoPedido"),
                             FakeScript{.reply = FakeReply::json(400, Json{{"message", "Mesa bloqueada"}})});
@@ -652,12 +645,12 @@ private Q_SLOTS:
             QTRY_COMPARE(m_opened, QList<int>{5});
             // The body and tokens of both writes are the repository's (tst_join_tables).
             QCOMPARE(sent(), (QStringList{QStringLiteral("POST /vendas/venda"), QStringLiteral("POST /vendas/venda/juncaoPedido")}));
-            QCOMPARE(m_asked, QStringList{QStringLiteral("Juntar mesas e transferir os itens para a mesa 5")});
+            QCOMPARE(m_prompt->asked, QStringList{QStringLiteral("Juntar mesas e transferir os itens para a mesa 5")});
             QTRY_COMPARE(ticks.size(), 1);
             return;
         }
         if (outcome == QLatin1String("refused")) {
-            QTRY_COMPARE(m_asked.size(), 1);
+            QTRY_COMPARE(m_prompt->asked.size(), 1);
             QTest::qWait(200);
             QCOMPARE(sent(), QStringList());
             QCOMPARE(m_window.navigator->topRoute()->kind(), Route::Kind::Page);

@@ -5,7 +5,6 @@
 #include "app/core/navigation/route.h"
 #include "app/core/streams/update_stream.h"
 #include "app/core/utils/launch_task.h"
-#include "app/data/access/sign_in_fixture.h"
 #include "app/modules/tables/components/table_card_widget.h"
 #include "design/atoms/badges.h"
 #include "design/molecules/themed_text.h"
@@ -15,6 +14,7 @@
 #include "support/navigator_window.h"
 #include "support/real_look.h"
 #include "support/scoped_seam.h"
+#include "support/signed_in_station.h"
 
 #include <QApplication>
 #include <QSignalSpy>

@@ -10,7 +10,6 @@
 #include "app/core/streams/update_stream.h"
 #include "app/core/utils/launch_task.h"
 #include "app/core/values/text_controller.h"
-#include "app/data/access/sign_in_fixture.h"
 #include "app/data/tables/tables_controller.h"
 #include "app/modules/home/home_scaffold_key.h"
 #include "app/modules/tables/components/table_card_widget.h"
@@ -24,6 +23,7 @@
 #include "support/navigator_window.h"
 #include "support/real_look.h"
 #include "support/scoped_seam.h"
+#include "support/signed_in_station.h"
 
 #include <QApplication>
 #include <QLabel>

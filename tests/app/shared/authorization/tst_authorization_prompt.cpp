@@ -70,9 +70,7 @@ private Q_SLOTS:
         auto opened = test::openNavigatorWindow({{QStringLiteral("/home/"), [] { return new QWidget; }}});
         m_window = std::move(opened.window);
         m_nav = opened.navigator;
-        QApplication::setActiveWindow(m_window.get());
-        QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
-        [[maybe_unused]] auto home = m_nav->pushNamed(QStringLiteral("/home/"));
+        QVERIFY(test::activateWindow(m_window.get(), m_nav));
     }
 
     void cleanup()

@@ -4,6 +4,7 @@
 #include "app/core/navigation/navigator_state.h"
 #include "app/core/navigation/route.h"
 #include "app/core/utils/launch_task.h"
+#include "app/modules/invoice/components/quantity_chooser_parts.h"
 #include "app/modules/tables/components/table_card_widget.h"
 #include "app/modules/tables/tables_page.h"
 #include "app/shared/dialogs/confirmation_dialog.h"
@@ -192,36 +193,18 @@ ItemTransferDialogContent::ItemTransferDialogContent(TableModel table, std::vect
                                             .count = QString::number(m_items.size())},
                                            this));
     column->addSpacing(8);
-    m_list = new InvoiceItemQuantityList(
-        m_items,
-        [this](int index) {
-            const auto found = m_quantities.find(index);
-            return found == m_quantities.end() ? 0.0 : found->second;
-        },
-        [this](int index, double quantity) { m_quantities[index] = quantity; }, violet(), this);
+    m_list = quantityList(m_items, m_quantities, violet(), this);
     column->addWidget(m_list, 1);
     column->addSpacing(12);
 
-    auto *buttons = new QHBoxLayout;
-    buttons->setSpacing(12);
-    m_cancel = new AppActionButton(QStringLiteral("Cancelar"), this);
-    m_cancel->setObjectName(QStringLiteral("transferCancel"));
-    m_cancel->setIcon(AppIcon{QStringLiteral("close")});
-    m_cancel->setShortcut(QStringLiteral("ESC"));
-    m_cancel->setOutlined(true);
-    m_cancel->setButtonHeight(52);
-    m_cancel->setExpand(true);
-    m_cancel->setOnPressed([this] { cancel(); });
-    m_confirm = new AppActionButton(QStringLiteral("Transferir"), this);
-    m_confirm->setObjectName(QStringLiteral("transferConfirm"));
-    m_confirm->setIcon(AppIcon{QStringLiteral("swap_horiz")});
-    m_confirm->setColor(violet());
-    m_confirm->setButtonHeight(52);
-    m_confirm->setExpand(true);
-    m_confirm->setOnPressed([this] { confirm(); });
-    buttons->addWidget(m_cancel, 1);
-    buttons->addWidget(m_confirm, 2);
-    column->addLayout(buttons);
+    const ChooserButtons buttons = chooserButtons(
+        this, QStringLiteral("transferCancel"), [this] { cancel(); },
+        {QStringLiteral("transferConfirm"), QStringLiteral("Transferir"), AppIcon{QStringLiteral("swap_horiz")},
+         [this] { confirm(); }},
+        violet());
+    m_cancel = buttons.cancel;
+    m_confirm = buttons.confirm;
+    column->addLayout(buttons.row);
 }
 
 ItemTransferDialogContent::~ItemTransferDialogContent() = default;
@@ -270,15 +253,8 @@ void ItemTransferDialogContent::confirm()
         notice(QStringLiteral("A mesa de destino não pode estar em fechamento"));
         return;
     }
-    ItemTransferChoice choice{*m_destination, {}};
-    bool anyChosen = false;
-    for (int index = 0; index < int(m_items.size()); ++index) {
-        const auto found = m_quantities.find(index);
-        const double quantity = found == m_quantities.end() ? 0.0 : found->second;
-        anyChosen = anyChosen || quantity > 0;
-        choice.lines.emplace_back(m_items[std::size_t(index)], quantity);
-    }
-    if (!anyChosen) {
+    ItemTransferChoice choice{*m_destination, chosenLines(m_items, m_quantities)};
+    if (!anyChosen(choice.lines)) {
         notice(QStringLiteral("Escolha pelo menos um item"));
         return;
     }

@@ -6,6 +6,7 @@
 #include "app/core/navigation/route.h"
 #include "app/core/utils/launch_task.h"
 #include "app/data/invoice/sale_items.h"
+#include "app/modules/invoice/components/quantity_chooser_parts.h"
 #include "app/shared/dialogs/confirmation_dialog.h"
 #include "app/shared/dialogs/notices.h"
 #include "app/shared/widgets/app_async_builder.h"
@@ -81,55 +82,28 @@ QWidget *ReimpressDialogContent::buildItems(const std::vector<InvoiceItemRecord>
     auto *column = new QVBoxLayout(body);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(12);
-    m_list = new InvoiceItemQuantityList(
-        m_items,
-        [this](int index) {
-            const auto found = m_quantities.find(index);
-            return found == m_quantities.end() ? 0.0 : found->second;
-        },
-        [this](int index, double quantity) { m_quantities[index] = quantity; }, QColor::fromRgba(kReprintViolet),
-        body);
+    m_list = quantityList(m_items, m_quantities, QColor::fromRgba(kReprintViolet), body);
     column->addWidget(m_list, 1);
 
-    auto *buttons = new QHBoxLayout;
-    buttons->setSpacing(12);
-    m_cancel = new AppActionButton(QStringLiteral("Cancelar"), body);
-    m_cancel->setObjectName(QStringLiteral("reimpressCancel"));
-    m_cancel->setIcon(AppIcon{QStringLiteral("close")});
-    m_cancel->setShortcut(QStringLiteral("ESC"));
-    m_cancel->setOutlined(true);
-    m_cancel->setButtonHeight(52);
-    m_cancel->setExpand(true);
-    m_cancel->setOnPressed([this] { cancel(); });
-    m_confirm = new AppActionButton(QStringLiteral("Reimprimir"), body);
-    m_confirm->setObjectName(QStringLiteral("reimpressConfirm"));
-    m_confirm->setIcon(AppIcon{QStringLiteral("print")});
-    m_confirm->setColor(QColor::fromRgba(kReprintViolet));
-    m_confirm->setButtonHeight(52);
-    m_confirm->setExpand(true);
-    m_confirm->setOnPressed([this] { confirm(); });
-    buttons->addWidget(m_cancel, 1);
-    buttons->addWidget(m_confirm, 2);
-    column->addLayout(buttons);
+    const ChooserButtons buttons = chooserButtons(
+        body, QStringLiteral("reimpressCancel"), [this] { cancel(); },
+        {QStringLiteral("reimpressConfirm"), QStringLiteral("Reimprimir"), AppIcon{QStringLiteral("print")},
+         [this] { confirm(); }},
+        QColor::fromRgba(kReprintViolet));
+    m_cancel = buttons.cancel;
+    m_confirm = buttons.confirm;
+    column->addLayout(buttons.row);
     return body;
 }
 
 void ReimpressDialogContent::confirm()
 {
-    bool anyChosen = false;
-    for (const auto &entry : m_quantities)
-        anyChosen = anyChosen || entry.second > 0;
-    if (!anyChosen) {
+    ReprintChoice choice = chosenLines(m_items, m_quantities);
+    if (!anyChosen(choice)) {
         launchTask(kShowOverlaySnackBar(this, QStringLiteral("Escolha pelo menos um item"),
                                         {.color = QColor::fromRgba(kNoticeAmber), .duration = std::chrono::seconds(2)}),
                    kTag);
         return;
-    }
-    ReprintChoice choice;
-    choice.reserve(m_items.size());
-    for (int index = 0; index < int(m_items.size()); ++index) {
-        const auto found = m_quantities.find(index);
-        choice.emplace_back(m_items[std::size_t(index)], found == m_quantities.end() ? 0.0 : found->second);
     }
     Route::popCurrent(this, std::any(std::move(choice)));
 }

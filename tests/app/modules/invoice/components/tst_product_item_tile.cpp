@@ -13,6 +13,7 @@
 #include "design/molecules/tavro_toast.h"
 #include "support/navigator_window.h"
 #include "support/real_look.h"
+#include "support/screen_texts.h"
 
 #include <QApplication>
 #include <QTest>
@@ -70,10 +71,7 @@ class TestProductItemTile : public QObject {
 
     QStringList notices() const
     {
-        QStringList out;
-        for (TavroToast *toast : m_window.navigator->overlayLayer()->findChildren<TavroToast *>())
-            out << toast->title() + (toast->message().isEmpty() ? QString() : QStringLiteral(" / ") + toast->message());
-        return out;
+        return test::noticeTexts(m_window.navigator, test::NoticeForm::titleAlone);
     }
 
 private Q_SLOTS:

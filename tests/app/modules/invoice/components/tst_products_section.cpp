@@ -8,7 +8,6 @@
 #include "app/core/state/global_notifier.h"
 #include "app/core/store/memory1.h"
 #include "app/core/streams/update_stream.h"
-#include "app/data/access/sign_in_fixture.h"
 #include "app/data/invoice/general_invoice_notifier.h"
 #include "app/data/products/local_product_list_notifier.h"
 #include "app/data/products/product_list_notifier.h"
@@ -24,6 +23,7 @@
 #include "support/navigator_window.h"
 #include "support/open_sales.h"
 #include "support/real_look.h"
+#include "support/signed_in_station.h"
 
 #include <QApplication>
 #include <QLineEdit>

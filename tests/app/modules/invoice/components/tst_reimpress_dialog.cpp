@@ -6,18 +6,20 @@
 #include "app/core/navigation/overlay_layer.h"
 #include "app/core/navigation/route.h"
 #include "app/core/store/memory1.h"
-#include "app/data/access/sign_in_fixture.h"
 #include "app/modules/invoice/components/reimpress_dialog.h"
 #include "app/shared/widgets/app_async_builder.h"
 #include "design/atoms/app_buttons.h"
+#include "design/atoms/app_text_atom.h"
 #include "design/molecules/app_dialog_shell.h"
 #include "design/molecules/empty_state_view.h"
-#include "design/atoms/app_text_atom.h"
 #include "design/molecules/tavro_toast.h"
 #include "design/molecules/themed_text.h"
 #include "design/theme/tavro_theme.h"
 #include "support/navigator_window.h"
 #include "support/real_look.h"
+#include "support/screen_texts.h"
+#include "support/signed_in_station.h"
+#include "support/task_end.h"
 
 #include <QApplication>
 #include <QTest>
@@ -46,15 +48,8 @@ TableModel tableOfSale()
     return TableModel(sale, TableStatus::busy, 7, 5);
 }
 
-struct Finished {
-    bool done = false;
-};
-
-QCoro::Task<void> track(QCoro::Task<void> task, std::shared_ptr<Finished> out)
-{
-    co_await std::move(task);
-    out->done = true;
-}
+using test::Finished;
+using test::track;
 
 } // namespace
 
@@ -68,8 +63,7 @@ class TestReimpressDialog : public QObject {
 
     AppDialogShell *shell() const
     {
-        Route *top = m_window.navigator->topRoute();
-        return top && top->kind() == Route::Kind::Modal ? qobject_cast<AppDialogShell *>(top->content()) : nullptr;
+        return test::topDialog(m_window.navigator);
     }
     ReimpressDialogContent *content() const
     {
@@ -104,17 +98,14 @@ private Q_SLOTS:
     {
         TavroTheme::instance().setDarkMode(false);
         m_station = std::make_unique<test::SignInStation>();
-        m_station->signIn(QStringLiteral("1234"), 1);
-        test::waitFor(Memory1::write(Keys::companyId, Json(1)));
+        m_station->signInCashier();
         office().state()["vendas"] = Json::array(
             {Json{{"id", kSaleId}, {"empresaId", 1}, {"tipoPedido", 5}, {"numeroMesa", "007"}, {"situacao", 1}}});
         office().state()["vendaItens"] = Json::array(
             {saleItem(5001, 1, 101, false), saleItem(5002, 2, 102, false), saleItem(5003, 3, 103, false)});
         m_window = test::openNavigatorWindow({{QStringLiteral("/home/"), [] { return new QWidget; }}},
                                              QSize(1280, 820));
-        QApplication::setActiveWindow(m_window.window.get());
-        QVERIFY(QTest::qWaitForWindowActive(m_window.window.get()));
-        [[maybe_unused]] auto page = m_window.navigator->pushNamed(QStringLiteral("/home/"));
+        QVERIFY(test::activateWindow(m_window));
         office().clearRequests();
     }
 

@@ -8,7 +8,6 @@
 #include "app/core/state/global_notifier.h"
 #include "app/core/values/formatters.h"
 #include "app/data/access/access_repository.h"
-#include "app/data/access/sign_in_fixture.h"
 #include "app/data/invoice/general_invoice_notifier.h"
 #include "app/data/invoice/invoice_product_list_notifier.h"
 #include "app/data/invoice/item_promotion.h"
@@ -28,7 +27,10 @@
 #include "support/async_wait.h"
 #include "support/navigator_window.h"
 #include "support/open_sales.h"
+#include "support/prompt_answers.h"
 #include "support/real_look.h"
+#include "support/screen_texts.h"
+#include "support/signed_in_station.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -118,8 +120,7 @@ class TestTableHistoryProducts : public QObject {
     std::unique_ptr<test::SignInStation> m_station;
     test::NavigatorWindow m_window;
     QPointer<TableHistoryProducts> m_list;
-    QStringList m_asked;
-    std::optional<AuthorizationAnswer> m_answer;
+    std::optional<test::PromptAnswers> m_prompt; // the supervisor's answers, the prompts shown
 
     fakes::FakeBackOffice &office() { return *m_station->office; }
 
@@ -157,8 +158,7 @@ class TestTableHistoryProducts : public QObject {
 
     AppDialogShell *topDialog() const
     {
-        Route *top = m_window.navigator->topRoute();
-        return top && top->kind() == Route::Kind::Modal ? qobject_cast<AppDialogShell *>(top->content()) : nullptr;
+        return test::topDialog(m_window.navigator);
     }
 
     int itemReads() { return int(office().requestsTo("GET", QStringLiteral("/vendas/venda/55/item")).size()); }
@@ -176,24 +176,16 @@ private Q_SLOTS:
         m_station->signIn(QStringLiteral("1234"), 1);
         office().state()["vendas"] = test::sales(test::openSaleOfType(5, kSale, "007"));
         globalNotifier().setCasasDecimaisQuantidade(2);
-        m_asked.clear();
-        m_answer = AuthorizationAnswer{QStringLiteral("9876"), QStringLiteral("cancelar")};
-        AccessRepository::setAsker([this](QString subtitle, std::optional<QString>)
-                                       -> QCoro::Task<std::optional<AuthorizationAnswer>> {
-            m_asked << subtitle;
-            co_return m_answer;
-        });
+        m_prompt.emplace(AuthorizationAnswer{QStringLiteral("9876"), QStringLiteral("cancelar")});
         m_window = test::openNavigatorWindow({{QStringLiteral("/home/"), [] { return new QLabel(QStringLiteral("home")); }}},
                                              QSize(1100, 820));
-        QApplication::setActiveWindow(m_window.window.get());
-        QVERIFY(QTest::qWaitForWindowActive(m_window.window.get()));
-        [[maybe_unused]] auto home = m_window.navigator->pushNamed(QStringLiteral("/home/"));
+        QVERIFY(test::activateWindow(m_window));
         office().clearRequests();
     }
 
     void cleanup()
     {
-        AccessRepository::setAsker({});
+        m_prompt.reset();
         m_window = {};
         invoiceProductNotifier().clearState();
         generalInvoiceNotifier().clearState();
@@ -456,7 +448,7 @@ private Q_SLOTS:
                     right["confirmar"] = false;
             }
         }
-        m_answer = supervisor ? std::optional<AuthorizationAnswer>(AuthorizationAnswer{*supervisor, QStringLiteral("erro")})
+        m_prompt->answer = supervisor ? std::optional<AuthorizationAnswer>(AuthorizationAnswer{*supervisor, QStringLiteral("erro")})
                               : std::nullopt;
         if (deleteFails)
             office().script("DELETE", QStringLiteral("/vendas/venda/55/item/5001"),
@@ -486,9 +478,9 @@ private Q_SLOTS:
         QTRY_VERIFY(itemReads() > readsBefore && loaded() && !topDialog()
                     && m_window.navigator->topRoute()->kind() != Route::Kind::Modal);
 
-        QCOMPARE(m_asked.size(), asked);
+        QCOMPARE(m_prompt->asked.size(), asked);
         if (asked)
-            QCOMPARE(m_asked.constFirst(), QStringLiteral("Remover Feijoada do orçamento"));
+            QCOMPARE(m_prompt->asked.constFirst(), QStringLiteral("Remover Feijoada do orçamento"));
         QStringList tokens;
         for (const FakeRequest &request : office().requestsTo("DELETE", QStringLiteral("/vendas/venda/55/item/5001")))
             tokens << request.queryValues(QStringLiteral("Tokens")).join(QLatin1Char(','));

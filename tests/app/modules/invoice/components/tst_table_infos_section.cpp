@@ -10,7 +10,6 @@
 #include "app/core/state/global_notifier.h"
 #include "app/core/state/tab_controller.h"
 #include "app/core/values/formatters.h"
-#include "app/data/access/sign_in_fixture.h"
 #include "app/data/invoice/general_invoice_notifier.h"
 #include "app/data/invoice/invoice_product_list_notifier.h"
 #include "app/data/products/local_product_list_notifier.h"
@@ -26,6 +25,8 @@
 #include "support/navigator_window.h"
 #include "support/open_sales.h"
 #include "support/real_look.h"
+#include "support/screen_texts.h"
+#include "support/signed_in_station.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -144,16 +145,12 @@ class TestTableInfosSection : public QObject {
 
     QStringList notices() const
     {
-        QStringList out;
-        for (TavroToast *toast : m_window.navigator->overlayLayer()->findChildren<TavroToast *>())
-            out << toast->title() + (toast->message().isEmpty() ? QString() : QStringLiteral(" / ") + toast->message());
-        return out;
+        return test::noticeTexts(m_window.navigator, test::NoticeForm::titleAlone);
     }
 
     AppDialogShell *topDialog() const
     {
-        Route *top = m_window.navigator->topRoute();
-        return top && top->kind() == Route::Kind::Modal ? qobject_cast<AppDialogShell *>(top->content()) : nullptr;
+        return test::topDialog(m_window.navigator);
     }
 
     // Types the observation into the open dialog and confirms it.

@@ -11,8 +11,8 @@
 #include "app/data/invoice/invoice_product_list_notifier.h"
 #include "app/data/products/local_product_list_notifier.h"
 #include "app/data/products/product_pricing.h"
-#include "app/modules/invoice/components/table_infos_section.h"
 #include "app/modules/invoice/components/table_history_products.h"
+#include "app/modules/invoice/components/table_infos_section.h"
 #include "app/modules/invoice/components/table_products.h"
 #include "app/modules/invoice/pending_items_station.h"
 #include "design/atoms/app_buttons.h"
@@ -360,7 +360,7 @@ private Q_SLOTS:
         QFETCH(QString, note);
 
         if (!grant)
-            m_station->answer.reset();
+            m_station->prompt->answer.reset();
         localProducts().addProduct(product(fields), 2);
         openPanel();
         QVERIFY(tile());
@@ -371,9 +371,9 @@ private Q_SLOTS:
         answer(QStringLiteral("valueField"), typed);
 
         const bool asks = typed != QLatin1String("0");
-        QTRY_COMPARE(m_station->asked.size(), asks ? 1 : 0);
+        QTRY_COMPARE(m_station->prompt->asked.size(), asks ? 1 : 0);
         if (asks)
-            QCOMPARE(m_station->asked.first(), QStringLiteral("Alterar preço de Feijoada"));
+            QCOMPARE(m_station->prompt->asked.first(), QStringLiteral("Alterar preço de Feijoada"));
         QTRY_VERIFY(m_station->window.navigator->topRoute()->kind() != Route::Kind::Modal);
         QCOMPARE(validations(), code.isEmpty() ? QStringList{} : QStringList{code});
         const LocalProductItem &item = localProducts().items()[0];

@@ -7,7 +7,6 @@
 #include "app/core/navigation/navigator_state.h"
 #include "app/core/navigation/route.h"
 #include "app/core/store/memory1.h"
-#include "app/data/access/sign_in_fixture.h"
 #include "app/data/invoice/invoice_controls.h"
 #include "app/data/invoice/invoice_product_list_notifier.h"
 #include "app/data/invoice/invoice_repository.h"
@@ -24,6 +23,9 @@
 #include "support/navigator_window.h"
 #include "support/open_sales.h"
 #include "support/real_look.h"
+#include "support/screen_texts.h"
+#include "support/signed_in_station.h"
+#include "support/task_end.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -75,15 +77,8 @@ Json scaleCoded() { return product(4321, "Carne moída", 2, 10.0, {{"balancaCodi
 Json idCoded() { return product(1234, "Frango a passarinho", 2, 10.0); }
 
 // Whether a flow that the test started and left running has ended.
-struct Finished {
-    bool done = false;
-};
-
-QCoro::Task<void> track(QCoro::Task<void> task, std::shared_ptr<Finished> out)
-{
-    co_await std::move(task);
-    out->done = true;
-}
+using test::Finished;
+using test::track;
 
 QString noticeText(const QString &title, const QString &message)
 {
@@ -164,21 +159,11 @@ class TestAddProduct : public QObject {
 
     AppDialogShell *shell() const
     {
-        Route *route = m_window.navigator->topRoute();
-        return route && route->kind() == Route::Kind::Modal ? qobject_cast<AppDialogShell *>(route->content()) : nullptr;
+        return test::topDialog(m_window.navigator);
     }
     QStringList dialogTexts() const
     {
-        QStringList out;
-        if (!shell())
-            return out;
-        for (const QLabel *label : shell()->findChildren<QLabel *>())
-            out << label->text();
-        for (const ThemedText *text : shell()->findChildren<ThemedText *>())
-            out << text->text();
-        for (const AppTextAtom *text : shell()->findChildren<AppTextAtom *>())
-            out << text->text();
-        return out;
+        return test::dialogTexts(shell());
     }
     template <typename Content>
     Content *dialogContent() const
@@ -223,17 +208,14 @@ private Q_SLOTS:
     void init()
     {
         m_station = std::make_unique<test::SignInStation>();
-        m_station->signIn(QStringLiteral("1234"), 1);
-        test::waitFor(Memory1::write(Keys::companyId, Json(1)));
+        m_station->signInCashier();
         InvoiceRepository::clearAdditionalsCache();
         localProducts().clearProductList();
         invoiceProductNotifier().clearState();
         setQuantity(QStringLiteral("1"), 1);
         m_window = test::openNavigatorWindow({{QStringLiteral("/home/"), [] { return new QWidget; }}},
                                              QSize(1280, 820));
-        QApplication::setActiveWindow(m_window.window.get());
-        QVERIFY(QTest::qWaitForWindowActive(m_window.window.get()));
-        [[maybe_unused]] auto page = m_window.navigator->pushNamed(QStringLiteral("/home/"));
+        QVERIFY(test::activateWindow(m_window));
         m_searchFocus = std::make_unique<QSignalSpy>(&InvoiceController::searchFocusNode(), &FocusNode::focusRequested);
         office().clearRequests();
     }

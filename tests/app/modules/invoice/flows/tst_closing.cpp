@@ -11,7 +11,6 @@
 #include "app/core/store/memory1.h"
 #include "app/core/values/table_status.h"
 #include "app/data/access/access_repository.h"
-#include "app/data/access/sign_in_fixture.h"
 #include "app/data/invoice/general_invoice_notifier.h"
 #include "app/data/invoice/invoice_product_list_notifier.h"
 #include "app/data/products/local_product_list_notifier.h"
@@ -24,9 +23,13 @@
 #include "design/molecules/app_dialog_shell.h"
 #include "design/molecules/tavro_toast.h"
 #include "design/molecules/themed_text.h"
+#include "support/json_text.h"
 #include "support/navigator_window.h"
 #include "support/open_sales.h"
 #include "support/real_look.h"
+#include "support/screen_texts.h"
+#include "support/signed_in_station.h"
+#include "support/task_end.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -49,15 +52,8 @@ Q_DECLARE_METATYPE(vorda::fakes::FakeReply)
 
 namespace {
 
-struct Finished {
-    bool done = false;
-};
-
-QCoro::Task<void> track(QCoro::Task<void> task, std::shared_ptr<Finished> out)
-{
-    co_await std::move(task);
-    out->done = true;
-}
+using test::Finished;
+using test::track;
 
 // A sale of company 1 as the back office keeps it.
 Json storedSale(qint64 id, int type, const char *numeroMesa, Json extra = Json::object())
@@ -79,10 +75,7 @@ TableModel place(int number, int type, std::optional<qint64> saleId, TableStatus
     return TableModel(sale, status, number, type);
 }
 
-QString jsonText(const Json &value)
-{
-    return QString::fromStdString(value.dump());
-}
+using test::jsonText;
 
 QString describe(const std::optional<TableModel> &table)
 {
@@ -117,8 +110,7 @@ class TestClosing : public QObject {
 
     AppDialogShell *topDialog() const
     {
-        Route *route = m_window.navigator->topRoute();
-        return route && route->kind() == Route::Kind::Modal ? qobject_cast<AppDialogShell *>(route->content()) : nullptr;
+        return test::topDialog(m_window.navigator);
     }
     QString topTitle() const
     {
@@ -215,10 +207,7 @@ class TestClosing : public QObject {
     // "title / message" of each notice on show.
     QStringList notices() const
     {
-        QStringList out;
-        for (TavroToast *toast : m_window.navigator->overlayLayer()->findChildren<TavroToast *>())
-            out << toast->title() + QStringLiteral(" / ") + toast->message();
-        return out;
+        return test::noticeTexts(m_window.navigator);
     }
 
     // Every request that writes, with its query (where the supervisor's tokens ride).
@@ -275,8 +264,7 @@ private Q_SLOTS:
     void init()
     {
         m_station = std::make_unique<test::SignInStation>();
-        m_station->signIn(QStringLiteral("1234"), 1);
-        test::waitFor(Memory1::write(Keys::companyId, Json(1)));
+        m_station->signInCashier();
         test::waitFor(Memory1::write(Keys::employeeId, Json(10)));
         office().state()["vendas"] = Json::array();
         office().state()["notasFiscais"] = Json::array();
@@ -291,9 +279,7 @@ private Q_SLOTS:
 
         m_window = test::openNavigatorWindow({{QStringLiteral("/home/"), [] { return new QLabel(QStringLiteral("home")); }}},
                                              QSize(1280, 820));
-        QApplication::setActiveWindow(m_window.window.get());
-        QVERIFY(QTest::qWaitForWindowActive(m_window.window.get()));
-        [[maybe_unused]] auto home = m_window.navigator->pushNamed(QStringLiteral("/home/"));
+        QVERIFY(test::activateWindow(m_window));
         // The sale screen stands for itself: a page over the home shell.
         [[maybe_unused]] auto screen = m_window.navigator->push(Route::page(QStringLiteral("sale"), [this] {
             auto *widget = new QLabel(QStringLiteral("sale screen"));

@@ -7,7 +7,6 @@
 #include "app/core/navigation/overlay_layer.h"
 #include "app/core/navigation/route.h"
 #include "app/core/store/memory1.h"
-#include "app/data/access/sign_in_fixture.h"
 #include "app/data/checkout/paid_notifier.h"
 #include "app/data/invoice/general_invoice_notifier.h"
 #include "app/modules/fiscal/customer_selection_dialog.h"
@@ -16,11 +15,15 @@
 #include "design/atoms/app_buttons.h"
 #include "design/atoms/app_textfield_atom.h"
 #include "design/molecules/app_dialog_shell.h"
-#include "design/overlays/app_drop_down_widget.h"
 #include "design/molecules/tavro_toast.h"
+#include "design/overlays/app_drop_down_widget.h"
 #include "design/theme/tavro_theme.h"
+#include "support/json_text.h"
 #include "support/navigator_window.h"
 #include "support/real_look.h"
+#include "support/screen_texts.h"
+#include "support/signed_in_station.h"
+#include "support/task_end.h"
 
 #include <QApplication>
 #include <QSignalSpy>
@@ -39,22 +42,9 @@ namespace {
 
 constexpr qint64 kSaleId = 900;
 
-struct Finished {
-    bool done = false;
-    std::optional<Json> value;
-};
-
-QCoro::Task<void> track(QCoro::Task<void> task, std::shared_ptr<Finished> out)
-{
-    co_await std::move(task);
-    out->done = true;
-}
-
-QCoro::Task<void> trackResult(QCoro::Task<std::optional<Json>> task, std::shared_ptr<Finished> out)
-{
-    out->value = co_await std::move(task);
-    out->done = true;
-}
+// The end of a flow, with the customer a dialog answered (the customer flows answer none).
+using Finished = test::FinishedWith<Json>;
+using test::track;
 
 Json storedSale(Json extra = Json::object())
 {
@@ -80,10 +70,7 @@ QString customerOf(const std::optional<TableModel> &table)
 }
 
 // JSON values compare by their text: order of keys included.
-QString dumped(const Json &value)
-{
-    return QString::fromStdString(value.dump());
-}
+using test::jsonText;
 
 QStringList keysOf(const Json &map)
 {
@@ -107,8 +94,7 @@ class TestCustomer : public QObject {
 
     AppDialogShell *shell() const
     {
-        Route *top = m_window.navigator->topRoute();
-        return top && top->kind() == Route::Kind::Modal ? qobject_cast<AppDialogShell *>(top->content()) : nullptr;
+        return test::topDialog(m_window.navigator);
     }
     CustomerSelectDialog *dialog() const
     {
@@ -116,10 +102,7 @@ class TestCustomer : public QObject {
     }
     QStringList notices() const
     {
-        QStringList out;
-        for (TavroToast *toast : m_window.navigator->overlayLayer()->findChildren<TavroToast *>())
-            out << toast->title() + (toast->message().isEmpty() ? QString() : QStringLiteral(" / ") + toast->message());
-        return out;
+        return test::noticeTexts(m_window.navigator, test::NoticeForm::titleAlone);
     }
     // The writes the station sent ("POST /vendas/venda/900/alterarCliente").
     QStringList writes() const
@@ -145,7 +128,7 @@ class TestCustomer : public QObject {
     std::shared_ptr<Finished> openDialog(std::optional<Orcamento> sale)
     {
         auto finished = std::make_shared<Finished>();
-        [[maybe_unused]] auto runner = trackResult(InvoiceController::_customerInfoDialog(std::move(sale)), finished);
+        [[maybe_unused]] auto runner = track(InvoiceController::_customerInfoDialog(std::move(sale)), finished);
         [&] { QTRY_VERIFY(dialog()); }();
         return finished;
     }
@@ -165,8 +148,7 @@ private Q_SLOTS:
     {
         TavroTheme::instance().setDarkMode(false);
         m_station = std::make_unique<test::SignInStation>();
-        m_station->signIn(QStringLiteral("1234"), 1);
-        test::waitFor(Memory1::write(Keys::companyId, Json(1)));
+        m_station->signInCashier();
         office().state()["vendas"] = Json::array({storedSale()});
         m_searchAnswer.reset();
         m_searches.clear();
@@ -176,9 +158,7 @@ private Q_SLOTS:
         });
         m_window = test::openNavigatorWindow({{QStringLiteral("/home/"), [] { return new QWidget; }}},
                                              QSize(1280, 820));
-        QApplication::setActiveWindow(m_window.window.get());
-        QVERIFY(QTest::qWaitForWindowActive(m_window.window.get()));
-        [[maybe_unused]] auto page = m_window.navigator->pushNamed(QStringLiteral("/home/"));
+        QVERIFY(test::activateWindow(m_window));
         office().clearRequests();
     }
 
@@ -295,7 +275,7 @@ private Q_SLOTS:
 
         QCOMPARE(writes(), sent);
         if (!body.is_null())
-            QCOMPARE(dumped(office().requests().constLast().json()), dumped(body));
+            QCOMPARE(jsonText(office().requests().constLast().json()), jsonText(body));
         const std::optional<Pessoa> &cachedPerson = generalInvoiceNotifier().cachedCustomer();
         QCOMPARE(cachedPerson ? cachedPerson->razaoSocial.value_or(QString()) : QString(), cached);
         QCOMPARE(customerOf(generalInvoiceNotifier().table()), customer);
@@ -362,14 +342,14 @@ private Q_SLOTS:
         const QList<FakeRequest> puts = office().requestsTo("PUT", QStringLiteral("/vendas/venda/900"));
         QCOMPARE(puts.size(), 1);
         const Json body = puts.first().json();
-        QCOMPARE(dumped(body["clienteNome"]), dumped(Json("MARIA DA SILVA")));
-        QCOMPARE(dumped(body["entregaTelefoneCliente"]), dumped(Json("(69) 9.9999-1234")));
-        QCOMPARE(dumped(body["entregaLogradouro"]), dumped(Json("Rua das Flores")));
-        QCOMPARE(dumped(body["entregaNumero"]), dumped(Json("12B")));
-        QCOMPARE(dumped(body["entregaBairro"]), dumped(Json("CENTRO")));
-        QCOMPARE(dumped(body["entregaUF"]), dumped(Json("RO")));
+        QCOMPARE(jsonText(body["clienteNome"]), jsonText(Json("MARIA DA SILVA")));
+        QCOMPARE(jsonText(body["entregaTelefoneCliente"]), jsonText(Json("(69) 9.9999-1234")));
+        QCOMPARE(jsonText(body["entregaLogradouro"]), jsonText(Json("Rua das Flores")));
+        QCOMPARE(jsonText(body["entregaNumero"]), jsonText(Json("12B")));
+        QCOMPARE(jsonText(body["entregaBairro"]), jsonText(Json("CENTRO")));
+        QCOMPARE(jsonText(body["entregaUF"]), jsonText(Json("RO")));
         QVERIFY(body["entregaCidadeId"].is_number_integer());
-        QCOMPARE(dumped(body["entregaCidadeId"]), dumped(Json(1100205)));
+        QCOMPARE(jsonText(body["entregaCidadeId"]), jsonText(Json(1100205)));
 
         const Orcamento shownSale = *generalInvoiceNotifier().table()->invoice();
         QCOMPARE(shownSale.clienteNome, std::optional<QString>(QStringLiteral("MARIA DA SILVA")));
@@ -493,9 +473,9 @@ private Q_SLOTS:
         QTest::mouseClick(content->confirmButton(), Qt::LeftButton);
         QTRY_VERIFY(finished->done);
         QVERIFY(finished->value);
-        QCOMPARE(dumped((*finished->value)["cidadeId"]), dumped(Json(1302603)));
-        QCOMPARE(dumped((*finished->value)["cidade"]["nome"]), dumped(Json("MANAUS")));
-        QCOMPARE(dumped((*finished->value)["uf"]), dumped(Json("AM")));
+        QCOMPARE(jsonText((*finished->value)["cidadeId"]), jsonText(Json(1302603)));
+        QCOMPARE(jsonText((*finished->value)["cidade"]["nome"]), jsonText(Json("MANAUS")));
+        QCOMPARE(jsonText((*finished->value)["uf"]), jsonText(Json("AM")));
     }
 
     void unknownCityIdIsKept()
@@ -511,7 +491,7 @@ private Q_SLOTS:
         content->onFinish();
         QTRY_VERIFY(finished->done);
         QVERIFY(finished->value);
-        QCOMPARE(dumped((*finished->value)["cidadeId"]), dumped(Json(999)));
+        QCOMPARE(jsonText((*finished->value)["cidadeId"]), jsonText(Json(999)));
         QVERIFY((*finished->value)["cidade"].is_null());
         QCOMPARE(cityRequests(), QStringList{"uf=RO"});
     }
@@ -549,7 +529,7 @@ private Q_SLOTS:
         QVERIFY(finished->value);
         QCOMPARE(keysOf(*finished->value),
                  (QStringList{"name", "phone", "logradouro", "numero", "bairro", "cidadeId", "cidade", "uf"}));
-        QCOMPARE(dumped(*finished->value), dumped(Json{{"name", "Ana"}, {"phone", ""}, {"logradouro", ""}, {"numero", ""},
+        QCOMPARE(jsonText(*finished->value), jsonText(Json{{"name", "Ana"}, {"phone", ""}, {"logradouro", ""}, {"numero", ""},
                                                        {"bairro", ""}, {"cidadeId", nullptr}, {"cidade", nullptr},
                                                        {"uf", nullptr}}));
     }
@@ -661,7 +641,7 @@ private Q_SLOTS:
         QCOMPARE(changed.count(), 1);
         Orcamento expected = sale.copyWith({.clienteNome = QStringLiteral("ANA"),
                                             .entregaTelefoneCliente = QStringLiteral("(69) 3333-4444")});
-        QCOMPARE(dumped(generalInvoiceNotifier().table()->invoice()->toJson()), dumped(expected.toJson()));
+        QCOMPARE(jsonText(generalInvoiceNotifier().table()->invoice()->toJson()), jsonText(expected.toJson()));
         QVERIFY(office().requests().isEmpty());
     }
 };

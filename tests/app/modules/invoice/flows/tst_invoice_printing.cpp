@@ -8,7 +8,6 @@
 #include "app/core/navigation/route.h"
 #include "app/core/store/memory1.h"
 #include "app/data/access/access_repository.h"
-#include "app/data/access/sign_in_fixture.h"
 #include "app/modules/invoice/flows/invoice_printing.h"
 #include "app/shared/pdf_preview/report_dialog_content.h"
 #include "design/atoms/app_text_atom.h"
@@ -18,7 +17,11 @@
 #include "support/cups_queues.h"
 #include "support/fake_print_service.h"
 #include "support/navigator_window.h"
+#include "support/prompt_answers.h"
 #include "support/real_look.h"
+#include "support/screen_texts.h"
+#include "support/signed_in_station.h"
+#include "support/task_end.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -60,15 +63,8 @@ QList<PrinterQueue> queues(const QStringList &names)
     return list;
 }
 
-struct Finished {
-    bool done = false;
-};
-
-QCoro::Task<void> track(QCoro::Task<void> task, std::shared_ptr<Finished> out)
-{
-    co_await std::move(task);
-    out->done = true;
-}
+using test::Finished;
+using test::track;
 
 } // namespace
 
@@ -78,8 +74,7 @@ class TestInvoicePrinting : public QObject {
     std::unique_ptr<test::SignInStation> m_station;
     std::unique_ptr<test::ScopedPrintService> m_print;
     test::NavigatorWindow m_window;
-    QStringList m_asked;
-    std::optional<AuthorizationAnswer> m_answer;
+    std::optional<test::PromptAnswers> m_prompt; // the supervisor's answers, the prompts shown
 
     fakes::FakeBackOffice &office() { return *m_station->office; }
     test::FakePrintService &printer() { return m_print->fake(); }
@@ -94,24 +89,12 @@ class TestInvoicePrinting : public QObject {
     // Every text the top dialog shows.
     QStringList dialogTexts() const
     {
-        QStringList out;
-        if (!shell())
-            return out;
-        for (const QLabel *label : shell()->findChildren<QLabel *>())
-            out << label->text();
-        for (const ThemedText *text : shell()->findChildren<ThemedText *>())
-            out << text->text();
-        for (const AppTextAtom *text : shell()->findChildren<AppTextAtom *>())
-            out << text->text();
-        return out;
+        return test::dialogTexts(shell());
     }
     // "title / message" of each notice shown.
     QStringList notices() const
     {
-        QStringList out;
-        for (TavroToast *toast : m_window.navigator->overlayLayer()->findChildren<TavroToast *>())
-            out << toast->title() + QStringLiteral(" / ") + toast->message();
-        return out;
+        return test::noticeTexts(m_window.navigator);
     }
     QStringList writes() const
     {
@@ -135,27 +118,18 @@ private Q_SLOTS:
     void init()
     {
         m_station = std::make_unique<test::SignInStation>();
-        m_station->signIn(QStringLiteral("1234"), 1);
-        test::waitFor(Memory1::write(Keys::companyId, Json(1)));
+        m_station->signInCashier();
         m_print = std::make_unique<test::ScopedPrintService>();
-        m_asked.clear();
-        m_answer = AuthorizationAnswer{QStringLiteral("9876"), QStringLiteral("emitir")};
-        AccessRepository::setAsker([this](QString subtitle, std::optional<QString>)
-                                       -> QCoro::Task<std::optional<AuthorizationAnswer>> {
-            m_asked << subtitle;
-            co_return m_answer;
-        });
+        m_prompt.emplace(AuthorizationAnswer{QStringLiteral("9876"), QStringLiteral("emitir")});
         m_window = test::openNavigatorWindow({{QStringLiteral("/home/"), [] { return new QWidget; }}},
                                              QSize(1280, 820));
-        QApplication::setActiveWindow(m_window.window.get());
-        QVERIFY(QTest::qWaitForWindowActive(m_window.window.get()));
-        [[maybe_unused]] auto page = m_window.navigator->pushNamed(QStringLiteral("/home/"));
+        QVERIFY(test::activateWindow(m_window));
         office().clearRequests();
     }
 
     void cleanup()
     {
-        AccessRepository::setAsker({});
+        m_prompt.reset();
         m_window.window.reset();
         m_print.reset();
         m_station.reset();
@@ -316,7 +290,7 @@ private Q_SLOTS:
                 office().state()["notasFiscais"] = Json::array();
         }
         if (!grant)
-            m_answer.reset();
+            m_prompt->answer.reset();
         if (!showInfo.is_null())
             test::waitFor(Memory1::write(Keys::mostrarDialogoInfoNfce, showInfo));
         printer().queues = queues({QStringLiteral("Caixa")});
@@ -340,7 +314,7 @@ private Q_SLOTS:
             QTest::keyClick(m_window.window.get(), Qt::Key_Escape);
         }
         QTRY_VERIFY(finished->done);
-        QCOMPARE(m_asked, asked);
+        QCOMPARE(m_prompt->asked, asked);
         QCOMPARE(writes(), posted);
         if (outcome == QLatin1String("printed")) {
             QCOMPARE(printer().jobs.size(), 1);
@@ -355,7 +329,7 @@ private Q_SLOTS:
         if (outcome == QLatin1String("nothing"))
             QVERIFY(!shell());
         // The authorised note's issuance travels with the supervisor's token.
-        if (!m_asked.isEmpty() && posted.contains(QStringLiteral("/fiscal/notafiscal/31/autorizar"))) {
+        if (!m_prompt->asked.isEmpty() && posted.contains(QStringLiteral("/fiscal/notafiscal/31/autorizar"))) {
             const QList<FakeRequest> sent = office().requestsTo("POST", QStringLiteral("/fiscal/notafiscal/31/autorizar"));
             QCOMPARE(sent.size(), 1);
             QCOMPARE(sent[0].queryValues(QStringLiteral("Tokens")), QStringList{QStringLiteral("lib-LIBEMISSAONFCE-1")});

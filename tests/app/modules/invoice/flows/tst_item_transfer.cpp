@@ -5,13 +5,13 @@
 #include "app/data/invoice/invoice_product_list_notifier.h"
 #include "app/modules/invoice/components/invoice_header.h"
 #include "app/modules/invoice/components/item_transfer_dialog.h"
-#include "app/modules/invoice/flows/sale_screen_fixture.h"
 #include "app/modules/tables/components/table_card_widget.h"
 #include "app/modules/tables/tables_page.h"
 #include "design/atoms/app_buttons.h"
 #include "design/molecules/app_search_field.h"
 #include "design/theme/tavro_theme.h"
 #include "support/real_look.h"
+#include "support/sale_screen_fixture.h"
 
 #include <QLineEdit>
 #include <QSignalSpy>
@@ -229,7 +229,7 @@ private Q_SLOTS:
             QVERIFY(!m_screen->shell());
         }
         QVERIFY(transfers().isEmpty());
-        QVERIFY(m_screen->asked.isEmpty());
+        QVERIFY(m_screen->asked().isEmpty());
     }
 
     void transfersTheChosenItems_data()
@@ -253,7 +253,7 @@ private Q_SLOTS:
         QSignalSpy listNotices(&invoiceProductNotifier(), &InvoiceProductListNotifier::changed);
         run(QStringLiteral("confirm"));
         QTRY_COMPARE(m_screen->notices(), QStringList{QStringLiteral("Itens transferidos / 2 item(ns) para a mesa 012")});
-        QCOMPARE(m_screen->asked, QStringList{QStringLiteral("Transferir itens da mesa 7 para 12")});
+        QCOMPARE(m_screen->asked(), QStringList{QStringLiteral("Transferir itens da mesa 7 para 12")});
         QCOMPARE(transfers().size(), 1);
         const Json body = transfers()[0].json();
         QCOMPARE(test::jsonText(body.value("numeroMesaDestino", Json())), QStringLiteral(R"("12")"));
@@ -290,7 +290,7 @@ private Q_SLOTS:
         office().clearRequests();
         QSignalSpy listNotices(&invoiceProductNotifier(), &InvoiceProductListNotifier::changed);
         run(QStringLiteral("confirm"));
-        QTRY_COMPARE(m_screen->asked.size(), 1);
+        QTRY_COMPARE(m_screen->asked().size(), 1);
         if (!failure.isEmpty()) {
             QTRY_COMPARE(m_screen->dialogTitle(), failure);
             QCOMPARE(transfers().size(), 1);

@@ -12,7 +12,6 @@
 #include "app/core/streams/update_stream.h"
 #include "app/core/values/formatters.h"
 #include "app/data/access/access_repository.h"
-#include "app/data/access/sign_in_fixture.h"
 #include "app/data/invoice/general_invoice_notifier.h"
 #include "app/data/invoice/invoice_product_list_notifier.h"
 #include "app/data/products/local_product_list_notifier.h"
@@ -35,7 +34,11 @@
 #include "design/molecules/themed_text.h"
 #include "design/theme/tavro_theme.h"
 #include "support/navigator_window.h"
+#include "support/prompt_answers.h"
 #include "support/real_look.h"
+#include "support/screen_texts.h"
+#include "support/signed_in_station.h"
+#include "support/task_end.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -90,15 +93,8 @@ TableModel counterWith(std::optional<qint64> situacao, int type = 2, qint64 id =
     return TableModel(sale, TableStatus::busy, type == 2 ? 0 : 7, type);
 }
 
-struct Finished {
-    bool done = false;
-};
-
-QCoro::Task<void> track(QCoro::Task<void> task, std::shared_ptr<Finished> out)
-{
-    co_await std::move(task);
-    out->done = true;
-}
+using test::Finished;
+using test::track;
 
 } // namespace
 
@@ -108,8 +104,7 @@ class TestParking : public QObject {
     std::unique_ptr<test::SignInStation> m_station;
     std::unique_ptr<UpdateStream> m_stream;
     test::NavigatorWindow m_window;
-    QStringList m_asked;
-    std::optional<AuthorizationAnswer> m_answer;
+    std::optional<test::PromptAnswers> m_prompt; // the supervisor's answers, the prompts shown
     QPointer<InvoicePage> m_page;
 
     fakes::FakeBackOffice &office() { return *m_station->office; }
@@ -118,8 +113,7 @@ class TestParking : public QObject {
 
     AppDialogShell *shell() const
     {
-        Route *top = m_window.navigator->topRoute();
-        return top && top->kind() == Route::Kind::Modal ? qobject_cast<AppDialogShell *>(top->content()) : nullptr;
+        return test::topDialog(m_window.navigator);
     }
     QString dialogTitle() const { return shell() ? shell()->options().title : QString(); }
     QString dialogMessage() const
@@ -133,10 +127,7 @@ class TestParking : public QObject {
     }
     QStringList notices() const
     {
-        QStringList out;
-        for (TavroToast *toast : m_window.navigator->overlayLayer()->findChildren<TavroToast *>())
-            out << toast->title() + (toast->message().isEmpty() ? QString() : QStringLiteral(" / ") + toast->message());
-        return out;
+        return test::noticeTexts(m_window.navigator, test::NoticeForm::titleAlone);
     }
     // The queries of the picker's list requests, in order.
     QStringList listQueries() const
@@ -243,8 +234,7 @@ private Q_SLOTS:
     {
         TavroTheme::instance().setDarkMode(false);
         m_station = std::make_unique<test::SignInStation>();
-        m_station->signIn(QStringLiteral("1234"), 1);
-        test::waitFor(Memory1::write(Keys::companyId, Json(1)));
+        m_station->signInCashier();
         test::waitFor(Memory1::write(Keys::employeeId, Json(kSeller)));
         test::waitFor(Memory1::write(Keys::currentFastCashId, Json(kCounterSale)));
         office().state()["vendas"] = Json::array({
@@ -260,25 +250,17 @@ private Q_SLOTS:
         for (const auto &[action, name] : GlobalNotifier::keyboardKeysDefault())
             keys.insert(action, name);
         globalNotifier().setKeyboardKeys(keys);
-        m_asked.clear();
-        m_answer = AuthorizationAnswer{QStringLiteral("9876"), QStringLiteral("balcão")};
-        AccessRepository::setAsker([this](QString subtitle, std::optional<QString>)
-                                       -> QCoro::Task<std::optional<AuthorizationAnswer>> {
-            m_asked << subtitle;
-            co_return m_answer;
-        });
+        m_prompt.emplace(AuthorizationAnswer{QStringLiteral("9876"), QStringLiteral("balcão")});
         m_stream = std::make_unique<UpdateStream>(&TestParking::longDelay, 1s);
         m_window = test::openNavigatorWindow({{QStringLiteral("/home/"), [] { return new QLabel(QStringLiteral("home")); }}},
                                              QSize(1440, 900));
-        QApplication::setActiveWindow(m_window.window.get());
-        QVERIFY(QTest::qWaitForWindowActive(m_window.window.get()));
-        [[maybe_unused]] auto page = m_window.navigator->pushNamed(QStringLiteral("/home/"));
+        QVERIFY(test::activateWindow(m_window));
         office().clearRequests();
     }
 
     void cleanup()
     {
-        AccessRepository::setAsker({});
+        m_prompt.reset();
         m_window = {};
         localProducts().clearProductList();
         generalInvoiceNotifier().clearState();
@@ -335,7 +317,7 @@ private Q_SLOTS:
         if (!ownRight)
             removeOwnParkingRight();
         if (!supervisorGrants)
-            m_answer.reset();
+            m_prompt->answer.reset();
         if (pending)
             localProducts().addProduct(product(), 1);
         const TableModel table = counterWith(situacao, type);
@@ -355,7 +337,7 @@ private Q_SLOTS:
         QTRY_VERIFY(finished->done);
         QVERIFY(!shell());
         QTRY_COMPARE(notices(), shown);
-        QCOMPARE(m_asked, asked);
+        QCOMPARE(m_prompt->asked, asked);
         if (pending)
             QVERIFY(office().requests().isEmpty());
 
@@ -504,7 +486,7 @@ private Q_SLOTS:
         tap(picker()->grid()->tile(2));
         QTRY_VERIFY(!picker());
         QTRY_COMPARE(storedCounter(), QVariant(301));
-        QCOMPARE(m_asked, QStringList{QStringLiteral("Retomar balcão 301")});
+        QCOMPARE(m_prompt->asked, QStringList{QStringLiteral("Retomar balcão 301")});
         QTRY_VERIFY(page->currentTable().invoice());
         QCOMPARE(page->currentTable().invoice()->id, std::optional<qint64>(301));
         QTRY_VERIFY(headerButtons(page).contains(QStringLiteral("Estacionar")));
@@ -524,7 +506,7 @@ private Q_SLOTS:
         QTest::keyClick(m_window.window.get(), Qt::Key_Escape);
         QTRY_VERIFY(picker());
         QCOMPARE(localProducts().items().size(), std::size_t(1));
-        QVERIFY(m_asked.isEmpty());
+        QVERIFY(m_prompt->asked.isEmpty());
 
         tap(picker()->grid()->tile(1));
         QTRY_COMPARE(dialogTitle(), QStringLiteral("Descartar itens pendentes?"));
@@ -562,7 +544,7 @@ private Q_SLOTS:
     {
         QFETCH(bool, billed);
         if (!billed)
-            m_answer.reset();
+            m_prompt->answer.reset();
         localProducts().addProduct(product(), 1);
         invoiceProductNotifier().changeProductListTab(true);
         auto finished = openPicker();
@@ -585,11 +567,11 @@ private Q_SLOTS:
 
     void refusedResumeChangesNothing()
     {
-        m_answer.reset();
+        m_prompt->answer.reset();
         auto finished = openPicker();
         tap(picker()->grid()->tile(2));
         QTRY_VERIFY(finished->done);
-        QCOMPARE(m_asked, QStringList{QStringLiteral("Retomar balcão 301")});
+        QCOMPARE(m_prompt->asked, QStringList{QStringLiteral("Retomar balcão 301")});
         QVERIFY(!shell());
         QCOMPARE(storedCounter(), QVariant(kCounterSale));
     }

@@ -6,11 +6,11 @@
 #include "app/modules/invoice/components/invoice_header.h"
 #include "app/modules/invoice/components/print_options.h"
 #include "app/modules/invoice/flows/invoice_printing.h"
-#include "app/modules/invoice/flows/sale_screen_fixture.h"
 #include "design/atoms/app_buttons.h"
 #include "design/atoms/app_card.h"
 #include "support/fake_print_service.h"
 #include "support/real_look.h"
+#include "support/sale_screen_fixture.h"
 
 #include <QTest>
 

@@ -9,10 +9,10 @@
 #include "app/core/state/global_notifier.h"
 #include "app/core/store/memory1.h"
 #include "app/core/values/table_status.h"
+#include "app/data/access/access_repository.h"
 #include "app/data/invoice/general_invoice_notifier.h"
 #include "app/data/invoice/invoice_controls.h"
 #include "app/data/invoice/invoice_product_list_notifier.h"
-#include "app/data/access/access_repository.h"
 #include "app/data/products/product_pricing.h"
 #include "app/modules/invoice/components/table_history_products.h"
 #include "app/modules/invoice/invoice_actions.h"
@@ -21,6 +21,7 @@
 #include "design/molecules/app_dialog_buttons.h"
 #include "support/open_sales.h"
 #include "support/real_look.h"
+#include "support/task_end.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -45,15 +46,8 @@ Produto product(qint64 id, double price = 10)
                                          {"unidadeId", 1}, {"valorVenda", price}});
 }
 
-struct Finished {
-    bool done = false;
-};
-
-QCoro::Task<void> track(QCoro::Task<void> task, std::shared_ptr<Finished> out)
-{
-    co_await std::move(task);
-    out->done = true;
-}
+using test::Finished;
+using test::track;
 
 // The places of the cases: the free table 7, table 3 with its sale 33, the counter
 // without a sale, the counter on its sale 40.
@@ -237,7 +231,7 @@ private Q_SLOTS:
             office().script("POST", QStringLiteral("/vendas/venda/33/confirmarProducao"),
                             {.reply = FakeReply::json(500, Json{{"message", "Impressora parada"}})});
         } else if (script == QLatin1String("manual refused")) {
-            m_station->answer.reset();
+            m_station->prompt->answer.reset();
         } else if (script == QLatin1String("billed")) {
             office().state()["vendas"][1]["situacao"] = 2;
             test::waitFor(Memory1::write(Keys::currentFastCashId, Json(40)));
@@ -293,7 +287,7 @@ private Q_SLOTS:
         }
         if (script.startsWith(QLatin1String("manual"))) {
             // A price accepted when the item was picked is authorised again at sending.
-            QCOMPARE(m_station->asked.size(), 1);
+            QCOMPARE(m_station->prompt->asked.size(), 1);
             const QList<FakeRequest> posts = office().requestsTo("POST", items33);
             if (script == QLatin1String("manual")) {
                 QCOMPARE(posts.size(), 1);

@@ -2,7 +2,8 @@
 
 // The sale screen running its real flows against the fake back office: the operator
 // signed in on company 1, the default hot keys, a navigator window with a home page, and
-// what the flow tests look at (the dialog on top, the notices, the requests sent).
+// what the flow tests look at (the dialog on top, the notices, the requests sent). With it
+// come the task-end tracker, the JSON texts and the prompt answers the flow tests use.
 
 #include "app/core/keyboard/keyboard.h"
 #include "app/core/navigation/navigator_state.h"
@@ -12,7 +13,6 @@
 #include "app/core/store/memory1.h"
 #include "app/core/streams/update_stream.h"
 #include "app/data/access/access_repository.h"
-#include "app/data/access/sign_in_fixture.h"
 #include "app/data/invoice/general_invoice_notifier.h"
 #include "app/data/products/local_product_list_notifier.h"
 #include "app/modules/invoice/invoice_actions.h"
@@ -22,8 +22,13 @@
 #include "design/molecules/tavro_toast.h"
 #include "design/molecules/themed_text.h"
 #include "support/async_wait.h"
+#include "support/json_text.h"
 #include "support/navigator_window.h"
 #include "support/open_sales.h"
+#include "support/prompt_answers.h"
+#include "support/screen_texts.h"
+#include "support/signed_in_station.h"
+#include "support/task_end.h"
 
 #include <QApplication>
 #include <QTest>
@@ -33,28 +38,11 @@
 
 namespace vorda::test {
 
-// A coroutine's end, for flows started and left to run while the test drives them.
-struct Finished {
-    bool done = false;
-};
-
-inline QCoro::Task<void> track(QCoro::Task<void> task, std::shared_ptr<Finished> out)
-{
-    co_await std::move(task);
-    out->done = true;
-}
-
 // Table 7 with its open sale 55 (type 5), as the table map hands it to the sale screen.
 inline constexpr qint64 kTableSevenSale = 55;
 inline TableModel tableSeven()
 {
     return TableModel(Orcamento{.id = kTableSevenSale, .situacao = 1, .tipoPedido = 5}, TableStatus::busy, 7, 5);
-}
-
-// A JSON value as text, for comparisons that print what differs.
-inline QString jsonText(const records::Json &value)
-{
-    return QString::fromStdString(value.dump());
 }
 
 class SaleScreenFixture {
@@ -63,13 +51,9 @@ public:
     {
         AccessRepository::installServerAuthorizer();
         m_station = std::make_unique<SignInStation>();
-        m_station->signIn(QStringLiteral("1234"), 1);
-        vorda::test::waitFor(Memory1::write(Keys::companyId, fakes::Json(1)));
-        QMap<Keyboard, QString> keys;
-        for (const auto &[action, name] : GlobalNotifier::keyboardKeysDefault())
-            keys.insert(action, name);
-        globalNotifier().setKeyboardKeys(keys);
-        m_stream = std::make_unique<UpdateStream>(&SaleScreenFixture::longDelay, std::chrono::seconds(1));
+        m_station->signInCashier();
+        useDefaultKeys();
+        m_stream = quietStream();
         m_window = openNavigatorWindow({{QStringLiteral("/home/"), [] { return new QWidget; }}}, QSize(1440, 900));
         QApplication::setActiveWindow(m_window.window.get());
         if (!QTest::qWaitForWindowActive(m_window.window.get()))
@@ -80,7 +64,7 @@ public:
 
     ~SaleScreenFixture()
     {
-        AccessRepository::setAsker({});
+        m_prompt.reset();
         m_window = {};
         localProducts().clearProductList();
         generalInvoiceNotifier().clearState();
@@ -95,16 +79,9 @@ public:
 
     // The supervisor's prompt answers with these credentials (none: refused) and keeps
     // each prompt's subtitle.
-    void answerPrompts(std::optional<AuthorizationAnswer> answer)
-    {
-        m_answer = std::move(answer);
-        AccessRepository::setAsker(
-            [this](QString subtitle, std::optional<QString>) -> QCoro::Task<std::optional<AuthorizationAnswer>> {
-                asked << subtitle;
-                co_return m_answer;
-            });
-    }
-    QStringList asked;
+    void answerPrompts(std::optional<AuthorizationAnswer> answer) { m_prompt.emplace(std::move(answer)); }
+    // The subtitles of the prompts answered so far.
+    QStringList asked() const { return m_prompt ? m_prompt->asked : QStringList(); }
 
     // Pushes the sale screen with the flows of InvoiceController and waits for its sale.
     InvoicePage *open(TableModel table, std::optional<InvoiceInitialAction> action = std::nullopt)
@@ -133,23 +110,12 @@ public:
 
     Route *top() const { return m_window.navigator->topRoute(); }
     // The modal dialog on top, if any.
-    AppDialogShell *shell() const
-    {
-        Route *route = top();
-        return route && route->kind() == Route::Kind::Modal ? qobject_cast<AppDialogShell *>(route->content())
-                                                            : nullptr;
-    }
+    AppDialogShell *shell() const { return topDialog(m_window.navigator); }
     QString dialogTitle() const { return shell() ? shell()->header()->titleText()->text() : QString(); }
     // The notices on show, oldest first.
     QList<TavroToast *> toasts() const { return m_window.navigator->overlayLayer()->findChildren<TavroToast *>(); }
     // "title / message" of each notice on show.
-    QStringList notices() const
-    {
-        QStringList out;
-        for (TavroToast *toast : toasts())
-            out << toast->title() + QStringLiteral(" / ") + toast->message();
-        return out;
-    }
+    QStringList notices() const { return noticeTexts(m_window.navigator); }
     // The requests that change something ("POST /vendas/venda/55/..."), in order.
     QStringList writes() const
     {
@@ -162,12 +128,10 @@ public:
     }
 
 private:
-    static QCoro::Task<records::Json> longDelay() { co_return records::Json(100000); }
-
     std::unique_ptr<SignInStation> m_station;
     std::unique_ptr<UpdateStream> m_stream;
     NavigatorWindow m_window;
-    std::optional<AuthorizationAnswer> m_answer;
+    std::optional<PromptAnswers> m_prompt;
 };
 
 } // namespace vorda::test
