@@ -2,7 +2,7 @@
 #include "app/core/access/text_failure.h"
 #include "app/core/store/memory1.h"
 #include "app/data/access/access_repository.h"
-#include "app/data/access/sign_in_fixture.h"
+#include "support/signed_in_station.h"
 #include "app/data/checkout/payment_repository.h"
 #include "app/data/invoice/finish_invoice_notifier.h"
 #include "app/data/invoice/invoice_pricing.h"
