@@ -2,6 +2,7 @@
 // switching bodies with pending items, the sidebar preference and sign-out.
 
 #include "../screen_harness.h"
+#include "support/same_picture.h"
 #include "support/real_look.h"
 
 #include "app/core/services/delivery_events_service.h"
@@ -431,12 +432,15 @@ private Q_SLOTS:
         QVERIFY(widths.size() <= 2);
         QCOMPARE(column->x(), to);
         QCOMPARE(column->width(), home->width() - to);
-        // What the frames copied along adds up to the picture a full paint gives.
-        QTest::qWait(50);
+        // What the frames copied along adds up to the picture a full paint gives, once the
+        // repaints still queued (a loaded machine lags behind) have been flushed: stale pixels
+        // would never go.
         QWidget *window = home->window();
-        const QImage shown = window->screen()->grabWindow(window->winId()).toImage().convertToFormat(QImage::Format_RGB32);
-        const QImage whole = window->grab().toImage().convertToFormat(QImage::Format_RGB32);
-        QVERIFY(shown == whole);
+        const auto onScreenIsWhole = [window] {
+            return test::samePicture(window->screen()->grabWindow(window->winId()).toImage(),
+                                     window->grab().toImage());
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(onScreenIsWhole(), 3000);
     }
 
     void sidebarPreference_data()

@@ -10,6 +10,7 @@
 #include "app/shared/theme_switch/theme_toggle_button.h"
 #include "design/atoms/app_card.h"
 #include "design/theme/tavro_theme.h"
+#include "support/same_picture.h"
 #include "support/async_wait.h"
 #include "support/scoped_app_data.h"
 
@@ -217,11 +218,14 @@ private Q_SLOTS:
         QScreen *screen = m_window->screen();
         for (const int ms : {0, 150, 400, 700, 1100, 1600, 2200, 2900}) {
             animation->setCurrentTime(ms);
-            QTest::qWait(30);
-            const QImage shown = screen->grabWindow(m_window->winId()).toImage().convertToFormat(QImage::Format_RGB32);
-            const QImage whole = m_window->grab().toImage().convertToFormat(QImage::Format_RGB32);
-            QCOMPARE(shown.size(), whole.size());
-            QVERIFY2(shown == whole, qPrintable(QStringLiteral("the screen differs from a full paint at %1 ms").arg(ms)));
+            // The paused reveal holds still: once the queued repaints are flushed (a loaded
+            // machine lags behind), the screen must be the full picture; stale pixels stay.
+            const auto onScreenIsWhole = [&] {
+                return test::samePicture(screen->grabWindow(m_window->winId()).toImage(), m_window->grab().toImage());
+            };
+            QTRY_VERIFY2_WITH_TIMEOUT(onScreenIsWhole(),
+                                      qPrintable(QStringLiteral("the screen differs from a full paint at %1 ms").arg(ms)),
+                                      3000);
         }
         animation->resume();
         QTRY_VERIFY_WITH_TIMEOUT(!host->hasSnapshot(), 6000);
