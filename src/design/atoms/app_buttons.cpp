@@ -23,6 +23,19 @@ void paintInk(QPainter &painter, const QRectF &box, qreal radius, const QColor &
     clip.addRoundedRect(box, radius, radius);
     painter.fillPath(clip, color);
 }
+
+// Shows the tooltip the button works out for itself (a dropped label or key label travels
+// there), or none at all when it has nothing to say.
+bool showToolTip(QWidget *button, QEvent *event, const QString &tip)
+{
+    if (tip.isEmpty()) {
+        QToolTip::hideText();
+        event->ignore();
+    } else {
+        QToolTip::showText(static_cast<QHelpEvent *>(event)->globalPos(), tip, button);
+    }
+    return true;
+}
 } // namespace
 
 // AppActionButton
@@ -236,16 +249,8 @@ QString AppActionButton::shownToolTip() const
 
 bool AppActionButton::event(QEvent *event)
 {
-    if (event->type() == QEvent::ToolTip) {
-        const QString tip = shownToolTip();
-        if (tip.isEmpty()) {
-            QToolTip::hideText();
-            event->ignore();
-        } else {
-            QToolTip::showText(static_cast<QHelpEvent *>(event)->globalPos(), tip, this);
-        }
-        return true;
-    }
+    if (event->type() == QEvent::ToolTip)
+        return showToolTip(this, event, shownToolTip());
     return AppControl::event(event);
 }
 
@@ -389,16 +394,8 @@ QString AppTintedButton::shownToolTip() const
 
 bool AppTintedButton::event(QEvent *event)
 {
-    if (event->type() == QEvent::ToolTip) {
-        const QString tip = shownToolTip();
-        if (tip.isEmpty()) {
-            QToolTip::hideText();
-            event->ignore();
-        } else {
-            QToolTip::showText(static_cast<QHelpEvent *>(event)->globalPos(), tip, this);
-        }
-        return true;
-    }
+    if (event->type() == QEvent::ToolTip)
+        return showToolTip(this, event, shownToolTip());
     return AppControl::event(event);
 }
 

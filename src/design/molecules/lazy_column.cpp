@@ -1,5 +1,7 @@
 #include "design/molecules/lazy_column.h"
 
+#include "design/molecules/responsive_grid.h"
+
 #include <QEvent>
 #include <QResizeEvent>
 #include <QScrollBar>
@@ -14,13 +16,7 @@ LazyColumn::LazyColumn(Options options, QWidget *parent)
     , m_canvas(new QWidget)
 {
     setObjectName(QStringLiteral("lazyColumn"));
-    setFrameShape(QFrame::NoFrame);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setWidgetResizable(false);
-    viewport()->setAutoFillBackground(false);
-    setWidget(m_canvas);
-    // setWidget turns the filling on; the column shows what lies behind it.
-    m_canvas->setAutoFillBackground(false);
+    prepareSeeThroughScroll(this, m_canvas);
     m_options.itemCount = std::max(0, m_options.itemCount);
     m_heights.assign(std::size_t(m_options.itemCount), 0);
     m_measured.assign(std::size_t(m_options.itemCount), false);

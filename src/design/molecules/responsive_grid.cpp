@@ -37,20 +37,24 @@ ResponsiveGrid::Metrics ResponsiveGrid::metricsFor(double offeredWidth, const Op
     return m;
 }
 
+void prepareSeeThroughScroll(QScrollArea *area, QWidget *canvas)
+{
+    area->setFrameShape(QFrame::NoFrame);
+    area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    area->setWidgetResizable(false);
+    area->viewport()->setAutoFillBackground(false);
+    area->setWidget(canvas);
+    // setWidget turns the filling on again.
+    canvas->setAutoFillBackground(false);
+}
+
 ResponsiveGrid::ResponsiveGrid(Options options, QWidget *parent)
     : QScrollArea(parent)
     , m_options(std::move(options))
     , m_canvas(new QWidget)
 {
     setObjectName(QStringLiteral("responsiveGrid"));
-    setFrameShape(QFrame::NoFrame);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setWidgetResizable(false);
-    viewport()->setAutoFillBackground(false);
-    setWidget(m_canvas);
-    // setWidget turns the filling on; the grid shows what lies behind it, as on a page, so in
-    // a dialog or panel it does not paint the window's colour behind its tiles.
-    m_canvas->setAutoFillBackground(false);
+    prepareSeeThroughScroll(this, m_canvas);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
 }
 

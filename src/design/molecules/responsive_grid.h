@@ -10,6 +10,10 @@
 
 namespace vorda {
 
+// Readies a scroll area that lays its canvas out itself and shows what lies behind it, as
+// on a page: in a dialog or panel it does not paint the window's colour behind its tiles.
+void prepareSeeThroughScroll(QScrollArea *area, QWidget *canvas);
+
 // Columns for a width: as many tiles of the minimum width as fit with a spacing between
 // each two, kept between minColumns and maxColumns. A width not above 0 gives minColumns.
 int gridColumnsFor(int maxColumns, double width, double minTileWidth, double spacing,

@@ -1,5 +1,6 @@
 #include "app/core/platform/print_service.h"
 
+#include "support/silent_server.h"
 #include "support/async_wait.h"
 #include "support/cups_queues.h"
 #include "support/fake_print_service.h"
@@ -557,29 +558,12 @@ private Q_SLOTS:
     void unansweredSpoolerKeepsTheStationResponsive()
     {
         QFETCH(QString, call);
-        QTcpServer silent;
-        QVERIFY(silent.listen(QHostAddress::LocalHost, 0));
-        QList<QTcpSocket *> held;
-        connect(&silent, &QTcpServer::newConnection, this, [&] {
-            while (QTcpSocket *socket = silent.nextPendingConnection())
-                held << socket;
-        });
+        test::SilentServer silent;
+        QVERIFY(silent.listening());
         constexpr auto timeout = std::chrono::milliseconds(700);
-        CupsPrintService service({.timeout = timeout, .server = QStringLiteral("127.0.0.1:%1").arg(silent.serverPort())});
+        CupsPrintService service({.timeout = timeout, .server = silent.address()});
 
-        QElapsedTimer clock;
-        qint64 lastTick = 0;
-        qint64 longestGap = 0;
-        int ticks = 0;
-        QTimer ticker;
-        connect(&ticker, &QTimer::timeout, this, [&] {
-            const qint64 now = clock.elapsed();
-            longestGap = std::max(longestGap, now - lastTick);
-            lastTick = now;
-            ++ticks;
-        });
-        clock.start();
-        ticker.start(10);
+        test::UiLoopWatch watch;
         if (call == QLatin1String("printers")) {
             QCOMPARE(test::waitFor(service.printers()), QList<PrinterQueue>());
         } else if (call == QLatin1String("print")) {
@@ -590,15 +574,15 @@ private Q_SLOTS:
             QCOMPARE(test::waitFor(service.printWithDialog(makePdf(1), QString())), false);
             QVERIFY(!openPrintDialog());
         }
-        const qint64 took = clock.elapsed();
-        ticker.stop();
+        const qint64 took = watch.stop();
 
-        QVERIFY2(!held.isEmpty(), "the spooler was never asked");
+        QVERIFY2(silent.wasAsked(), "the spooler was never asked");
         QVERIFY2(took >= timeout.count() - 50, qPrintable(QString::number(took)));
         QVERIFY2(took < timeout.count() + 2000, qPrintable(QString::number(took)));
         // The loop never stood still: the timer ticked all through the call.
-        QVERIFY2(longestGap < 250, qPrintable(QStringLiteral("the UI loop stalled for %1 ms").arg(longestGap)));
-        QVERIFY2(ticks >= int(took / 10) / 3, qPrintable(QString::number(ticks)));
+        QVERIFY2(watch.longestGap() < 250,
+                 qPrintable(QStringLiteral("the UI loop stalled for %1 ms").arg(watch.longestGap())));
+        QVERIFY2(watch.ticks() >= int(took / 10) / 3, qPrintable(QString::number(watch.ticks())));
     }
 
     void appWideServiceCanBeReplaced()

@@ -2,6 +2,7 @@
 #include "app/core/access/text_failure.h"
 #include "app/core/store/memory1.h"
 #include "app/data/access/access_repository.h"
+#include "support/prompt_answers.h"
 #include "support/signed_in_station.h"
 #include "app/data/checkout/payment_repository.h"
 #include "app/data/invoice/finish_invoice_notifier.h"
@@ -80,8 +81,7 @@ class TestCheckoutRepository : public QObject {
     Q_OBJECT
     std::optional<test::ScopedSeam<InvoiceRepository::Clock>> m_clockSeam;
     std::unique_ptr<test::SignInStation> m_station;
-    QStringList m_asked;
-    std::optional<AuthorizationAnswer> m_answer;
+    std::optional<test::PromptAnswers> m_prompt; // the supervisor's answers, the prompts shown
 
     fakes::FakeBackOffice &office() { return *m_station->office; }
 
@@ -194,19 +194,13 @@ private Q_SLOTS:
                   {"valorPago", 5.0}, {"valorInformado", 5.0}, {"tituloId", 1}, {"funcionarioId", 10}}});
         m_clockSeam.emplace(&InvoiceRepository::setClock,
                             [] { return QDateTime(QDate(2025, 3, 7), QTime(23, 59, 59)); });
-        m_asked.clear();
-        m_answer = AuthorizationAnswer{QStringLiteral("9876"), QStringLiteral("combinado")};
-        AccessRepository::setAsker([this](QString subtitle, std::optional<QString>)
-                                       -> QCoro::Task<std::optional<AuthorizationAnswer>> {
-            m_asked << subtitle;
-            co_return m_answer;
-        });
+        m_prompt.emplace(AuthorizationAnswer{QStringLiteral("9876"), QStringLiteral("combinado")});
         office().clearRequests();
     }
 
     void cleanup()
     {
-        AccessRepository::setAsker({});
+        m_prompt.reset();
         m_clockSeam.reset();
         finishInvoiceNotifier().clearState();
         m_station.reset();
@@ -258,7 +252,7 @@ private Q_SLOTS:
         QCOMPARE(failureOf(runWrite(Write(write))), QStringLiteral("<no failure>"));
         QCOMPARE(requests(), QStringList{request});
         QCOMPARE(office().requests().constLast().body, body);
-        QVERIFY(m_asked.isEmpty());
+        QVERIFY(m_prompt->asked.isEmpty());
     }
 
     void paymentPreviewRequest()
@@ -436,10 +430,10 @@ private Q_SLOTS:
 
     void refusedDiscountSendsNothing()
     {
-        m_answer.reset();
+        m_prompt->answer.reset();
         QCOMPARE(failureOf(InvoiceRepository::updateDiscount(kSale, QStringLiteral("10%"))),
                  QStringLiteral("ignore-Operação cancelada"));
-        QCOMPARE(m_asked, QStringList{QStringLiteral("Alterar desconto/acréscimo da venda #5120")});
+        QCOMPARE(m_prompt->asked, QStringList{QStringLiteral("Alterar desconto/acréscimo da venda #5120")});
         QVERIFY(office().requestsTo("POST", kSalePath + QStringLiteral("/atualizarDesconto")).isEmpty());
     }
 
@@ -451,7 +445,7 @@ private Q_SLOTS:
         outer.permissionTokens << QStringLiteral("token-do-supervisor");
         outer.permissionSession = VordaSession::epoch();
         test::waitFor(InvoiceRepository::finishInvoice(kSale, outer));
-        QVERIFY(m_asked.isEmpty());
+        QVERIFY(m_prompt->asked.isEmpty());
         QCOMPARE(requests(), QStringList{QStringLiteral("POST /vendas/venda/5120/faturar?Tokens=token-do-supervisor")});
         QVERIFY(sale5120()["situacao"] == 2);
 
@@ -471,7 +465,7 @@ private Q_SLOTS:
         };
         std::vector<OrcamentoPag> payments;
         test::waitFor(both(&payments));
-        QCOMPARE(m_asked.size(), 1);
+        QCOMPARE(m_prompt->asked.size(), 1);
 
         const QList<FakeRequest> posts = office().requestsTo("POST", kSalePath + QStringLiteral("/atualizarDesconto"));
         QCOMPARE(posts.size(), 1);

@@ -1,4 +1,5 @@
 #include "design/theme/tavro_theme.h"
+#include "support/silent_server.h"
 #include "support/real_look.h"
 #include "app/core/access/text_failure.h"
 #include "app/core/keyboard/keyboard.h"
@@ -668,46 +669,32 @@ void TestViewPdfDialog::stoppedSpoolerShowsNoticeAndDialog()
 // silent spooler on the UI thread, does not open.
 void TestViewPdfDialog::unansweredSpoolerNeverFreezesThePrint()
 {
-    QTcpServer silent;
-    QVERIFY(silent.listen(QHostAddress::LocalHost, 0));
-    QList<QTcpSocket *> held;
-    connect(&silent, &QTcpServer::newConnection, this, [&] {
-        while (QTcpSocket *socket = silent.nextPendingConnection())
-            held << socket;
-    });
+    test::SilentServer silent;
+    QVERIFY(silent.listening());
     constexpr auto timeout = std::chrono::milliseconds(600);
     m_print.reset();
     auto previous = replacePrintService(std::make_unique<CupsPrintService>(
-        CupsPrintService::Options{.timeout = timeout, .server = QStringLiteral("127.0.0.1:%1").arg(silent.serverPort())}));
+        CupsPrintService::Options{.timeout = timeout, .server = silent.address()}));
     const auto restore = qScopeGuard([&] { replacePrintService(std::move(previous)); });
     storeSettings(Json("Caixa 2"), Json());
 
-    QElapsedTimer clock;
-    qint64 lastTick = 0;
-    qint64 longestGap = 0;
     qint64 noticeAt = -1;
-    QTimer ticker;
-    connect(&ticker, &QTimer::timeout, this, [&] {
-        const qint64 now = clock.elapsed();
-        longestGap = std::max(longestGap, now - lastTick);
-        lastTick = now;
+    test::UiLoopWatch watch([&](qint64 now) {
         if (noticeAt < 0 && !notices().isEmpty())
             noticeAt = now;
     });
-    clock.start();
-    ticker.start(10);
     PdfDialogActions actions(makePdf(), QStringLiteral("Pedido"), {});
     test::waitFor(actions.print());
-    const qint64 took = clock.elapsed();
-    ticker.stop();
+    const qint64 took = watch.stop();
 
-    QVERIFY2(!held.isEmpty(), "the spooler was never asked");
+    QVERIFY2(silent.wasAsked(), "the spooler was never asked");
     QCOMPARE(notices().size(), 1);
     QCOMPARE(notices()[0].kind, QStringLiteral("warning"));
     QCOMPARE(notices()[0].title, QStringLiteral("Nenhuma impressora encontrada"));
     QVERIFY2(noticeAt >= timeout.count() - 50, qPrintable(QString::number(noticeAt)));
     QVERIFY2(took < 2 * timeout.count() + 2000, qPrintable(QString::number(took)));
-    QVERIFY2(longestGap < 250, qPrintable(QStringLiteral("the UI loop stalled for %1 ms").arg(longestGap)));
+    QVERIFY2(watch.longestGap() < 250,
+             qPrintable(QStringLiteral("the UI loop stalled for %1 ms").arg(watch.longestGap())));
     for (QWidget *widget : QApplication::topLevelWidgets())
         QVERIFY(!qobject_cast<QDialog *>(widget) || !widget->isVisible());
 }
