@@ -22,6 +22,11 @@
 
 #include <memory>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 using namespace vorda;
 using namespace std::chrono_literals;
 using fakes::FakeBackOffice;
@@ -40,6 +45,36 @@ const QString kStatus = QStringLiteral("/autenticar/identificacao/status");
 
 enum class Failure { refused, dropped, receiveTimeout, connectTimeout };
 
+// A loopback port that refuses every connection for as long as this lives: bound but never
+// listening, so no other program's listener can take it meanwhile (a port merely probed
+// and let go can be handed to a test running beside this one).
+class RefusingPort {
+public:
+    RefusingPort()
+    {
+        m_fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        if (m_fd >= 0 && ::bind(m_fd, reinterpret_cast<sockaddr *>(&address), length) == 0
+            && ::getsockname(m_fd, reinterpret_cast<sockaddr *>(&address), &length) == 0)
+            m_port = ntohs(address.sin_port);
+    }
+    ~RefusingPort()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    RefusingPort(const RefusingPort &) = delete;
+    RefusingPort &operator=(const RefusingPort &) = delete;
+    quint16 port() const { return m_port; }
+
+private:
+    int m_fd = -1;
+    quint16 m_port = 0;
+};
+
 // Where a request fails the given way, with time-outs short enough for hundreds of rounds:
 // the time-out that is meant to run out is `shortTimeout`, the others generous, so each
 // round ends the same way however busy the machine is.
@@ -53,12 +88,9 @@ public:
         , m_path(path)
     {
         switch (failure) {
-        case Failure::refused: {
-            QTcpServer probe;
-            probe.listen(QHostAddress::LocalHost, 0);
-            m_baseUrl = QStringLiteral("http://127.0.0.1:%1").arg(probe.serverPort());
+        case Failure::refused:
+            m_baseUrl = QStringLiteral("http://127.0.0.1:%1").arg(m_refusing.port());
             break;
-        }
         case Failure::dropped:
             office.script(method, path, {.mode = FakeScript::Mode::dropAfterRead, .times = std::nullopt});
             m_baseUrl = office.baseUrl();
@@ -96,6 +128,7 @@ private:
     QByteArray m_method;
     QString m_path;
     QString m_baseUrl;
+    RefusingPort m_refusing;
     std::unique_ptr<fakes::UnacceptingListener> m_listener;
     std::chrono::milliseconds m_connect = 5s;
     std::chrono::milliseconds m_receive = 5s;

@@ -298,7 +298,7 @@ private Q_SLOTS:
         auto choice = open();
         press(Qt::Key_Right);
         search(QStringLiteral("xyz"));
-        QVERIFY(content()->emptyView()->isVisible());
+        QTRY_VERIFY(content()->emptyView()->isVisible());
         QCOMPARE(content()->emptyView()->title(), QStringLiteral("Nenhum adicional encontrado"));
         QVERIFY(shownTitles().isEmpty());
         press(Qt::Key_Left);
@@ -315,7 +315,7 @@ private Q_SLOTS:
         auto choice = open();
         press(Qt::Key_Right);
         search(QStringLiteral("xyz"));
-        QVERIFY(content()->emptyView()->isVisible());
+        QTRY_VERIFY(content()->emptyView()->isVisible());
         press(Qt::Key_Escape);
         QTRY_VERIFY(choice->done);
         QVERIFY(!choice->value);
